@@ -1,0 +1,45 @@
+# kvt: the KVT service program and its simulated monitor.
+#   make        build build/kvt and build/kvt-sim
+#   make demo   install what is missing, build, run kvt on the built-in simulated monitor
+#   make check  install what is missing, build, run every test (also under ASan + UBSan)
+#   make bench  build and run the benchmarks, print the performance table
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps demo check unit asan e2e bench fuzz clean
+
+all:
+	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+
+deps:
+	@scripts/install-deps.sh
+
+demo: deps all
+	KVT_COM1=sim build/kvt
+
+unit: all
+	cd build && ctest -L unit --output-on-failure -j $(JOBS)
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -L unit --output-on-failure -j $(JOBS)
+
+e2e: all
+	cd build && ctest -L e2e --output-on-failure -j 4
+
+check: deps
+	$(MAKE) unit
+	$(MAKE) asan
+	$(MAKE) e2e
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	bench/run.sh build-bench
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,32 @@
+// The virtual PC's clock: the host's clock, or a virtual clock that only the program's own waits
+// and safe points move (tests run on it, so they never sleep).
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int weekday = 6;  // 0 Sunday … 6 Saturday
+};
+
+void UseHostClock();
+void UseVirtualClock(const DateTime& start);
+bool OnVirtualClock();
+
+// Milliseconds since the machine was started; never goes back.
+uint64_t NowMs();
+// The local date and time now.
+DateTime Now();
+
+// Virtual clock only: sets the date and time (the millisecond counter goes on).
+void SetVirtualDateTime(const DateTime& at);
+// Virtual clock only: moves time on.
+void AdvanceVirtualClock(uint64_t ms);
+
+// 0 Sunday … 6 Saturday.
+int WeekdayOfDate(int year, int month, int day);
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// Starting and stopping the virtual PC, and leaving the program.
+#pragma once
+
+#include <string>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+struct MachineOptions {
+  bool headless = false;        // tests: no terminal, keys typed by the test, screen read back
+  bool virtualClock = false;    // the clock moves only with the program's waits and safe points
+  DateTime virtualStart{2003, 11, 28, 9, 5, 7, 0, 5};
+  bool mouse = true;            // a mouse driver is loaded (vector 33h set)
+  bool monochromeAdapter = false;  // a monochrome adapter: mode 7, text memory at B000
+  bool colours8 = false;        // headless only: pretend the terminal has 8 colours
+};
+
+// Brings up memory, BIOS data area, devices and the front end. false with a reason when the
+// terminal cannot be taken over.
+bool StartMachine(const MachineOptions& options, std::string* error);
+// Gives everything back (the terminal first). Safe to call more than once.
+void StopMachine();
+bool MachineRunning();
+
+// Ends the process with exitCode after giving the terminal back. The headless machine calls the
+// test's hook instead when one is set.
+[[noreturn]] void PowerOff(int exitCode);
+using PowerOffHook = void (*)(int exitCode);
+void SetPowerOffHook(PowerOffHook hook);
+
+// Called by the safe points: ends the program cleanly when SIGTERM, SIGHUP or SIGQUIT came.
+void CheckTermination();
+
+}  // namespace pc

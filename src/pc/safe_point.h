@@ -1,0 +1,49 @@
+// Safe points: the moments at which the virtual PC does its own work between two operations of
+// the program. It reads the terminal and the serial backends, moves the clock and the BIOS ticks
+// on, delivers waiting hardware interrupts (unless the interrupt flag is clear) and shows text
+// memory on the terminal. Every Delay, keyboard service, time read, UART status read and software
+// interrupt is one.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Something the virtual PC serves at every safe point: a serial backend, the simulated monitor.
+class SafePointClient {
+ public:
+  virtual ~SafePointClient() = default;
+  // A host descriptor to wait on while the program is idle, or −1.
+  virtual int PollFd() const { return -1; }
+  virtual short PollEvents() const;
+  // Does what is due at nowMs (takes arrived bytes, runs simulated time); true when anything
+  // happened.
+  virtual bool Service(uint64_t nowMs) = 0;
+  // Milliseconds until something falls due without any host event, or −1 for nothing.
+  virtual int64_t MsUntilDue(uint64_t nowMs) const;
+};
+
+void AddSafePointClient(SafePointClient* client);
+void RemoveSafePointClient(SafePointClient* client);
+
+// One safe point; it never waits on the host. On the virtual clock it moves time on by 1 ms.
+void SafePoint();
+
+// A safe point of a polling loop that found nothing to do. When such polls follow each other with
+// no activity in between, it waits on the host's descriptors for a short while (at most 10 ms,
+// ended at once by a key or a received byte), so an idle program costs almost no CPU.
+void IdleSafePoint();
+
+// The waiting half of IdleSafePoint, for a safe point that has just been made.
+void IdleWait();
+
+// Waits ms milliseconds, serving every safe point's work meanwhile (interrupts keep arriving).
+void Delay(uint32_t ms);
+
+// The program did something (wrote a port, drew, took a key): the next idle poll does not wait.
+void NoteActivity();
+
+// Resets the safe point state when a machine starts or stops.
+void ResetSafePoints();
+
+}  // namespace pc

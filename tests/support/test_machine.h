@@ -1,0 +1,25 @@
+// A headless machine on the virtual clock for the duration of one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/headless.h"
+#include "pc/machine.h"
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartHeadless({}); }
+  void TearDown() override { pc::StopMachine(); }
+
+  // Restarts the machine with other options (headless and the virtual clock are always set).
+  static void StartHeadless(pc::MachineOptions options);
+
+  static std::string Row(int row) { return pc::headless::ScreenRow(row); }
+  static std::string Text(int row, int col, int length) {
+    return pc::headless::ScreenText(row, col, length);
+  }
+  static uint8_t Attr(int row, int col) { return pc::headless::AttrAt(row, col); }
+  static uint8_t Char(int row, int col) { return pc::headless::CharAt(row, col); }
+};
