@@ -1,0 +1,86 @@
+#include "tui/screen/keyboard.h"
+
+#include "pc/cpu.h"
+#include "tui/screen/speaker.h"
+
+namespace {
+
+int SwallowKey(int) { return 0; }
+int KeepKey(int key) { return key; }
+
+IdleProc gIdleTask = nullptr;
+
+}  // namespace
+
+KeyHook FunctionKeyHooks[10] = {SwallowKey, KeepKey, KeepKey, KeepKey, KeepKey,
+                                KeepKey,    KeepKey, KeepKey, KeepKey, KeepKey};
+KeyHook DefaultKeyHook = KeepKey;
+
+void SetIdleTask(IdleProc task) { gIdleTask = task; }
+
+void RunIdleTask() {
+  if (gIdleTask) gIdleTask();
+}
+
+int KeyAvailable() {
+  pc::CpuRegisters r;
+  r.ax = 0x0100;
+  pc::SoftwareInterrupt(0x16, r);
+  return r.zero ? 0 : 1;
+}
+
+int ReadKeyRaw(int* code) {
+  pc::CpuRegisters r;
+  r.ax = 0x0000;
+  pc::SoftwareInterrupt(0x16, r);
+  const int character = r.al();
+  const int scanCode = r.ah();
+  if (character == 0) {
+    *code = scanCode == 0 ? 3 : scanCode;  // Ctrl+Break gives scan code 0
+    return 1;
+  }
+  *code = character;
+  return character == 3 ? 1 : 0;
+}
+
+void FlushKeys() {
+  int code = 0;
+  while (KeyAvailable()) ReadKeyRaw(&code);
+}
+
+int ReadKey(int mode) {
+  while (!KeyAvailable()) RunIdleTask();
+  int code = 0;
+  if (ReadKeyRaw(&code) == 1) {
+    const int key = -code;
+    if (code >= 59 && code <= 68) return FunctionKeyHooks[code - 59](key);
+    return DefaultKeyHook(key);
+  }
+  if (code == 8 || code == 13) return code;
+  if (mode == KEYS_LETTERS) {
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    const bool space = (code >= 9 && code <= 12) || code == 32;
+    if (letter || space) return code;
+    ErrorBeep();
+    return 0;
+  }
+  if (mode == KEYS_DIGITS) {
+    if ((code >= '0' && code <= '9') || code == 32) return code;
+    ErrorBeep();
+    return 0;
+  }
+  return code;
+}
+
+int PollKey(int* key) {
+  const bool waiting = KeyAvailable() != 0;
+  RunIdleTask();
+  if (!waiting) return -1;
+  int k = ReadKey(KEYS_ALL);
+  if (k < 0) {
+    *key = -k;
+    return 1;
+  }
+  *key = k;
+  return 0;
+}

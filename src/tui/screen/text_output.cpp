@@ -1,0 +1,79 @@
+#include "tui/screen/text_output.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "pc/memory.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/video.h"
+
+void PutText(const char* text, int fg, int bg, int row, int col) {
+  SetCursor(row, col);
+  PutString(text, fg, bg);
+}
+
+int PutTextAt(int row, int col, int fg, int bg, const char* text) {
+  PutText(text, fg, bg, row, col);
+  return 0;
+}
+
+int PrintFormatted(int controls, int fg, int bg, const char* format, ...) {
+  char buffer[FORMAT_BUFFER_SIZE];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) buffer[0] = '\0';
+  if (controls == 0) {
+    PutString(buffer, fg, bg);
+    return 0;
+  }
+  for (const char* p = buffer; *p; ++p) {
+    const uint8_t ch = static_cast<uint8_t>(*p);
+    if (ch >= 32) {
+      PutCharAttrAdvance(ch, fg, bg);
+    } else if (ch == 9) {
+      int row = 0, col = 0;
+      GetCursor(&row, &col);
+      const int blanks = 8 - col % 8;
+      for (int i = 0; i < blanks; ++i) PutCharAttrAdvance(' ', fg, bg);
+    } else {
+      PutTty(ch);
+      if (ch == 10) PutTty(13);
+    }
+  }
+  return 0;
+}
+
+int CursorLeft() {
+  int row = 0, col = 0;
+  GetCursor(&row, &col);
+  if (col == 0) return -1;
+  SetCursor(row, col - 1);
+  return 0;
+}
+
+uint16_t PeekWord(uint16_t offset, uint16_t segment) {
+  uint16_t word = 0;
+  uint8_t bytes[2];
+  CopyBytes(2, pc::RealPointer(segment, offset), bytes);
+  word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return word;
+}
+
+int PokeByte(int value, uint16_t offset, uint16_t segment) {
+  const uint8_t byte = static_cast<uint8_t>(value);
+  CopyBytes(1, &byte, pc::RealPointer(segment, offset));
+  return 0;
+}
+
+void QueueKeys(const char* text) {
+  FlushKeys();
+  int length = 0;
+  while (length < KEY_QUEUE_CAPACITY && text[length]) {
+    PokeByte(static_cast<uint8_t>(text[length]), static_cast<uint16_t>(0x1E + 2 * length), 0x40);
+    ++length;
+  }
+  PokeByte(0x1E, 0x1A, 0x40);
+  PokeByte(0x1E + 2 * length, 0x1C, 0x40);
+}
