@@ -1,3 +1,114 @@
 #include "app/startup.h"
 
-int RunProgram(int, char**) { return 0; }
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/critical_error.h"
+#include "model/switches.h"
+#include "pc/machine.h"
+#include "tui/entry/cursor_shape.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/interrupt_call.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/video.h"
+
+const char TitleText[] =
+    "                   TALVORINE INCORPORATED - KVT PC INTERFACE               ";
+static_assert(sizeof TitleText - 1 == 75);
+
+namespace {
+
+void ClearScreen() {
+  InterruptRegs r;
+  r.ah = 0x06;  // scroll up with 0 lines: blank the whole screen
+  r.al = 0;
+  r.bh = 0x07;
+  r.ch = 0;
+  r.cl = 0;
+  r.dh = LastRow;
+  r.dl = LastColumn;
+  CallInterrupt(0x10, &r, &r);
+  SetCursor(0, 0);
+}
+
+void MoveMouseTo(int x, int y) {
+  InterruptRegs r;
+  r.al = 4;
+  r.ch = static_cast<uint16_t>(x >> 8);
+  r.cl = static_cast<uint16_t>(x & 0xFF);
+  r.dh = static_cast<uint16_t>(y >> 8);
+  r.dl = static_cast<uint16_t>(y & 0xFF);
+  CallInterrupt(0x33, &r, &r);
+}
+
+void PrintUsage() {
+  std::printf(
+      "Usage: kvt [m|M][s|S][2] [s|S]\n"
+      "The service and setup program of the KVT refrigerant gas monitor.\n\n"
+      "  m   monochrome colours (first character of the first argument)\n"
+      "  s   the serial number can be edited (first character of the first or second argument)\n"
+      "  2   the monitor is on COM2 instead of COM1 (first or second character of the first "
+      "argument)\n\n"
+      "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
+      "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, or tcp:HOST:PORT.\n"
+      "Defaults: /dev/ttyS0 and /dev/ttyS1.\n");
+}
+
+// Until the menu bar exists the program waits for keys and ends on Escape.
+void WaitForEscape() {
+  while (ReadKey(KEYS_ALL) != KEYCODE_ESCAPE) {
+  }
+}
+
+}  // namespace
+
+void StartUp(int argc, const char* const* argv) {
+  EvaluateSwitches(argc, argv);
+  ClearScreen();
+  InitVideo();
+  HideCursor();
+  MousePresent = 0;
+  PointerLevel = -1;
+  if (MouseReset() == -1) {
+    MousePresent = 1;
+    MoveMouseTo(0, 0);
+    HidePointer();
+  } else {
+    MousePresent = 0;
+  }
+  SelectColorScheme(MonochromeSwitch);
+  InstallCriticalErrorHook();
+}
+
+void DrawTitleBar() {
+  SetCursor(0, 0);
+  PutText(TitleText, TitleColors.fg, TitleColors.bg, 0, 0);
+}
+
+int RunProgram(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kvt %s\n", KVT_VERSION);
+    return 0;
+  }
+  std::string error;
+  if (!pc::StartMachine(pc::MachineOptions{}, &error)) {
+    std::fprintf(stderr, "kvt: %s\n", error.c_str());
+    return 1;
+  }
+  StartUp(argc, argv);
+  ShowPointerIfHidden();
+  DrawTitleBar();
+  WaitForEscape();
+  RestoreCriticalErrorHook();
+  HidePointerIfShown();
+  ShowCursor();
+  ClearScreen();
+  pc::PowerOff(0);
+}

@@ -1,4 +1,16 @@
-// The program's entry: the switches, the start-up sequence and the shell.
+// The program's entry: the start-up sequence and the shell.
 #pragma once
 
+// The title bar, written on row 0 from column 0 (75 characters).
+extern const char TitleText[];
+
+// The start-up sequence on a machine that is already running: switches, screen, cursor, mouse,
+// defaults, colours, the critical-error hook and the rest of the order as far as it exists.
+void StartUp(int argc, const char* const* argv);
+
+// Writes the title bar (the shell's first drawing).
+void DrawTitleBar();
+
+// main: --help and --version, the machine, start-up, then the shell. Returns only on an error
+// that keeps the program from starting.
 int RunProgram(int argc, char** argv);

@@ -15,6 +15,7 @@ constexpr int kMaxHandlers = 64;
 std::array<InterruptHandler, kMaxHandlers> gHandlers{};
 
 bool gInterruptFlag = true;
+std::array<ServiceRoutine, 256> gServices{};
 
 }  // namespace
 
@@ -47,6 +48,8 @@ void SetVector(uint8_t number, FarAddress address) {
   PokeWord16(0, at, address.offset);
   PokeWord16(0, static_cast<uint16_t>(at + 2), address.segment);
 }
+
+void InstallService(uint8_t number, ServiceRoutine routine) { gServices[number] = routine; }
 
 void DisableInterrupts() { gInterruptFlag = false; }
 void EnableInterrupts() { gInterruptFlag = true; }
@@ -84,6 +87,7 @@ void SoftwareInterrupt(uint8_t number, CpuRegisters& regs) {
       if (GetVector(0x33).Packed() != 0) MouseDriverService(regs);
       break;
     default:
+      if (gServices[number]) gServices[number](regs);
       break;
   }
   if (idlePoll) IdleWait();

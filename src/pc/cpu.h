@@ -35,6 +35,11 @@ struct CpuRegisters {
 // 21h and the mouse driver 33h (only while vector 33h is set). Every call is a safe point.
 void SoftwareInterrupt(uint8_t number, CpuRegisters& regs);
 
+// A resident service of the program's own (a user interrupt, 60h-66h): it sees and sets the
+// registers as a BIOS service does.
+using ServiceRoutine = void (*)(CpuRegisters& regs);
+void InstallService(uint8_t number, ServiceRoutine routine);
+
 // A far address as it stands in the vector table: segment and offset.
 struct FarAddress {
   uint16_t segment = 0;
