@@ -75,7 +75,9 @@ void StartUp(int argc, const char* const* argv) {
   if (MouseReset() == -1) {
     MousePresent = 1;
     MoveMouseTo(0, 0);
-    HidePointer();
+    // The reset has left the pointer hidden (driver counter −1, as PointerLevel): a further
+    // hide would take the counter to −2, and the shell's show-if-hidden would never show it.
+    HidePointerIfShown();
   } else {
     MousePresent = 0;
   }

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/critical_error.h"
+#include "app/startup.h"
+#include "model/switches.h"
+#include "pc/cpu.h"
+#include "pc/critical_error.h"
+#include "support/test_machine.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/mouse.h"
+
+namespace {
+
+TEST(Switches, OnlyTheFirstCharactersOfTheFirstTwoArguments) {
+  struct Case {
+    std::vector<const char*> args;
+    int mono, serial, second;
+  } cases[] = {
+      {{}, 0, 0, 0},          {{"2"}, 0, 0, 1},      {{"m2"}, 1, 0, 1},
+      {{"s"}, 0, 1, 0},       {{"x", "s"}, 0, 1, 0}, {{"ms"}, 1, 0, 0},
+      {{"S2"}, 0, 1, 1},      {{"12"}, 0, 0, 1},     {{"m", "s"}, 1, 1, 0},
+      {{"M", "S"}, 1, 1, 0},  {{"s2x", "m"}, 0, 1, 1}, {{"", "2"}, 0, 0, 0},
+      {{"a", "b", "s"}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"kvt"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EvaluateSwitches(static_cast<int>(argv.size()), argv.data());
+    std::string what;
+    for (const char* a : c.args) what += std::string("[") + a + "]";
+    EXPECT_EQ(MonochromeSwitch, c.mono) << what;
+    EXPECT_EQ(SerialNumberSwitch, c.serial) << what;
+    EXPECT_EQ(SecondPortSwitch, c.second) << what;
+  }
+}
+
+class StartUpTest : public HeadlessTest {};
+
+TEST_F(StartUpTest, TitleBarInTitleColours) {
+  const char* argv[] = {"kvt"};
+  StartUp(1, argv);
+  DrawTitleBar();
+  EXPECT_EQ(Row(0).substr(0, 75), TitleText);
+  EXPECT_EQ(Row(0).substr(19, 41), "TALVORINE INCORPORATED - KVT PC INTERFACE");
+  EXPECT_EQ(Attr(0, 0), 0x0E) << "yellow on black";
+  EXPECT_EQ(Attr(0, 74), 0x0E);
+  EXPECT_EQ(Attr(0, 75), 0x07) << "columns 75-79 keep the cleared screen";
+  EXPECT_FALSE(pc::headless::CursorVisible());
+  EXPECT_EQ(MousePresent, 1);
+  EXPECT_EQ(PointerLevel, -1);
+  EXPECT_EQ(Row(5), std::string(80, ' '));
+}
+
+TEST_F(StartUpTest, MonochromeSwitchAndMonochromeAdapterGetTheMonochromeSet) {
+  const char* mono[] = {"kvt", "m"};
+  StartUp(2, mono);
+  DrawTitleBar();
+  EXPECT_EQ(Attr(0, 0), 0x07) << "light grey on black";
+  EXPECT_EQ(WindowColors.fg, 0);
+  EXPECT_EQ(WindowColors.bg, 7);
+
+  StartHeadless({.monochromeAdapter = true});
+  const char* plain[] = {"kvt"};
+  StartUp(1, plain);
+  EXPECT_EQ(TitleColors.fg, 7);
+  EXPECT_EQ(ScreenColors.fg, 0);
+  EXPECT_EQ(ScreenColors.bg, 7);
+}
+
+TEST_F(StartUpTest, ColourSet) {
+  const char* argv[] = {"kvt", "s"};
+  StartUp(2, argv);
+  const ColorPair expected[] = {{14, 4}, {14, 4}, {14, 0}, {11, 1}, {14, 5},
+                                {14, 5}, {14, 1}, {14, 0}, {0, 11}};
+  const ColorPair actual[] = {AlertColors,     AlertButtonColors, TitleColors,
+                              BarColors,       BarSelectColors,   WindowColors,
+                              ScreenColors,    FieldColors,       HelpColors};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(actual[i].fg, expected[i].fg) << i;
+    EXPECT_EQ(actual[i].bg, expected[i].bg) << i;
+  }
+}
+
+int gPreviousHandlerCalls = 0;
+void PreviousHandler() { ++gPreviousHandlerCalls; }
+
+TEST_F(StartUpTest, CriticalErrorHookFailsDiskErrorsAtOnce) {
+  gPreviousHandlerCalls = 0;
+  pc::SetVector(0x24, pc::HandlerAddress(PreviousHandler));
+  InstallCriticalErrorHook();
+  EXPECT_EQ(pc::RaiseCriticalError(0x0000, 0), 0x80) << "write-protected";
+  EXPECT_EQ(pc::RaiseCriticalError(0x0100, 2), 0x82) << "drive not ready";
+  EXPECT_EQ(gPreviousHandlerCalls, 0);
+  pc::RaiseCriticalError(0x8000, 5);
+  EXPECT_EQ(gPreviousHandlerCalls, 1) << "a non-disk error goes to the handler before";
+  RestoreCriticalErrorHook();
+  EXPECT_EQ(pc::HandlerAt(pc::GetVector(0x24)), &PreviousHandler);
+}
+
+}  // namespace
