@@ -1,0 +1,84 @@
+// The real program in a real terminal: the screen it takes over and the terminal it gives back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tmux_session.h"
+
+namespace {
+
+using e2e::TmuxSession;
+
+std::string Kvt() { return e2e::BinaryDir() + "/kvt"; }
+
+// Runs kvt, then reports its exit code and the terminal's settings afterwards.
+std::string KvtThenReport(const std::string& args = "", const std::string& env = "") {
+  return env + " " + Kvt() + " " + args + "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo; exec sleep 600";
+}
+
+// stty's report after the program: echo and canonical input are back on.
+void ExpectSaneTerminal(TmuxSession& t) {
+  ASSERT_TRUE(t.WaitFor("icanon"));
+  const std::string screen = t.ScreenText();
+  EXPECT_NE(screen.find(" echo"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("-echo"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
+}
+
+TEST(Shell, TitleBarThenEscapeGivesBackASaneTerminal) {
+  TmuxSession t("title", KvtThenReport());
+  ASSERT_TRUE(t.WaitFor("TALVORINE INCORPORATED - KVT PC INTERFACE"));
+  EXPECT_EQ(t.Row(0).find("TALVORINE"), 19u);
+  const std::string coloured = t.ScreenWithColours();
+  // Yellow (bright, 93 or 38;5;11) on black.
+  EXPECT_TRUE(coloured.find("\033[93m\033[40m") != std::string::npos ||
+              coloured.find("38;5;11") != std::string::npos)
+      << coloured.substr(0, 200);
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("EXIT=0"));
+  ExpectSaneTerminal(t);
+}
+
+TEST(Shell, MonochromeSwitchDrawsTheTitleLightGrey) {
+  TmuxSession t("mono", KvtThenReport("m"));
+  ASSERT_TRUE(t.WaitFor("TALVORINE"));
+  const std::string coloured = t.ScreenWithColours();
+  EXPECT_EQ(coloured.find("\033[93m"), std::string::npos);
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitFor("EXIT=0"));
+}
+
+TEST(Shell, SigtermGivesBackTheTerminal) {
+  const std::string dir = e2e::MakeTempDir("sigterm");
+  TmuxSession t("sigterm", "echo $$ > " + dir + "/pid; " + KvtThenReport());
+  ASSERT_TRUE(t.WaitFor("TALVORINE"));
+  std::ifstream pidFile(dir + "/pid");
+  int pid = 0;
+  pidFile >> pid;
+  ASSERT_GT(pid, 0);
+  e2e::Run("pkill -TERM -P " + std::to_string(pid) + " -x kvt");
+  ASSERT_TRUE(t.WaitFor("EXIT=143")) << t.ScreenText();
+  ExpectSaneTerminal(t);
+}
+
+TEST(Shell, TooSmallTerminalAsksForMoreRoomAndRedrawsWhenResized) {
+  TmuxSession t("small", KvtThenReport(), 80, 24);
+  ASSERT_TRUE(t.WaitFor("at least 80 x 25"));
+  t.Resize(100, 30);
+  ASSERT_TRUE(t.WaitFor("TALVORINE"));
+  EXPECT_EQ(t.ScreenText().find("at least 80 x 25"), std::string::npos);
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitFor("at least 80 x 25"));
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitFor("TALVORINE"));
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitFor("EXIT=0"));
+}
+
+TEST(Shell, HelpAndVersionPrintWithoutTakingTheScreen) {
+  EXPECT_NE(e2e::Run(Kvt() + " --help").find("KVT_COM1"), std::string::npos);
+  EXPECT_NE(e2e::Run(Kvt() + " --version").find("kvt 1.52"), std::string::npos);
+  EXPECT_NE(e2e::Run(Kvt() + " </dev/null 2>&1; echo rc=$?").find("rc=1"), std::string::npos);
+}
+
+}  // namespace
