@@ -48,17 +48,36 @@ TEST(Shell, MonochromeSwitchDrawsTheTitleLightGrey) {
   EXPECT_TRUE(t.WaitFor("EXIT=0"));
 }
 
-TEST(Shell, SigtermGivesBackTheTerminal) {
-  const std::string dir = e2e::MakeTempDir("sigterm");
-  TmuxSession t("sigterm", "echo $$ > " + dir + "/pid; " + KvtThenReport());
+TEST(Shell, SignalsAndCrashesGiveBackTheTerminal) {
+  struct Case {
+    const char* signal;
+    const char* exit;
+  } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"QUIT", "EXIT=131"},
+               {"SEGV", "EXIT=139"}, {"ABRT", "EXIT=134"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    const std::string dir = e2e::MakeTempDir("signal");
+    TmuxSession t(std::string("signal-") + c.signal, "echo $$ > " + dir + "/pid; " + KvtThenReport());
+    ASSERT_TRUE(t.WaitFor("TALVORINE"));
+    std::ifstream pidFile(dir + "/pid");
+    int pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    e2e::Run(std::string("pkill -") + c.signal + " -P " + std::to_string(pid) + " -x kvt");
+    ASSERT_TRUE(t.WaitFor(c.exit)) << t.ScreenText();
+    ExpectSaneTerminal(t);
+    e2e::Run("rm -rf " + dir);
+  }
+}
+
+TEST(Shell, EightColourTerminalGetsBoldForBrightColours) {
+  TmuxSession t("xterm8", KvtThenReport(), 80, 25, "xterm");
   ASSERT_TRUE(t.WaitFor("TALVORINE"));
-  std::ifstream pidFile(dir + "/pid");
-  int pid = 0;
-  pidFile >> pid;
-  ASSERT_GT(pid, 0);
-  e2e::Run("pkill -TERM -P " + std::to_string(pid) + " -x kvt");
-  ASSERT_TRUE(t.WaitFor("EXIT=143")) << t.ScreenText();
-  ExpectSaneTerminal(t);
+  const std::string coloured = t.ScreenWithColours();
+  EXPECT_NE(coloured.find("\033[1m"), std::string::npos) << "yellow is brown + bold";
+  EXPECT_EQ(coloured.find("\033[93m"), std::string::npos);
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitFor("EXIT=0"));
 }
 
 TEST(Shell, TooSmallTerminalAsksForMoreRoomAndRedrawsWhenResized) {
