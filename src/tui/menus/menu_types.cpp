@@ -1,0 +1,12 @@
+#include "tui/menus/menu_types.h"
+
+int ActiveMenus = 0;
+
+int HotLetter(const char* text) {
+  if (!text || !text[0]) return 0;
+  int i = 0;
+  while (text[i] == ' ' && text[i + 1]) ++i;
+  return HotLetterOfKey(static_cast<unsigned char>(text[i]));
+}
+
+int HotLetterOfKey(int key) { return key > 90 ? key - 32 : key; }
