@@ -1,0 +1,41 @@
+// The host backends of the virtual UARTs: a tty device, a raw TCP serial server, nothing.
+// Host backends can refuse bytes while the host side is backed up, wait for the descriptor to
+// become writable, and tell what is wrong with the connection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/serial_backend.h"
+
+namespace pc {
+
+class HostSerialBackend : public SerialBackend {
+ public:
+  // False while the host cannot take more bytes: the UART's transmitter then stays busy.
+  virtual bool CanWrite() const { return true; }
+  // poll() events to wait for on PollFd(): POLLIN, and POLLOUT while output is pending.
+  virtual short PollEvents() const;
+  // What is wrong with the connection (the path and the reason), or empty when all is well.
+  virtual std::string Problem() const { return {}; }
+};
+
+// Written bytes vanish, nothing arrives.
+std::unique_ptr<HostSerialBackend> MakeNullSerialBackend();
+
+// A tty device (a serial port, a USB adapter, a pty), opened when the UART is first programmed.
+std::unique_ptr<HostSerialBackend> MakeTtySerialBackend(const std::string& path);
+
+// A raw TCP serial server at host:port, connected when the UART is first programmed.
+std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
+                                                        const std::string& port);
+
+// The backend named by a KVT_COMn value: "" or "none", "sim", "tcp:HOST:PORT", or a device path.
+// "sim" with no simulator factory installed gives the null backend.
+std::unique_ptr<SerialBackend> MakeSerialBackendFromSpec(const std::string& spec);
+
+// The text that reports a device that cannot be opened, with the remedy for the usual causes.
+std::string SerialOpenProblemText(const std::string& path, int error);
+
+}  // namespace pc

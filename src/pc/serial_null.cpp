@@ -1,0 +1,25 @@
+#include <poll.h>
+
+#include "pc/serial_host.h"
+
+namespace pc {
+
+short HostSerialBackend::PollEvents() const { return POLLIN; }
+
+namespace {
+
+class NullSerialBackend final : public HostSerialBackend {
+ public:
+  void Write(const uint8_t*, size_t, uint64_t) override {}
+  size_t Read(uint8_t*, size_t, uint64_t) override { return 0; }
+  // Nothing is connected: no carrier, no clear-to-send.
+  uint8_t ModemStatus() override { return 0; }
+};
+
+}  // namespace
+
+std::unique_ptr<HostSerialBackend> MakeNullSerialBackend() {
+  return std::make_unique<NullSerialBackend>();
+}
+
+}  // namespace pc

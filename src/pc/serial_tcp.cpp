@@ -1,0 +1,173 @@
+// The TCP backend: a raw TCP serial server (a serial-to-Ethernet converter, socat, ser2net in
+// raw mode). The connection is made without blocking and made again at the next write after it
+// failed or was closed.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/serial_host.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kMaxPendingOutput = 4096;
+constexpr uint64_t kRetryIntervalMs = 1000;
+
+class TcpSerialBackend final : public HostSerialBackend {
+ public:
+  TcpSerialBackend(std::string host, std::string port)
+      : host_(std::move(host)), port_(std::move(port)) {}
+  ~TcpSerialBackend() override { Close(); }
+
+  void Configure(const LineSettings&) override { Connect(NowMs()); }
+  void SetModemControl(bool, bool) override { Connect(NowMs()); }
+  uint8_t ModemStatus() override {
+    return fd_ >= 0 && !connecting_ ? kModemCts | kModemDsr | kModemDcd : 0;
+  }
+
+  void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
+    if (!Connect(nowMs)) return;
+    if (pending_.size() < 2 * kMaxPendingOutput) {
+      pending_.insert(pending_.end(), data, data + size);
+    }
+    FlushPending();
+  }
+
+  size_t Read(uint8_t* data, size_t max, uint64_t) override {
+    if (fd_ < 0) return 0;
+    if (connecting_ && !FinishConnect()) return 0;
+    FlushPending();
+    if (fd_ < 0 || max == 0) return 0;
+    const ssize_t n = recv(fd_, data, max, 0);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0) {
+      Fail("the server closed the connection");
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      Fail(std::strerror(errno));
+    }
+    return 0;
+  }
+
+  int PollFd() const override { return fd_; }
+  short PollEvents() const override {
+    return static_cast<short>(POLLIN | (connecting_ || !pending_.empty() ? POLLOUT : 0));
+  }
+  bool CanWrite() const override { return pending_.size() < kMaxPendingOutput; }
+  std::string Problem() const override { return problem_; }
+
+ private:
+  std::string Name() const { return host_ + ":" + port_; }
+
+  // Starts a connection unless one is open or under way; true when bytes can be queued.
+  bool Connect(uint64_t nowMs) {
+    if (fd_ >= 0) return true;
+    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    attempted_ = true;
+    lastAttemptMs_ = nowMs;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int r = getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found);
+    if (r != 0) {
+      problem_ = "cannot connect to " + Name() + ": " + gai_strerror(r);
+      return false;
+    }
+    int lastError = 0;
+    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
+      const int fd =
+          socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) {
+        lastError = errno;
+        continue;
+      }
+      const int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      const bool done = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+      if (done || errno == EINPROGRESS) {
+        fd_ = fd;
+        connecting_ = !done;
+      } else {
+        lastError = errno;
+        close(fd);
+      }
+    }
+    freeaddrinfo(found);
+    if (fd_ < 0) {
+      problem_ = "cannot connect to " + Name() + ": " + std::strerror(lastError);
+      return false;
+    }
+    pending_.clear();
+    if (!connecting_) problem_.clear();
+    return true;
+  }
+
+  // A connection under way: true once it is made, false while waiting or after it failed.
+  bool FinishConnect() {
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error != 0) {
+      Close();
+      problem_ = "cannot connect to " + Name() + ": " + std::strerror(error);
+      return false;
+    }
+    connecting_ = false;
+    problem_.clear();
+    return true;
+  }
+
+  void FlushPending() {
+    while (fd_ >= 0 && !connecting_ && !pending_.empty()) {
+      const ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        pending_.erase(pending_.begin(), pending_.begin() + n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) Fail(std::strerror(errno));
+        break;
+      }
+    }
+  }
+
+  void Fail(const std::string& reason) {
+    Close();
+    problem_ = "the connection to " + Name() + " was lost (" + reason + ")";
+    lastAttemptMs_ = NowMs();
+  }
+
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    connecting_ = false;
+    pending_.clear();
+  }
+
+  std::string host_, port_;
+  int fd_ = -1;
+  bool connecting_ = false;
+  bool attempted_ = false;
+  uint64_t lastAttemptMs_ = 0;
+  std::vector<uint8_t> pending_;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
+                                                        const std::string& port) {
+  return std::make_unique<TcpSerialBackend>(host, port);
+}
+
+}  // namespace pc

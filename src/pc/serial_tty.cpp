@@ -1,0 +1,304 @@
+// The tty backend: a serial device (a port, a USB adapter, a pty) in raw mode, opened exclusively,
+// with the line settings and the modem lines of the UART.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/serial_host.h"
+
+namespace pc {
+namespace {
+
+// Output the device has not taken yet beyond which the UART's transmitter reports busy.
+constexpr size_t kMaxPendingOutput = 4096;
+// A device that failed is tried again at most this often.
+constexpr uint64_t kRetryIntervalMs = 1000;
+
+struct SpeedEntry {
+  uint32_t baud;
+  speed_t code;
+};
+constexpr std::array<SpeedEntry, 19> kSpeeds{{{50, B50},
+                                              {75, B75},
+                                              {110, B110},
+                                              {134, B134},
+                                              {150, B150},
+                                              {200, B200},
+                                              {300, B300},
+                                              {600, B600},
+                                              {1200, B1200},
+                                              {1800, B1800},
+                                              {2400, B2400},
+                                              {4800, B4800},
+                                              {9600, B9600},
+                                              {19200, B19200},
+                                              {38400, B38400},
+                                              {57600, B57600},
+                                              {115200, B115200},
+                                              {230400, B230400},
+                                              {460800, B460800}}};
+
+// The standard speed nearest to baud (a UART divisor need not give a standard rate exactly).
+speed_t NearestSpeed(uint32_t baud) {
+  const SpeedEntry* best = &kSpeeds[0];
+  for (const SpeedEntry& e : kSpeeds) {
+    const auto distance = [baud](uint32_t b) { return b > baud ? b - baud : baud - b; };
+    if (distance(e.baud) < distance(best->baud)) best = &e;
+  }
+  return best->code;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+class TtySerialBackend final : public HostSerialBackend {
+ public:
+  explicit TtySerialBackend(std::string path) : path_(std::move(path)) {}
+  ~TtySerialBackend() override { Close(); }
+
+  void Configure(const LineSettings& settings) override {
+    settings_ = settings;
+    haveSettings_ = true;
+    if (Open(NowMs())) ApplySettings();
+  }
+
+  void SetModemControl(bool dtr, bool rts) override {
+    dtr_ = dtr;
+    rts_ = rts;
+    haveModemControl_ = true;
+    if (Open(NowMs())) ApplyModemControl();
+  }
+
+  uint8_t ModemStatus() override {
+    if (fd_ < 0) return 0;
+    int bits = 0;
+    if (!modemIoctls_ || ioctl(fd_, TIOCMGET, &bits) != 0) {
+      // A pty has no modem lines: report a peer that is there and ready.
+      modemIoctls_ = false;
+      return kModemCts | kModemDsr | kModemDcd;
+    }
+    uint8_t status = 0;
+    if (bits & TIOCM_CTS) status |= kModemCts;
+    if (bits & TIOCM_DSR) status |= kModemDsr;
+    if (bits & TIOCM_RNG) status |= kModemRi;
+    if (bits & TIOCM_CAR) status |= kModemDcd;
+    return status;
+  }
+
+  void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
+    if (!Open(nowMs)) return;  // nothing to send to: the bytes are lost, as on an open line
+    if (pending_.size() < 2 * kMaxPendingOutput) {
+      pending_.insert(pending_.end(), data, data + size);
+    }
+    FlushPending();
+  }
+
+  size_t Read(uint8_t* data, size_t max, uint64_t) override {
+    if (fd_ < 0) return 0;
+    FlushPending();
+    if (fd_ < 0 || max == 0) return 0;
+    const ssize_t n = read(fd_, data, max);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0) {
+      Lost("the line was hung up");
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      Lost(ErrorText(errno));
+    }
+    return 0;
+  }
+
+  int PollFd() const override { return fd_; }
+  short PollEvents() const override {
+    return static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT));
+  }
+  bool CanWrite() const override { return pending_.size() < kMaxPendingOutput; }
+  std::string Problem() const override { return problem_; }
+
+ private:
+  // Opens the device unless it is open; a failed device is tried again at most once a second.
+  bool Open(uint64_t nowMs) {
+    if (fd_ >= 0) return true;
+    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    attempted_ = true;
+    lastAttemptMs_ = nowMs;
+    const int fd = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      problem_ = SerialOpenProblemText(path_, errno);
+      return false;
+    }
+    termios tio{};
+    if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
+      problem_ = "cannot use " + path_ + ": it is not a serial device";
+      close(fd);
+      return false;
+    }
+    // Exclusive: no second program may open the port and corrupt the dialogue. flock also
+    // keeps out the programs that lock ports that way.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+      problem_ = SerialOpenProblemText(path_, errno == EWOULDBLOCK ? EBUSY : errno);
+      close(fd);
+      return false;
+    }
+    fd_ = fd;
+    modemIoctls_ = true;
+    pending_.clear();
+    problem_.clear();
+    if (haveSettings_) {
+      ApplySettings();
+    } else {
+      ApplyRaw(tio);
+    }
+    if (haveModemControl_) ApplyModemControl();
+    tcflush(fd_, TCIFLUSH);  // what arrived before the program took the port is no reply to it
+    return true;
+  }
+
+  void ApplyRaw(termios& tio) {
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &tio);
+  }
+
+  void ApplySettings() {
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    switch (settings_.dataBits) {
+      case 5:
+        tio.c_cflag |= CS5;
+        break;
+      case 6:
+        tio.c_cflag |= CS6;
+        break;
+      case 7:
+        tio.c_cflag |= CS7;
+        break;
+      default:
+        tio.c_cflag |= CS8;
+        break;
+    }
+    if (settings_.stopBits == 2) tio.c_cflag |= CSTOPB;
+    switch (settings_.parity) {
+      case 'O':
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+      case 'E':
+        tio.c_cflag |= PARENB;
+        break;
+      case 'M':
+        tio.c_cflag |= PARENB | PARODD | CMSPAR;
+        break;
+      case 'S':
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+      default:
+        break;
+    }
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = NearestSpeed(settings_.baud);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    tcsetattr(fd_, TCSANOW, &tio);
+  }
+
+  void ApplyModemControl() {
+    if (!modemIoctls_) return;
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    int set = (dtr_ ? TIOCM_DTR : 0) | (rts_ ? TIOCM_RTS : 0);
+    int clear = lines & ~set;
+    if ((set && ioctl(fd_, TIOCMBIS, &set) != 0) || (clear && ioctl(fd_, TIOCMBIC, &clear) != 0)) {
+      modemIoctls_ = false;  // a pty: no modem lines to drive
+    }
+  }
+
+  void FlushPending() {
+    while (fd_ >= 0 && !pending_.empty()) {
+      const ssize_t n = write(fd_, pending_.data(), pending_.size());
+      if (n > 0) {
+        pending_.erase(pending_.begin(), pending_.begin() + n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) Lost(ErrorText(errno));
+        break;
+      }
+    }
+  }
+
+  // The device went away (unplugged, hung up, pty closed): closed so that poll does not spin,
+  // tried again at the next write.
+  void Lost(const std::string& reason) {
+    Close();
+    problem_ = path_ + " was disconnected (" + reason + ")";
+    attempted_ = true;
+    lastAttemptMs_ = NowMs();
+  }
+
+  void Close() {
+    if (fd_ < 0) return;
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+    fd_ = -1;
+    pending_.clear();
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool attempted_ = false;
+  uint64_t lastAttemptMs_ = 0;
+  LineSettings settings_;
+  bool haveSettings_ = false;
+  bool dtr_ = false, rts_ = false;
+  bool haveModemControl_ = false;
+  bool modemIoctls_ = true;
+  std::vector<uint8_t> pending_;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::string SerialOpenProblemText(const std::string& path, int error) {
+  std::string text = "cannot open " + path + ": " + ErrorText(error);
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      text +=
+          "; the user must be in the dialout group (sudo usermod -aG dialout $USER, then log in "
+          "again)";
+      break;
+    case EBUSY:
+      text += "; another program holds the port";
+      break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      text += "; is the adapter plugged in?";
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+std::unique_ptr<HostSerialBackend> MakeTtySerialBackend(const std::string& path) {
+  return std::make_unique<TtySerialBackend>(path);
+}
+
+}  // namespace pc

@@ -1,0 +1,256 @@
+#include "pc/uart.h"
+
+#include <poll.h>
+
+#include <cstdio>
+
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/front_end.h"
+#include "pc/pic.h"
+#include "pc/serial_host.h"
+
+namespace pc {
+namespace {
+
+// Arrived bytes that the program has not read beyond which new bytes are dropped (and LSR
+// reports an overrun): a peer that floods the line cannot take the host's memory.
+constexpr size_t kMaxQueuedBytes = 65536;
+// Bytes taken from the backend at one safe point, at most.
+constexpr size_t kReadChunk = 4096;
+
+// The terminal front end draws on the terminal; the headless one takes no input descriptor.
+bool TerminalFrontEndActive() {
+  const FrontEnd* fe = CurrentFrontEnd();
+  return fe && fe->InputFd() >= 0;
+}
+
+}  // namespace
+
+LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl) {
+  LineSettings s;
+  s.baud = kUartBaseBaud / (divisor == 0 ? 65536u : divisor);
+  if (s.baud == 0) s.baud = 1;
+  s.dataBits = 5 + (lineControl & 0x03);
+  s.stopBits = (lineControl & 0x04) ? 2 : 1;
+  if (!(lineControl & 0x08)) {
+    s.parity = 'N';
+  } else if (lineControl & 0x20) {
+    s.parity = (lineControl & 0x10) ? 'S' : 'M';  // stick parity: even select gives space
+  } else {
+    s.parity = (lineControl & 0x10) ? 'E' : 'O';
+  }
+  return s;
+}
+
+Uart::Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend)
+    : name_(std::move(name)), base_(base), irq_(irq) {
+  ReplaceBackend(std::move(backend));
+  ClaimPorts(base_, static_cast<uint16_t>(base_ + 7), this);
+  AddSafePointClient(this);
+}
+
+Uart::~Uart() {
+  RemoveSafePointClient(this);
+  ReleasePorts(this);
+}
+
+void Uart::ReplaceBackend(std::unique_ptr<SerialBackend> backend) {
+  backend_ = std::move(backend);
+  host_ = dynamic_cast<HostSerialBackend*>(backend_.get());
+  haveConfigured_ = false;
+  haveModemControl_ = false;
+  backendProblem_.clear();
+  problem_.clear();
+  modemLines_ = backend_ ? static_cast<uint8_t>(backend_->ModemStatus() & 0xF0) : 0;
+  modemDeltas_ = 0;
+}
+
+void Uart::RaiseIfPending() {
+  if (!(mcr_ & kMcrOut2)) return;
+  if (((ier_ & kIerReceive) && dataReady_) || ((ier_ & kIerTransmit) && transmitInterrupt_)) {
+    RaiseIrq(irq_);
+  }
+}
+
+void Uart::LoadReceiveBuffer() {
+  if (dataReady_ || queue_.empty()) return;
+  rbr_ = queue_.front();
+  queue_.pop_front();
+  dataReady_ = true;
+  if ((ier_ & kIerReceive) && (mcr_ & kMcrOut2)) RaiseIrq(irq_);
+}
+
+uint8_t Uart::LineStatus() const {
+  uint8_t lsr = 0;
+  if (dataReady_) lsr |= kLsrDataReady;
+  if (overrun_) lsr |= kLsrOverrun;
+  if (!host_ || host_->CanWrite()) lsr |= kLsrThrEmpty | kLsrTxEmpty;
+  return lsr;
+}
+
+uint8_t Uart::ReadModemStatus() {
+  const uint8_t lines = backend_ ? static_cast<uint8_t>(backend_->ModemStatus() & 0xF0) : 0;
+  const uint8_t changed = lines ^ modemLines_;
+  if (changed & kModemCts) modemDeltas_ |= 0x01;
+  if (changed & kModemDsr) modemDeltas_ |= 0x02;
+  if ((changed & kModemRi) && !(lines & kModemRi)) modemDeltas_ |= 0x04;  // trailing edge
+  if (changed & kModemDcd) modemDeltas_ |= 0x08;
+  modemLines_ = lines;
+  return static_cast<uint8_t>(lines | modemDeltas_);
+}
+
+uint8_t Uart::ModemStatus() { return ReadModemStatus(); }
+
+uint8_t Uart::In(uint16_t port) {
+  const bool dlab = lcr_ & kLcrDlab;
+  switch (port - base_) {
+    case kUartData: {
+      if (dlab) return divisorLow_;
+      const uint8_t value = rbr_;
+      if (dataReady_) {
+        dataReady_ = false;
+        LoadReceiveBuffer();
+      }
+      return value;
+    }
+    case kUartIer:
+      return dlab ? divisorHigh_ : ier_;
+    case kUartIir:
+      if ((ier_ & kIerLine) && overrun_) return 0x06;
+      if ((ier_ & kIerReceive) && dataReady_) return 0x04;
+      if ((ier_ & kIerTransmit) && transmitInterrupt_) {
+        transmitInterrupt_ = false;  // reading IIR acknowledges the THR-empty interrupt
+        return 0x02;
+      }
+      if ((ier_ & kIerModem) && modemDeltas_) return 0x00;
+      return 0x01;
+    case kUartLcr:
+      return lcr_;
+    case kUartMcr:
+      return mcr_;
+    case kUartLsr: {
+      // A status poll is a safe point, except inside a handler or with interrupts off.
+      if (InterruptsEnabled()) SafePoint();
+      const uint8_t lsr = LineStatus();
+      overrun_ = false;
+      return lsr;
+    }
+    case kUartMsr: {
+      const uint8_t msr = ReadModemStatus();
+      modemDeltas_ = 0;
+      return msr;
+    }
+    default:
+      return scratch_;
+  }
+}
+
+void Uart::Out(uint16_t port, uint8_t value) {
+  const bool dlab = lcr_ & kLcrDlab;
+  switch (port - base_) {
+    case kUartData:
+      if (dlab) {
+        divisorLow_ = value;
+        return;
+      }
+      if (backend_) backend_->Write(&value, 1, NowMs());
+      if (ier_ & kIerTransmit) {
+        transmitInterrupt_ = true;
+        RaiseIfPending();
+      }
+      return;
+    case kUartIer: {
+      if (dlab) {
+        divisorHigh_ = value;
+        return;
+      }
+      const uint8_t enabled = static_cast<uint8_t>(value & 0x0F & ~ier_);
+      ier_ = value & 0x0F;
+      // Enabling an interrupt whose condition already holds raises the line at once.
+      if (enabled & kIerTransmit) transmitInterrupt_ = true;
+      if (enabled & (kIerReceive | kIerTransmit)) RaiseIfPending();
+      return;
+    }
+    case kUartIir:
+      return;  // the FIFO control register of later UARTs: a 16450 has none
+    case kUartLcr:
+      lcr_ = value;
+      if (!(value & kLcrDlab)) ApplyLineSettings();
+      return;
+    case kUartMcr: {
+      const bool out2Raised = (value & kMcrOut2) && !(mcr_ & kMcrOut2);
+      mcr_ = value & 0x1F;
+      ApplyModemControl();
+      if (out2Raised) RaiseIfPending();
+      return;
+    }
+    case kUartScratch:
+      scratch_ = value;
+      return;
+    default:
+      return;  // LSR and MSR are read-only here
+  }
+}
+
+void Uart::ApplyLineSettings() {
+  if (!backend_) return;
+  const LineSettings s =
+      LineSettingsOf(static_cast<uint16_t>(divisorHigh_ << 8 | divisorLow_), lcr_);
+  if (haveConfigured_ && s.baud == configured_.baud && s.dataBits == configured_.dataBits &&
+      s.parity == configured_.parity && s.stopBits == configured_.stopBits) {
+    return;
+  }
+  configured_ = s;
+  haveConfigured_ = true;
+  backend_->Configure(s);
+}
+
+void Uart::ApplyModemControl() {
+  if (!backend_) return;
+  const bool dtr = mcr_ & kMcrDtr, rts = mcr_ & kMcrRts;
+  if (haveModemControl_ && dtr == lastDtr_ && rts == lastRts_) return;
+  haveModemControl_ = true;
+  lastDtr_ = dtr;
+  lastRts_ = rts;
+  backend_->SetModemControl(dtr, rts);
+}
+
+void Uart::TakeProblem() {
+  const std::string now = host_ ? host_->Problem() : std::string();
+  if (now == backendProblem_) return;
+  backendProblem_ = now;
+  problem_ = now.empty() ? std::string() : name_ + ": " + now;
+  // The terminal belongs to the program's screen; elsewhere the report goes to stderr, once.
+  if (!problem_.empty() && !TerminalFrontEndActive()) {
+    std::fprintf(stderr, "kvt: %s\n", problem_.c_str());
+  }
+}
+
+bool Uart::Service(uint64_t nowMs) {
+  if (!backend_) return false;
+  bool arrived = false;
+  uint8_t chunk[kReadChunk];
+  const size_t n = backend_->Read(chunk, sizeof chunk, nowMs);
+  for (size_t i = 0; i < n; ++i) {
+    if (queue_.size() < kMaxQueuedBytes) {
+      queue_.push_back(chunk[i]);
+    } else {
+      overrun_ = true;
+    }
+  }
+  arrived = n > 0;
+  LoadReceiveBuffer();
+  TakeProblem();
+  return arrived;
+}
+
+int Uart::PollFd() const { return backend_ ? backend_->PollFd() : -1; }
+
+short Uart::PollEvents() const { return host_ ? host_->PollEvents() : POLLIN; }
+
+int64_t Uart::MsUntilDue(uint64_t nowMs) const {
+  return backend_ ? backend_->MsUntilDue(nowMs) : -1;
+}
+
+}  // namespace pc

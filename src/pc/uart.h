@@ -1,0 +1,103 @@
+// A virtual 8250/16450 UART on the I/O ports base … base + 7, connected to a host backend.
+//
+// Received bytes wait in a host-side queue behind the receive buffer register and move into it one
+// at a time: reading RBR takes the next byte, so no byte is lost while the program has not read
+// RBR, and each byte raises the interrupt line again (when IER bit 0 and OUT2 are set), so one
+// safe point drains a whole burst through the program's handler. Bytes written to THR go to the
+// backend at once; the transmitter is empty unless the backend cannot take more bytes. Reading
+// the line status register is a safe point. Loopback mode (MCR bit 4) is not emulated.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "pc/ports.h"
+#include "pc/safe_point.h"
+#include "pc/serial_backend.h"
+
+namespace pc {
+
+class HostSerialBackend;
+
+// Register offsets from the base address.
+inline constexpr uint16_t kUartData = 0;  // RBR / THR, divisor low byte with DLAB
+inline constexpr uint16_t kUartIer = 1;   // interrupt enable, divisor high byte with DLAB
+inline constexpr uint16_t kUartIir = 2;
+inline constexpr uint16_t kUartLcr = 3;
+inline constexpr uint16_t kUartMcr = 4;
+inline constexpr uint16_t kUartLsr = 5;
+inline constexpr uint16_t kUartMsr = 6;
+inline constexpr uint16_t kUartScratch = 7;
+
+inline constexpr uint8_t kLcrDlab = 0x80;
+inline constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
+inline constexpr uint8_t kLsrDataReady = 0x01, kLsrOverrun = 0x02, kLsrThrEmpty = 0x20,
+                         kLsrTxEmpty = 0x40;
+inline constexpr uint8_t kIerReceive = 0x01, kIerTransmit = 0x02, kIerLine = 0x04, kIerModem = 0x08;
+
+// The input clock of the baud generator divided by 16.
+inline constexpr uint32_t kUartBaseBaud = 115200;
+
+// The line settings that a divisor and a line control value select (the divisor 0 counts as
+// 65536).
+LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl);
+
+class Uart final : public PortDevice, public SafePointClient {
+ public:
+  // name: "COM1" …, used in problem reports.
+  Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend);
+  ~Uart() override;
+  Uart(const Uart&) = delete;
+  Uart& operator=(const Uart&) = delete;
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+  int PollFd() const override;
+  short PollEvents() const override;
+  bool Service(uint64_t nowMs) override;
+  int64_t MsUntilDue(uint64_t nowMs) const override;
+
+  void ReplaceBackend(std::unique_ptr<SerialBackend> backend);
+
+  // The status registers as the BIOS reads them (no safe point, nothing cleared).
+  uint8_t LineStatus() const;
+  uint8_t ModemStatus();
+  uint16_t Base() const { return base_; }
+  // What is wrong with the backend's connection, "COM1: …", or empty.
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  void LoadReceiveBuffer();
+  void RaiseIfPending();
+  void ApplyLineSettings();
+  void ApplyModemControl();
+  void TakeProblem();
+  uint8_t ReadModemStatus();
+
+  std::string name_;
+  uint16_t base_;
+  int irq_;
+  std::unique_ptr<SerialBackend> backend_;
+  HostSerialBackend* host_ = nullptr;  // the backend, when it is a host backend
+
+  std::deque<uint8_t> queue_;  // arrived bytes not yet in RBR
+  uint8_t rbr_ = 0;
+  bool dataReady_ = false;
+  bool overrun_ = false;
+  bool transmitInterrupt_ = false;  // THR-empty interrupt waiting for an IIR read or a THR write
+  uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, scratch_ = 0;
+  uint8_t divisorLow_ = 12, divisorHigh_ = 0;  // 9600 baud, as the BIOS leaves a port
+  uint8_t modemLines_ = 0;                     // MSR bits 4-7 as last read
+  uint8_t modemDeltas_ = 0;                    // MSR bits 0-3
+  LineSettings configured_{};
+  bool haveConfigured_ = false;
+  bool haveModemControl_ = false;
+  bool lastDtr_ = false, lastRts_ = false;
+  std::string backendProblem_;
+  std::string problem_;
+};
+
+}  // namespace pc

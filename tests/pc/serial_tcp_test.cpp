@@ -1,0 +1,136 @@
+// The TCP backend against a raw serial server on the loopback interface.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/ports.h"
+#include "pc/safe_point.h"
+#include "pc/serial_ports.h"
+#include "pc/uart.h"
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+// A listening socket on 127.0.0.1 with a port of the kernel's choice.
+int Listen(int* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// Serves safe points while waiting (two seconds at most) for fd to become readable.
+bool ServeUntilReadable(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) return true;
+    pc::SafePoint();
+  }
+  return false;
+}
+
+std::vector<uint8_t> Receive(int fd, size_t count) {
+  std::vector<uint8_t> got;
+  while (got.size() < count && ServeUntilReadable(fd)) {
+    uint8_t buf[256];
+    const ssize_t n = recv(fd, buf, std::min(sizeof buf, count - got.size()), 0);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+int Accept(int listener) {
+  return ServeUntilReadable(listener) ? accept(listener, nullptr, nullptr) : -1;
+}
+
+class SerialTcpTest : public HeadlessTest {
+ protected:
+  void TearDown() override {
+    HeadlessTest::TearDown();
+    unsetenv("KVT_COM1");
+  }
+  static void UseServer(const std::string& spec) {
+    setenv("KVT_COM1", spec.c_str(), 1);
+    StartHeadless({});
+    pc::CpuRegisters r;
+    r.ax = 0xE3;
+    pc::SoftwareInterrupt(0x14, r);  // programming the port connects
+  }
+  static std::vector<uint8_t> ReceiveThroughUart(size_t count) {
+    std::vector<uint8_t> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      if (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
+        got.push_back(pc::InPort(kCom1 + pc::kUartData));
+      }
+    }
+    return got;
+  }
+};
+
+TEST_F(SerialTcpTest, BytesBothWaysAndAReconnectAfterTheServerHungUp) {
+  int port = 0;
+  const int listener = Listen(&port);
+  ASSERT_GE(listener, 0);
+  UseServer("tcp:127.0.0.1:" + std::to_string(port));
+  const int first = Accept(listener);
+  ASSERT_GE(first, 0);
+  pc::OutPort(kCom1, 0x01);
+  pc::OutPort(kCom1, 0x03);
+  EXPECT_EQ(Receive(first, 2), (std::vector<uint8_t>{0x01, 0x03}));
+  ASSERT_EQ(send(first, "\x11\x13\x00", 3, 0), 3);
+  EXPECT_EQ(ReceiveThroughUart(3), (std::vector<uint8_t>{0x11, 0x13, 0x00}));
+
+  close(first);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (pc::SerialPortProblem(0).empty() && std::chrono::steady_clock::now() < deadline) {
+    pc::SafePoint();
+  }
+  EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the connection to 127.0.0.1:" + std::to_string(port) +
+                                          " was lost (the server closed the connection)");
+  pc::Delay(1000);
+  pc::OutPort(kCom1, 0x05);  // the next transaction connects again
+  const int second = Accept(listener);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(Receive(second, 1), std::vector<uint8_t>{0x05});
+  EXPECT_EQ(pc::SerialPortProblem(0), "");
+  close(second);
+  close(listener);
+}
+
+TEST_F(SerialTcpTest, ARefusedConnectionIsReported) {
+  int port = 0;
+  const int listener = Listen(&port);
+  ASSERT_GE(listener, 0);
+  close(listener);  // nobody listens there now
+  UseServer("tcp:127.0.0.1:" + std::to_string(port));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (pc::SerialPortProblem(0).empty() && std::chrono::steady_clock::now() < deadline) {
+    pc::SafePoint();
+  }
+  EXPECT_EQ(pc::SerialPortProblem(0),
+            "COM1: cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused");
+}
+
+}  // namespace

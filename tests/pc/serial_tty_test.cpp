@@ -1,0 +1,270 @@
+// The tty backend on real pseudo-terminals: line settings, bytes both ways, a device that goes
+// away and comes back, exclusive use, a backed-up line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/ports.h"
+#include "pc/safe_point.h"
+#include "pc/serial_ports.h"
+#include "pc/uart.h"
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+struct Pty {
+  int master = -1;
+  std::string slave;
+};
+
+Pty OpenPty() {
+  Pty p;
+  p.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0) return {};
+  p.slave = ptsname(p.master);
+  return p;
+}
+
+// Serves safe points until done() holds; false after two seconds of host time. The pty moves
+// bytes within microseconds, so this returns after a few rounds.
+bool ServeUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pc::SafePoint();
+  }
+  return true;
+}
+
+// Reads from fd until count bytes came or two seconds passed.
+std::vector<uint8_t> ReadBytes(int fd, size_t count) {
+  std::vector<uint8_t> got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    uint8_t buf[4096];
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, count - got.size()));
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+std::vector<uint8_t> ReceiveThroughUart(size_t count) {
+  std::vector<uint8_t> got;
+  ServeUntil([&] {
+    while (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
+      got.push_back(pc::InPort(kCom1 + pc::kUartData));
+    }
+    return got.size() >= count;
+  });
+  return got;
+}
+
+void WriteThroughUart(const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::kUartData, b);
+}
+
+// Programs COM1 as the link does: 9600 8N1 through the BIOS, then the divisor 6 for 19200.
+void ProgramLinkSettings() {
+  pc::CpuRegisters r;
+  r.ax = 0xE3;
+  pc::SoftwareInterrupt(0x14, r);
+  pc::OutPort(kCom1 + pc::kUartLcr, 0x83);
+  pc::OutPort(kCom1 + pc::kUartData, 6);
+  pc::OutPort(kCom1 + pc::kUartIer, 0);
+  pc::OutPort(kCom1 + pc::kUartLcr, 0x03);
+  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+}
+
+std::vector<uint8_t> AllByteValues() {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < 256; ++i) v.push_back(static_cast<uint8_t>(i));
+  return v;
+}
+
+class SerialTtyTest : public HeadlessTest {
+ protected:
+  void TearDown() override {
+    HeadlessTest::TearDown();
+    unsetenv("KVT_COM1");
+    unsetenv("KVT_COM2");
+    for (int fd : fds_) close(fd);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  Pty NewPty() {
+    Pty p = OpenPty();
+    if (p.master >= 0) fds_.push_back(p.master);
+    return p;
+  }
+
+  // COM1 (and COM2 when given) on these paths, the machine restarted.
+  static void UsePorts(const std::string& com1, const std::string& com2 = "none") {
+    setenv("KVT_COM1", com1.c_str(), 1);
+    setenv("KVT_COM2", com2.c_str(), 1);
+    StartHeadless({});
+  }
+
+  std::string TempDir() {
+    if (dir_.empty()) {
+      char pattern[] = "/tmp/kvt-tty-XXXXXX";
+      dir_ = mkdtemp(pattern);
+    }
+    return dir_;
+  }
+
+  void CloseMaster(Pty& p) {
+    std::erase(fds_, p.master);
+    close(p.master);
+    p.master = -1;
+  }
+
+ private:
+  std::vector<int> fds_;
+  std::string dir_;
+};
+
+TEST_F(SerialTtyTest, LinkSettingsAndBytesBothWays) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+
+  termios tio{};
+  ASSERT_EQ(tcgetattr(pty.master, &tio), 0);  // a pty master shows the settings of its slave
+  EXPECT_EQ(cfgetospeed(&tio), B19200);
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_FALSE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+  EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(tio.c_iflag & (IXON | ICRNL | ISTRIP));
+  EXPECT_FALSE(tio.c_oflag & OPOST);
+
+  // Every byte value passes unchanged in both directions: XON, XOFF, CR, Ctrl+C included.
+  const std::vector<uint8_t> all = AllByteValues();
+  WriteThroughUart(all);
+  EXPECT_EQ(ReadBytes(pty.master, all.size()), all);
+  ASSERT_EQ(write(pty.master, all.data(), all.size()), 256);
+  EXPECT_EQ(ReceiveThroughUart(all.size()), all);
+  EXPECT_EQ(pc::SerialPortProblem(0), "");
+}
+
+TEST_F(SerialTtyTest, ADeviceThatGoesAwayIsClosedAndReopenedWhenItIsBack) {
+  // A stable name for changing devices, as /dev/serial/by-id gives one for an adapter.
+  const std::string link = TempDir() + "/adapter";
+  Pty first = NewPty();
+  ASSERT_GE(first.master, 0);
+  std::filesystem::create_symlink(first.slave, link);
+  UsePorts(link);
+  ProgramLinkSettings();
+  WriteThroughUart({0x10});
+  EXPECT_EQ(ReadBytes(first.master, 1), std::vector<uint8_t>{0x10});
+
+  CloseMaster(first);  // unplugged
+  ASSERT_TRUE(ServeUntil([] { return !pc::SerialPortProblem(0).empty(); }));
+  EXPECT_EQ(pc::SerialPortProblem(0).rfind("COM1: " + link + " was disconnected (", 0), 0u)
+      << pc::SerialPortProblem(0);
+  for (int i = 0; i < 50; ++i) pc::SafePoint();  // no spinning, no crash on a closed device
+
+  Pty second = NewPty();
+  ASSERT_GE(second.master, 0);
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(second.slave, link);
+  WriteThroughUart({0x01});  // within a second of the failure: not tried yet, the byte is lost
+  pc::Delay(1000);
+  WriteThroughUart({0x02, 0x03});  // the next transaction opens the device again
+  EXPECT_EQ(ReadBytes(second.master, 2), (std::vector<uint8_t>{0x02, 0x03}));
+  pc::SafePoint();
+  EXPECT_EQ(pc::SerialPortProblem(0), "");
+  termios tio{};
+  ASSERT_EQ(tcgetattr(second.master, &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), B19200) << "the line settings are applied again";
+  ASSERT_EQ(write(second.master, "\x7f", 1), 1);
+  EXPECT_EQ(ReceiveThroughUart(1), std::vector<uint8_t>{0x7F});
+}
+
+// Opens path in a child process without CAP_SYS_ADMIN (which lets root past TIOCEXCL); the
+// child's errno, or 0 when the open succeeded.
+int OpenErrorWithoutAdminCapability(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) == 0) {
+      data[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
+      syscall(SYS_capset, &header, data);
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 ? 0 : errno);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SerialTtyTest, ThePortIsHeldExclusively) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  ASSERT_EQ(OpenErrorWithoutAdminCapability(pty.slave), 0) << "free before the program opens it";
+  UsePorts(pty.slave, pty.slave);  // COM2 names the same device
+  ProgramLinkSettings();
+  EXPECT_EQ(OpenErrorWithoutAdminCapability(pty.slave), EBUSY);
+
+  pc::CpuRegisters r;
+  r.ax = 0xE3;
+  r.dx = 1;
+  pc::SoftwareInterrupt(0x14, r);
+  pc::SafePoint();
+  EXPECT_EQ(pc::SerialPortProblem(1), "COM2: cannot open " + pty.slave +
+                                          ": Device or resource busy; another program holds "
+                                          "the port");
+  StartHeadless({});  // the machine stops: the port is given back
+  EXPECT_EQ(OpenErrorWithoutAdminCapability(pty.slave), 0);
+}
+
+TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+  // Nobody reads the other end: the pty fills, then the backend's own queue.
+  size_t written = 0;
+  while (written < (1u << 21) && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
+    pc::OutPort(kCom1 + pc::kUartData, static_cast<uint8_t>(written % 251));
+    ++written;
+  }
+  ASSERT_LT(written, 1u << 21) << "the transmitter never became busy";
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(ServeUntil([&] {
+    uint8_t buf[8192];
+    const ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    return got.size() >= written;
+  }));
+  EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  ASSERT_EQ(got.size(), written);
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i], i % 251) << "at " << i;
+  }
+}
+
+}  // namespace

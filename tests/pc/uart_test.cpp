@@ -1,0 +1,331 @@
+#include "pc/uart.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/ports.h"
+#include "pc/safe_point.h"
+#include "pc/serial_host.h"
+#include "pc/serial_ports.h"
+#include "pc/serial_scripted.h"
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+std::vector<uint8_t> gReceived;
+int gHandlerCalls = 0;
+
+// A handler as a driver writes one: takes one byte from RBR and acknowledges at the 8259.
+void ReceiveHandler() {
+  ++gHandlerCalls;
+  gReceived.push_back(pc::InPort(kCom1 + pc::kUartData));
+  pc::OutPort(0x20, 0x20);
+}
+
+class UartTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    gReceived.clear();
+    gHandlerCalls = 0;
+    peer = pc::AttachScriptedSerialPeer(0);
+    ASSERT_NE(peer, nullptr);
+  }
+
+  // The handler in vector 0x0C, IRQ 4 unmasked, the UART's interrupt enabled as given.
+  static void EnableReceiveInterrupt(uint8_t ier, uint8_t mcr) {
+    pc::SetVector(0x0C, pc::HandlerAddress(ReceiveHandler));
+    pc::OutPort(0x21, pc::InPort(0x21) & ~0x10);
+    pc::OutPort(kCom1 + pc::kUartIer, ier);
+    pc::OutPort(kCom1 + pc::kUartMcr, mcr);
+  }
+
+  static void SetDivisor(uint16_t divisor, uint8_t lineControl) {
+    pc::OutPort(kCom1 + pc::kUartLcr, pc::kLcrDlab);
+    pc::OutPort(kCom1 + pc::kUartData, static_cast<uint8_t>(divisor));
+    pc::OutPort(kCom1 + pc::kUartIer, static_cast<uint8_t>(divisor >> 8));
+    pc::OutPort(kCom1 + pc::kUartLcr, lineControl);
+  }
+
+  pc::ScriptedSerialPeer* peer = nullptr;
+};
+
+TEST_F(UartTest, OneSafePointDrainsABurstThroughTheHandlerInOrder) {
+  EnableReceiveInterrupt(pc::kIerReceive, pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2);
+  std::vector<uint8_t> burst;
+  for (int i = 0; i < 1507; ++i) burst.push_back(static_cast<uint8_t>(i * 7));
+  peer->ArriveAt(pc::NowMs(), burst);
+  pc::SafePoint();
+  EXPECT_EQ(gReceived, burst);
+  EXPECT_EQ(gHandlerCalls, 1507);
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady);
+}
+
+TEST_F(UartTest, BytesWaitBehindRbrUntilTheInterruptIsConnected) {
+  struct Case {
+    const char* name;
+    uint8_t ier, mcr;
+  };
+  for (const Case& c : {Case{"IER receive off", 0, pc::kMcrOut2},
+                        Case{"OUT2 off", pc::kIerReceive, pc::kMcrDtr | pc::kMcrRts}}) {
+    SCOPED_TRACE(c.name);
+    gReceived.clear();
+    EnableReceiveInterrupt(c.ier, c.mcr);
+    peer->ArriveAt(pc::NowMs(), {1, 2, 3});
+    pc::SafePoint();
+    pc::SafePoint();
+    EXPECT_TRUE(gReceived.empty());
+    EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady);
+    // Connecting the interrupt with a byte waiting raises the line at once; nothing was lost.
+    pc::OutPort(kCom1 + pc::kUartIer, pc::kIerReceive);
+    pc::OutPort(kCom1 + pc::kUartMcr, pc::kMcrOut2);
+    pc::SafePoint();
+    EXPECT_EQ(gReceived, (std::vector<uint8_t>{1, 2, 3}));
+    pc::OutPort(kCom1 + pc::kUartIer, 0);
+    pc::OutPort(kCom1 + pc::kUartMcr, 0);
+  }
+}
+
+TEST_F(UartTest, PolledReceptionReadsRbrWhileLsrShowsDataReady) {
+  peer->ArriveAt(pc::NowMs() + 5, {0x41, 0x42});
+  std::vector<uint8_t> got;
+  const uint64_t start = pc::NowMs();
+  while (got.size() < 2 && pc::NowMs() - start < 100) {
+    // Each status read is a safe point: the clock moves on and arrivals are taken.
+    if (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
+      got.push_back(pc::InPort(kCom1 + pc::kUartData));
+    }
+  }
+  EXPECT_EQ(got, (std::vector<uint8_t>{0x41, 0x42}));
+  EXPECT_GE(pc::NowMs() - start, 5u);
+}
+
+TEST_F(UartTest, StatusReadIsNoSafePointWithInterruptsOff) {
+  const uint64_t start = pc::NowMs();
+  pc::DisableInterrupts();
+  pc::InPort(kCom1 + pc::kUartLsr);
+  EXPECT_EQ(pc::NowMs(), start);
+  pc::EnableInterrupts();
+  pc::InPort(kCom1 + pc::kUartLsr);
+  EXPECT_EQ(pc::NowMs(), start + 1);
+}
+
+TEST_F(UartTest, InterruptIdentification) {
+  pc::OutPort(kCom1 + pc::kUartIer, 0);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x01);
+  pc::OutPort(kCom1 + pc::kUartIer, pc::kIerTransmit);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x02);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x01) << "reading IIR acknowledges THR empty";
+  pc::OutPort(kCom1 + pc::kUartIer, pc::kIerTransmit | pc::kIerReceive);
+  peer->ArriveAt(pc::NowMs(), {9});
+  pc::SafePoint();
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x04) << "received data outranks THR empty";
+  pc::InPort(kCom1 + pc::kUartData);
+  pc::OutPort(kCom1 + pc::kUartData, 'x');
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x02);
+}
+
+TEST_F(UartTest, TransmittedBytesReachThePeerAtOnce) {
+  pc::Delay(10);
+  pc::OutPort(kCom1 + pc::kUartData, 0x01);
+  pc::OutPort(kCom1 + pc::kUartData, 0x03);
+  ASSERT_EQ(peer->SentLog().size(), 2u);
+  EXPECT_EQ(peer->SentBytes(), (std::vector<uint8_t>{0x01, 0x03}));
+  EXPECT_EQ(peer->SentLog()[0].atMs, pc::NowMs());
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLsr) & 0x60, 0x60);
+}
+
+TEST_F(UartTest, DivisorLatchAndLineControlGiveTheLineSettings) {
+  struct Case {
+    uint16_t divisor;
+    uint8_t lcr;
+    uint32_t baud;
+    int dataBits;
+    char parity;
+    int stopBits;
+  };
+  const Case cases[] = {
+      {6, 0x03, 19200, 8, 'N', 1}, {12, 0x03, 9600, 8, 'N', 1}, {1, 0x1F, 115200, 8, 'E', 2},
+      {96, 0x0A, 1200, 7, 'O', 1}, {384, 0x00, 300, 5, 'N', 1}, {1047, 0x2B, 110, 8, 'M', 1},
+      {3, 0x3B, 38400, 8, 'S', 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "divisor " << c.divisor << " lcr " << int{c.lcr});
+    SetDivisor(c.divisor, c.lcr);
+    ASSERT_FALSE(peer->Configurations().empty());
+    const pc::LineSettings& s = peer->Configurations().back();
+    EXPECT_EQ(s.baud, c.baud);
+    EXPECT_EQ(s.dataBits, c.dataBits);
+    EXPECT_EQ(s.parity, c.parity);
+    EXPECT_EQ(s.stopBits, c.stopBits);
+    pc::OutPort(kCom1 + pc::kUartLcr, c.lcr | pc::kLcrDlab);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartData), c.divisor & 0xFF);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIer), c.divisor >> 8);
+    pc::OutPort(kCom1 + pc::kUartLcr, c.lcr);
+  }
+  // The same settings again do not reconfigure the line.
+  const size_t before = peer->Configurations().size();
+  SetDivisor(3, 0x3B);
+  EXPECT_EQ(peer->Configurations().size(), before);
+}
+
+TEST_F(UartTest, BiosInitialisationProgramsTheLine) {
+  struct Case {
+    uint8_t init;
+    uint32_t baud;
+    int dataBits;
+    char parity;
+    int stopBits;
+  };
+  const Case cases[] = {{0xE3, 9600, 8, 'N', 1},
+                        {0x03, 110, 8, 'N', 1},
+                        {0x9A, 1200, 7, 'E', 1},
+                        {0x4E, 300, 7, 'O', 2},
+                        {0xB3, 2400, 8, 'N', 1}};  // parity 10 is none
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "init byte " << int{c.init});
+    pc::CpuRegisters r;
+    r.ax = c.init;
+    r.dx = 0;
+    pc::SoftwareInterrupt(0x14, r);
+    EXPECT_EQ(r.ah(), 0x60);  // transmitter empty, nothing received
+    EXPECT_EQ(r.al(), pc::kModemCts | pc::kModemDsr | pc::kModemDcd);
+    const pc::LineSettings& s = peer->Configurations().back();
+    EXPECT_EQ(s.baud, c.baud);
+    EXPECT_EQ(s.dataBits, c.dataBits);
+    EXPECT_EQ(s.parity, c.parity);
+    EXPECT_EQ(s.stopBits, c.stopBits);
+  }
+  pc::CpuRegisters none;
+  none.ax = 0xE3;
+  none.dx = 2;  // COM3: no UART
+  pc::SoftwareInterrupt(0x14, none);
+  EXPECT_EQ(none.ax, 0x8000);
+}
+
+TEST_F(UartTest, ModemControlAndModemStatus) {
+  pc::OutPort(kCom1 + pc::kUartMcr, pc::kMcrDtr | pc::kMcrOut2);
+  EXPECT_TRUE(peer->Dtr());
+  EXPECT_FALSE(peer->Rts());
+  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+  EXPECT_TRUE(peer->Rts());
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMcr), 0x0B);
+
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), 0xB0);
+  peer->SetModemLines(pc::kModemDsr | pc::kModemRi);  // CTS and DCD drop, RI rises
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | pc::kModemRi | 0x01 | 0x08);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | pc::kModemRi);
+  peer->SetModemLines(pc::kModemDsr);  // RI's trailing edge
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | 0x04);
+}
+
+TEST_F(UartTest, ScratchRegisterKeepsItsValue) {
+  pc::OutPort(kCom1 + pc::kUartScratch, 0x5A);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartScratch), 0x5A);
+  EXPECT_EQ(pc::InPort(0x2F8 + pc::kUartScratch), 0x00) << "COM2 is a UART of its own";
+}
+
+TEST_F(UartTest, AFloodBeyondTheHostQueueIsAnOverrunNotUnboundedMemory) {
+  peer->ArriveAt(pc::NowMs(), std::vector<uint8_t>(70000, 0x55));
+  for (int i = 0; i < 20; ++i) pc::SafePoint();
+  const uint8_t lsr = pc::InPort(kCom1 + pc::kUartLsr);
+  EXPECT_TRUE(lsr & pc::kLsrOverrun);
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrOverrun) << "reading LSR clears it";
+  int bytes = 0;
+  while (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
+    pc::InPort(kCom1 + pc::kUartData);
+    ++bytes;
+  }
+  EXPECT_EQ(bytes, 65537);  // the queue and RBR
+}
+
+// The environment chooses each port's backend when the machine starts.
+class SerialEnvironmentTest : public HeadlessTest {
+ protected:
+  void TearDown() override {
+    unsetenv("KVT_COM1");
+    unsetenv("KVT_COM2");
+    pc::SetSimBackendFactory(nullptr);
+    HeadlessTest::TearDown();
+  }
+  static void Restart() { StartHeadless({}); }
+  static void InitCom1() {
+    pc::CpuRegisters r;
+    r.ax = 0xE3;
+    pc::SoftwareInterrupt(0x14, r);
+  }
+};
+
+pc::ScriptedSerialPeer* gSimPeer = nullptr;
+std::unique_ptr<pc::SerialBackend> MakeTestSim() {
+  auto peer = std::make_unique<pc::ScriptedSerialPeer>();
+  gSimPeer = peer.get();
+  return peer;
+}
+
+TEST_F(SerialEnvironmentTest, SimUsesTheInstalledFactory) {
+  setenv("KVT_COM1", "sim", 1);
+  gSimPeer = nullptr;
+  pc::SetSimBackendFactory(MakeTestSim);
+  Restart();
+  ASSERT_NE(gSimPeer, nullptr);
+  pc::OutPort(kCom1, 0x42);
+  EXPECT_EQ(gSimPeer->SentBytes(), std::vector<uint8_t>{0x42});
+}
+
+TEST_F(SerialEnvironmentTest, NothingConnectedTakesBytesAndGivesNone) {
+  for (const char* spec : {"none", "", "sim"}) {  // sim without a simulator is nothing, too
+    SCOPED_TRACE(spec);
+    setenv("KVT_COM1", spec, 1);
+    Restart();
+    InitCom1();
+    pc::OutPort(kCom1, 0x42);
+    pc::Delay(20);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLsr), 0x60);
+    EXPECT_EQ(pc::SerialPortProblem(0), "");
+  }
+}
+
+TEST_F(SerialEnvironmentTest, AMissingDeviceIsReportedWithThePortThePathAndTheReason) {
+  setenv("KVT_COM2", "/nonexistent/ttyUSB7", 1);
+  Restart();
+  EXPECT_EQ(pc::SerialPortProblem(1), "") << "the device is opened when the port is programmed";
+  pc::CpuRegisters r;
+  r.ax = 0xE3;
+  r.dx = 1;
+  pc::SoftwareInterrupt(0x14, r);
+  pc::SafePoint();
+  EXPECT_EQ(pc::SerialPortProblem(1),
+            "COM2: cannot open /nonexistent/ttyUSB7: No such file or directory; is the adapter "
+            "plugged in?");
+  EXPECT_EQ(pc::SerialPortProblem(0), "");
+  // The transmitter still empties: a transaction on it simply times out.
+  pc::OutPort(0x2F8, 0x01);
+  EXPECT_TRUE(pc::InPort(0x2F8 + pc::kUartLsr) & pc::kLsrThrEmpty);
+}
+
+TEST(SerialOpenProblemText, NamesTheRemedyForTheUsualCauses) {
+  struct Case {
+    int error;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {EACCES,
+       "cannot open /dev/ttyUSB0: Permission denied; the user must be in the dialout group "
+       "(sudo usermod -aG dialout $USER, then log in again)"},
+      {EBUSY, "cannot open /dev/ttyUSB0: Device or resource busy; another program holds the port"},
+      {EIO, "cannot open /dev/ttyUSB0: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::SerialOpenProblemText("/dev/ttyUSB0", c.error), c.expected);
+  }
+}
+
+}  // namespace
