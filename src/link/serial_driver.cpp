@@ -1,0 +1,322 @@
+#include "link/serial_driver.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "pc/ports.h"
+#include "pc/safe_point.h"
+
+namespace {
+
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
+constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint8_t kLsrThrEmpty = 0x20;
+constexpr uint8_t kMcrOut2 = 0x08;
+constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
+constexpr uint8_t kMcrDtrOut2 = 0x09;  // RTS dropped: the sender is stopped
+constexpr uint8_t kIerReceivedData = 0x01;
+
+constexpr int kWriteTries = 5000;
+
+struct BaudEntry {
+  uint16_t baud;
+  uint8_t bits;
+};
+// The BIOS knows no rate above 9600: 19200 is set up as 9600 and its divisor fixed afterwards.
+constexpr BaudEntry kBaudTable[] = {{110, 0x00},  {150, 0x20},  {300, 0x40},
+                                    {600, 0x60},  {1200, 0x80}, {2400, 0xA0},
+                                    {4800, 0xC0}, {9600, 0xE0}, {19200, 0xE0}};
+constexpr uint8_t kDivisor19200 = 6;  // 1.8432 MHz / (16 × 6)
+
+bool ValidPort(int port) { return port >= 0 && port < SERIAL_PORT_COUNT; }
+
+uint8_t IrqBit(const SerialPort& p) { return static_cast<uint8_t>(1u << p.irq); }
+
+void SerialInterrupt(SerialPort& p) {
+  if (p.isOpen) {
+    p.lastByte = pc::InPort(p.rbrPort);
+    p.storeByte = 1;
+    if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
+      if (p.lastByte == p.xoffChar) {
+        p.mayTransmit = 0;
+        p.storeByte = 0;
+      } else if (p.lastByte == p.xonChar) {
+        p.mayTransmit = 1;
+        p.storeByte = 0;
+      }
+    }
+    if (p.storeByte) {
+      p.buffer[p.head] = p.lastByte;
+      p.head = static_cast<int16_t>(p.head >= p.bufferLast ? 0 : p.head + 1);
+      // The buffer is not checked for room: head overtakes tail and the reads report the
+      // overflow. The count stops at its maximum so that it cannot wrap round to "empty".
+      if (p.count < INT16_MAX) ++p.count;
+      if (p.count > p.highWater) {
+        if (p.flowMode == SERIAL_FLOW_HARDWARE) {
+          pc::OutPort(p.mcrPort, kMcrDtrOut2);
+        } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
+          pc::OutPort(p.thrPort, p.xoffChar);
+        }
+        p.senderStopped = 1;
+      }
+    }
+  }
+  pc::OutPort(kPicCommand, kEndOfInterrupt);
+}
+
+void SerialInterruptPort0() { SerialInterrupt(gSerialPorts[0]); }
+void SerialInterruptPort1() { SerialInterrupt(gSerialPorts[1]); }
+constexpr pc::InterruptHandler kHandlers[SERIAL_PORT_COUNT] = {SerialInterruptPort0,
+                                                               SerialInterruptPort1};
+
+pc::FarAddress GetVectorThroughDos(uint8_t vector) {
+  pc::CpuRegisters r;
+  r.ax = static_cast<uint16_t>(0x3500 | vector);
+  pc::SoftwareInterrupt(0x21, r);
+  return {r.es, r.bx};
+}
+
+void SetVectorThroughDos(uint8_t vector, pc::FarAddress address) {
+  pc::CpuRegisters r;
+  r.ax = static_cast<uint16_t>(0x2500 | vector);
+  r.ds = address.segment;
+  r.dx = address.offset;
+  pc::SoftwareInterrupt(0x21, r);
+}
+
+bool MayTransmit(const SerialPort& p) {
+  switch (p.flowMode) {
+    case SERIAL_FLOW_HARDWARE:
+      return (pc::InPort(p.msrPort) & p.ctsMask) == p.ctsMask;
+    case SERIAL_FLOW_SOFTWARE:
+      return p.mayTransmit == 1;
+    default:
+      return true;
+  }
+}
+
+// The sender stopped at the high-water mark may go on.
+void ReleaseSender(int port) {
+  SerialPort& p = gSerialPorts[port];
+  if (p.flowMode == SERIAL_FLOW_HARDWARE) {
+    pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
+  } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
+    SerialWriteByte(port, p.xonChar, p.xonStatus);
+  }
+  p.senderStopped = 0;
+}
+
+}  // namespace
+
+SerialPort SerialPortDefaults(int port) {
+  SerialPort p{};
+  p.bufferLast = 1000;
+  p.highWater = 900;
+  p.lowWater = 100;
+  p.ctsMask = 0x30;
+  p.flowMode = SERIAL_FLOW_HARDWARE;
+  p.basePort = port == 1 ? 0x2F8 : 0x3F8;
+  p.irq = port == 1 ? 3 : 4;
+  p.xonChar = 0x11;
+  p.xoffChar = 0x13;
+  return p;
+}
+
+SerialPort gSerialPorts[SERIAL_PORT_COUNT] = {SerialPortDefaults(0), SerialPortDefaults(1)};
+
+void SerialSetBuffer(int port, int16_t bufferLast, int16_t highWater, int16_t lowWater) {
+  if (!ValidPort(port)) return;
+  // The buffer of an open port has the old size: the port is closed properly, not just marked.
+  SerialClose(port);
+  SerialPort& p = gSerialPorts[port];
+  p.bufferLast = bufferLast;
+  p.highWater = highWater;
+  p.lowWater = lowWater;
+  p.isOpen = 0;
+}
+
+void SerialSetFlowControl(int port, uint16_t mode) {
+  if (ValidPort(port)) gSerialPorts[port].flowMode = mode;
+}
+
+void SerialSetPort(int port, uint16_t basePort, uint16_t irq) {
+  if (!ValidPort(port)) return;
+  gSerialPorts[port].basePort = basePort;
+  if (irq <= 7) gSerialPorts[port].irq = irq;
+}
+
+void SerialSetCtsMask(int port, uint16_t mask) {
+  if (ValidPort(port)) gSerialPorts[port].ctsMask = mask;
+}
+
+void SerialSetXonXoff(int port, uint8_t xon, uint8_t xoff) {
+  if (!ValidPort(port)) return;
+  gSerialPorts[port].xonChar = xon;
+  gSerialPorts[port].xoffChar = xoff;
+}
+
+void SerialOpen(int port, uint16_t baud, int16_t parity, int16_t stopBits, int16_t dataBits,
+                uint16_t& status) {
+  status = SERIAL_OK;
+  uint8_t init = 0;
+  if (dataBits == 7 || dataBits == 8) {
+    init |= static_cast<uint8_t>(dataBits - 5);
+  } else {
+    status = SERIAL_BAD_DATA_BITS;
+  }
+  if (stopBits == 1 || stopBits == 2) {
+    init |= static_cast<uint8_t>((stopBits - 1) * 4);
+  } else {
+    status = SERIAL_BAD_STOP_BITS;
+  }
+  if (parity == 0 || parity == 1 || parity == 3) {
+    init |= static_cast<uint8_t>(parity * 8);
+  } else {
+    status = SERIAL_BAD_PARITY;
+  }
+  bool baudFound = false;
+  for (const BaudEntry& e : kBaudTable) {
+    if (e.baud == baud) {
+      init |= e.bits;
+      baudFound = true;
+    }
+  }
+  if (!baudFound) status = SERIAL_BAD_BAUD;
+  if (!ValidPort(port)) status = SERIAL_BAD_PORT;
+  if (status != SERIAL_OK) return;
+
+  SerialPort& p = gSerialPorts[port];
+  // The buffer comes first: a failure leaves everything as it was, and the handler never runs
+  // without its buffer.
+  uint8_t* buffer = p.bufferLast >= 0 ? new (std::nothrow)
+                                            uint8_t[static_cast<std::size_t>(p.bufferLast) + 1]
+                                      : nullptr;
+  if (!buffer) {
+    status = SERIAL_NO_BUFFER;
+    return;
+  }
+  SerialClose(port);
+
+  pc::CpuRegisters bios;
+  bios.ax = init;  // AH 0: initialise
+  bios.dx = static_cast<uint16_t>(port);
+  pc::SoftwareInterrupt(0x14, bios);
+
+  p.thrPort = p.basePort;
+  p.rbrPort = p.basePort;
+  p.ierPort = static_cast<uint16_t>(p.basePort + 1);
+  p.lcrPort = static_cast<uint16_t>(p.basePort + 3);
+  p.mcrPort = static_cast<uint16_t>(p.basePort + 4);
+  p.lsrPort = static_cast<uint16_t>(p.basePort + 5);
+  p.msrPort = static_cast<uint16_t>(p.basePort + 6);
+
+  const uint8_t vector = static_cast<uint8_t>(p.irq + 8);
+  p.savedVector = GetVectorThroughDos(vector);
+  SetVectorThroughDos(vector, pc::HandlerAddress(kHandlers[port]));
+
+  pc::DisableInterrupts();
+  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
+  pc::InPort(p.lsrPort);
+  pc::InPort(p.rbrPort);
+  // The record is ready before the interrupt line is enabled, so that no byte arriving from
+  // now on is missed by the handler.
+  p.buffer = buffer;
+  p.head = p.tail = p.count = 0;
+  p.senderStopped = 0;
+  p.mayTransmit = 1;
+  p.isOpen = 1;
+  p.savedPicMask = pc::InPort(kPicMask);
+  pc::OutPort(kPicMask, static_cast<uint8_t>(p.savedPicMask & ~IrqBit(p)));
+
+  pc::OutPort(p.ierPort, kIerReceivedData);
+  pc::OutPort(p.mcrPort, pc::InPort(p.mcrPort) | kMcrOut2);
+  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
+
+  if (baud >= 19200) {
+    const uint8_t lineControl = pc::InPort(p.lcrPort);
+    pc::Delay(1);
+    pc::OutPort(p.lcrPort, kLcrDlab);
+    pc::Delay(1);
+    pc::OutPort(p.basePort, kDivisor19200);
+    pc::Delay(1);
+    pc::OutPort(static_cast<uint16_t>(p.basePort + 1), 0);
+    pc::Delay(1);
+    pc::OutPort(p.lcrPort, lineControl);
+  }
+  pc::EnableInterrupts();
+}
+
+void SerialClose(int port) {
+  if (!ValidPort(port) || !gSerialPorts[port].isOpen) return;
+  SerialPort& p = gSerialPorts[port];
+  pc::DisableInterrupts();
+  // Only the port's own line goes back to how it was; the other lines (the other serial port's
+  // too) stay as they are now.
+  const uint8_t bit = IrqBit(p);
+  const uint8_t mask = pc::InPort(kPicMask);
+  pc::OutPort(kPicMask, static_cast<uint8_t>((mask & ~bit) | (p.savedPicMask & bit)));
+  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
+  pc::OutPort(p.ierPort, 0);
+  pc::OutPort(p.mcrPort, 0);
+  SetVectorThroughDos(static_cast<uint8_t>(p.irq + 8), p.savedVector);
+  p.isOpen = 0;
+  pc::EnableInterrupts();
+  delete[] p.buffer;
+  p.buffer = nullptr;
+}
+
+void SerialFlush(int port) {
+  if (!ValidPort(port)) return;
+  SerialPort& p = gSerialPorts[port];
+  p.head = p.tail = p.count = 0;
+  // The count is now below every low-water mark: a stopped sender would otherwise wait for an
+  // XON (or RTS) that no read will give.
+  if (p.isOpen && p.senderStopped) ReleaseSender(port);
+}
+
+void SerialReadByte(int port, uint8_t& byte, uint16_t& status) {
+  if (!ValidPort(port) || !gSerialPorts[port].isOpen) {
+    status = SERIAL_NOT_OPEN;
+    return;
+  }
+  SerialPort& p = gSerialPorts[port];
+  // More than bufferLast + 1 bytes unread: head has overtaken tail and bytes were lost. Exactly
+  // bufferLast + 1 is a full buffer whose bytes are all there: they are read.
+  if (p.count > p.bufferLast + 1) {
+    status = SERIAL_OVERFLOW;
+    return;
+  }
+  if (p.count == 0) {
+    status = SERIAL_NO_BYTE;
+    return;
+  }
+  byte = p.buffer[p.tail];
+  p.tail = static_cast<int16_t>(p.tail >= p.bufferLast ? 0 : p.tail + 1);
+  --p.count;
+  if (p.senderStopped == 1 && p.count < p.lowWater) ReleaseSender(port);
+  status = SERIAL_OK;
+}
+
+void SerialWriteByte(int port, uint8_t byte, uint16_t& status) {
+  if (!ValidPort(port) || !gSerialPorts[port].isOpen) {
+    status = SERIAL_NOT_OPEN;
+    return;
+  }
+  SerialPort& p = gSerialPorts[port];
+  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
+  for (int tries = 0; tries < kWriteTries; ++tries) {
+    if (MayTransmit(p) && (pc::InPort(p.lsrPort) & kLsrThrEmpty)) {
+      pc::DisableInterrupts();
+      pc::OutPort(p.thrPort, byte);
+      pc::EnableInterrupts();
+      status = SERIAL_OK;
+      return;
+    }
+    pc::Delay(1);
+  }
+  status = SERIAL_WRITE_TIMEOUT;
+}
