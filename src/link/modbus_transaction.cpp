@@ -1,0 +1,100 @@
+#include "link/modbus_transaction.h"
+
+#include <cstring>
+
+#include "link/modbus_crc.h"
+#include "link/serial_driver.h"
+#include "pc/safe_point.h"
+
+namespace {
+
+// The request stays as it is while the response comes in, so that a retry sends it again.
+uint8_t gRequest[LINK_REQUEST_BUFFER_SIZE];
+uint8_t gResponse[LINK_RESPONSE_BUFFER_SIZE];
+
+void PutCrc(uint8_t* frame, int covered) {
+  const uint16_t crc = ModbusCrc16(frame, covered);
+  frame[covered] = static_cast<uint8_t>(crc);
+  frame[covered + 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+// Builds the request; its length in bytes.
+int BuildRequest(uint8_t node, uint8_t functionCode, uint16_t registerNumber, const uint8_t* data,
+                 int length) {
+  gRequest[0] = node;
+  gRequest[1] = functionCode;
+  gRequest[2] = static_cast<uint8_t>(registerNumber >> 8);
+  gRequest[3] = static_cast<uint8_t>(registerNumber);
+  gRequest[4] = static_cast<uint8_t>(length >> 8);
+  gRequest[5] = static_cast<uint8_t>(length);
+  if (functionCode == MODBUS_READ_BLOCK) {
+    PutCrc(gRequest, 6);
+    return 8;
+  }
+  gRequest[6] = 0;
+  if (length > 0) std::memcpy(gRequest + 7, data, static_cast<size_t>(length));
+  PutCrc(gRequest, 7 + length);
+  return length + 9;
+}
+
+// Sends the request byte by byte, stopping at the first that does not go out: no response
+// will come, and the attempt ends as a time-out.
+void SendRequest(int port, int size) {
+  for (int i = 0; i < size; ++i) {
+    uint16_t status = SERIAL_OK;
+    SerialWriteByte(port, gRequest[i], status);
+    if (status != SERIAL_OK) return;
+  }
+}
+
+LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length) {
+  const int expected = functionCode == MODBUS_READ_BLOCK ? length + 5 : 8;
+  int received = 0;
+  int idleMs = 0;
+  // The limit is per gap: a response that trickles in without a 10 s pause is never cut short.
+  while (received < expected && idleMs < LINK_IDLE_LIMIT_MS) {
+    uint8_t byte = 0;
+    uint16_t status = SERIAL_OK;
+    SerialReadByte(port, byte, status);
+    if (status == SERIAL_OK) {
+      gResponse[received++] = byte;
+      idleMs = 0;
+    } else {
+      pc::Delay(1);
+      ++idleMs;
+    }
+  }
+  if (received < expected) return LINK_TIMEOUT;
+  const uint16_t crc = ModbusCrc16(gResponse, expected - 2);
+  if (gResponse[expected - 2] != static_cast<uint8_t>(crc) ||
+      gResponse[expected - 1] != static_cast<uint8_t>(crc >> 8)) {
+    return LINK_CRC_ERROR;
+  }
+  if (gResponse[1] != functionCode) return LINK_RESPONSE_ERROR;
+  // Node address, byte count and the echo of a write are not looked at.
+  if (functionCode == MODBUS_READ_BLOCK && length > 0) {
+    std::memcpy(data, gResponse + 3, static_cast<size_t>(length));
+  }
+  return LINK_OK;
+}
+
+}  // namespace
+
+LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t registerNumber,
+                    uint8_t* data, int length) {
+  const bool knownFunction =
+      functionCode == MODBUS_READ_BLOCK || functionCode == MODBUS_WRITE_BLOCK;
+  if (!knownFunction || length < 0 || length > LINK_MAX_BLOCK_LENGTH || (length > 0 && !data) ||
+      port < 0 || port >= SERIAL_PORT_COUNT) {
+    return LINK_FUNCTION_ERROR;
+  }
+  const int size = BuildRequest(node, functionCode, registerNumber, data, length);
+  SerialFlush(port);
+  SendRequest(port, size);
+  const LinkResult first = ReceiveAndCheck(port, functionCode, data, length);
+  if (first == LINK_OK) return first;
+  pc::Delay(LINK_RETRY_PAUSE_MS);
+  SerialFlush(port);
+  SendRequest(port, size);
+  return ReceiveAndCheck(port, functionCode, data, length);
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "link/link_result.h"
+#include "link/modbus_crc.h"
+#include "link/modbus_transaction.h"
+#include "link/serial_driver.h"
+#include "pc/clock.h"
+#include "pc/safe_point.h"
+#include "pc/serial_host.h"
+#include "pc/serial_ports.h"
+#include "pc/serial_scripted.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Chunk = pc::ScriptedSerialPeer::Chunk;
+
+Bytes WithCrc(Bytes frame) {
+  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
+  frame.push_back(static_cast<uint8_t>(crc));
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+  return frame;
+}
+
+Bytes Block(int n, int seed = 0) {
+  Bytes b;
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(i * 13 + seed));
+  return b;
+}
+
+// The monitor's answer to a block read: node, 3, the byte count (the low byte of the length),
+// the block, the CRC.
+Bytes ReadResponse(const Bytes& block, uint8_t functionCode = 3, uint8_t node = 1) {
+  Bytes f{node, functionCode, static_cast<uint8_t>(block.size())};
+  f.insert(f.end(), block.begin(), block.end());
+  return WithCrc(f);
+}
+
+Bytes WriteResponse(uint16_t reg, uint16_t length, uint8_t functionCode = 16) {
+  return WithCrc({1, functionCode, static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg),
+                  static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class TransactionTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    peer = pc::AttachScriptedSerialPeer(0);
+    ASSERT_NE(peer, nullptr);
+    SerialSetBuffer(0, 1600, 1550, 100);
+    SerialSetFlowControl(0, SERIAL_FLOW_NONE);
+    uint16_t status = 99;
+    SerialOpen(0, 19200, 0, 1, 8, status);
+    ASSERT_EQ(status, SERIAL_OK);
+  }
+  void TearDown() override {
+    SerialClose(0);
+    gSerialPorts[0] = SerialPortDefaults(0);
+    HeadlessTest::TearDown();
+  }
+
+  // Answers the n-th request (1, 2, …) of requestSize bytes with the chunks.
+  void Answer(int n, size_t requestSize, std::vector<Chunk> chunks) {
+    peer->ReplyAfter(n * requestSize, std::move(chunks));
+  }
+
+  pc::ScriptedSerialPeer* peer = nullptr;
+};
+
+TEST_F(TransactionTest, ReadOfTheSystemParametersSendsTheEightByteRequest) {
+  const Bytes block = Block(54);
+  Answer(1, 8, {{20, ReadResponse(block)}});
+  Bytes data(54, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(peer->SentBytes(), (Bytes{0x01, 0x03, 0x00, 0x10, 0x00, 0x36, 0xC4, 0x19}));
+  EXPECT_EQ(data, block);
+}
+
+TEST_F(TransactionTest, WriteOfTheStatusBlockSendsNineteenBytes) {
+  const Bytes block = Block(10, 5);
+  Answer(1, 19, {{20, WriteResponse(24, 10)}});
+  Bytes data = block;
+  EXPECT_EQ(Transact(0, 1, 16, 24, data.data(), 10), LINK_OK);
+  const Bytes sent = peer->SentBytes();
+  ASSERT_EQ(sent.size(), 19u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 7), (Bytes{0x01, 0x10, 0x00, 0x18, 0x00, 0x0A, 0}));
+  EXPECT_EQ(Bytes(sent.begin() + 7, sent.begin() + 17), block);
+  EXPECT_EQ(sent, WithCrc(Bytes(sent.begin(), sent.begin() + 17)));
+  EXPECT_EQ(data, block) << "a write never changes the block";
+}
+
+TEST_F(TransactionTest, LongestFramesBothWays) {
+  const Bytes trend = Block(1502, 3);
+  Answer(1, 8, {{5, ReadResponse(trend)}});  // byte count 1502 & 0xFF: not looked at
+  Bytes data(1502, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 63, data.data(), 1502), LINK_OK);
+  EXPECT_EQ(data, trend);
+
+  peer->ClearSent();
+  Bytes zones = Block(1248, 9);
+  Answer(1, 1257, {{5, WriteResponse(18, 1248)}});
+  EXPECT_EQ(Transact(0, 1, 16, 18, zones.data(), 1248), LINK_OK);
+  EXPECT_EQ(peer->SentBytes().size(), 1257u);
+}
+
+// A 54-byte read of register 16 against first and second answers of every kind.
+TEST_F(TransactionTest, ResponsesOfEveryKind) {
+  const Bytes good = ReadResponse(Block(54));
+  Bytes badCrc = good;
+  badCrc[10] ^= 0x40;
+  const Bytes wrongFunction = ReadResponse(Block(54), 4);
+  const Bytes exception = WithCrc({1, 0x83, 0x02});
+  const Bytes truncated(good.begin(), good.begin() + 30);
+  struct Case {
+    const char* name;
+    Bytes first, second;
+    LinkResult expected;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"good", good, {}, LINK_OK, 1},
+      {"wrong function code twice", wrongFunction, wrongFunction, LINK_RESPONSE_ERROR, 2},
+      {"bad CRC twice", badCrc, badCrc, LINK_CRC_ERROR, 2},
+      {"bad CRC, then good", badCrc, good, LINK_OK, 2},
+      {"wrong function code, then bad CRC", wrongFunction, badCrc, LINK_CRC_ERROR, 2},
+      {"exception responses", exception, exception, LINK_TIMEOUT, 2},
+      {"truncated, then nothing", truncated, {}, LINK_TIMEOUT, 2},
+      {"noise before the answer, then good", Concat({0xFF, 0x00, 0x55}, good), good, LINK_OK, 2},
+      {"another node's address", ReadResponse(Block(54), 3, 7), {}, LINK_OK, 1},
+      {"extra bytes after the answer", Concat(good, {0x01, 0x02, 0x03}), {}, LINK_OK, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer = pc::AttachScriptedSerialPeer(0);
+    if (!c.first.empty()) Answer(1, 8, {{15, c.first}});
+    if (!c.second.empty()) Answer(2, 8, {{15, c.second}});
+    Bytes data(54, 0xCC);
+    EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), c.expected);
+    EXPECT_EQ(peer->SentBytes().size(), 8 * c.requests);
+    if (c.expected == LINK_OK) {
+      EXPECT_EQ(data, Block(54));
+    } else {
+      EXPECT_EQ(data, Bytes(54, 0xCC)) << "the caller's block is untouched";
+    }
+  }
+}
+
+TEST_F(TransactionTest, AWriteAnsweredWithAnotherFunctionCodeIsAResponseError) {
+  Bytes block = Block(78);
+  const Bytes answer = WriteResponse(0x1201, 78, 3);
+  Answer(1, 87, {{10, answer}});
+  Answer(2, 87, {{10, answer}});
+  EXPECT_EQ(Transact(0, 1, 16, 0x1201, block.data(), 78), LINK_RESPONSE_ERROR);
+  EXPECT_EQ(block, Block(78));
+}
+
+TEST_F(TransactionTest, ExtraBytesAreThrownAwayByTheNextTransaction) {
+  const Bytes good = ReadResponse(Block(10));
+  Answer(1, 8, {{10, Concat(good, {0x99, 0x98})}});
+  Answer(2, 8, {{10, good}});
+  Bytes data(10, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  pc::Delay(50);
+  std::fill(data.begin(), data.end(), 0);
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  EXPECT_EQ(data, Block(10));
+}
+
+TEST_F(TransactionTest, TheIdleLimitIsPerGap) {
+  const Bytes good = ReadResponse(Block(54));
+  const Bytes a(good.begin(), good.begin() + 20), b(good.begin() + 20, good.begin() + 40),
+      c(good.begin() + 40, good.end());
+
+  // 9 s gaps: never cut short, one request.
+  Answer(1, 8, {{100, a}, {9100, b}, {18100, c}});
+  uint64_t start = pc::NowMs();
+  Bytes data(54, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(peer->SentBytes().size(), 8u);
+  EXPECT_GE(pc::NowMs() - start, 18100u);
+  EXPECT_EQ(data, Block(54));
+
+  // A gap of 10 s ends the attempt; the retry gets the answer.
+  peer = pc::AttachScriptedSerialPeer(0);
+  Answer(1, 8, {{100, a}, {10101, b}});
+  Answer(2, 8, {{30, good}});
+  std::fill(data.begin(), data.end(), 0);
+  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(peer->SentBytes().size(), 16u);
+  EXPECT_EQ(data, Block(54));
+}
+
+TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
+  pc::SetSerialBackendForTest(0, pc::MakeNullSerialBackend());
+  Bytes data(10, 0xCC);
+  const uint64_t start = pc::NowMs();
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
+  const uint64_t elapsed = pc::NowMs() - start;
+  EXPECT_GE(elapsed, 20250u);
+  EXPECT_LE(elapsed, 20300u);
+  EXPECT_EQ(data, Bytes(10, 0xCC));
+}
+
+TEST_F(TransactionTest, AClosedPortTimesOutWithoutSending) {
+  SerialClose(0);
+  Bytes data(10, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
+  EXPECT_TRUE(peer->SentBytes().empty());
+}
+
+TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
+  Bytes data(LINK_MAX_BLOCK_LENGTH + 1, 0);
+  struct Case {
+    const char* name;
+    int port;
+    uint8_t functionCode;
+    uint8_t* data;
+    int length;
+  };
+  const Case cases[] = {
+      {"function code 4", 0, 4, data.data(), 10},
+      {"function code 0", 0, 0, data.data(), 10},
+      {"read longer than the buffers", 0, 3, data.data(), LINK_MAX_BLOCK_LENGTH + 1},
+      {"write longer than the buffers", 0, 16, data.data(), 30000},
+      {"negative length", 0, 16, data.data(), -1},
+      {"no block", 0, 3, nullptr, 10},
+      {"port 2", 2, 3, data.data(), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t start = pc::NowMs();
+    EXPECT_EQ(Transact(c.port, 1, c.functionCode, 16, c.data, c.length), LINK_FUNCTION_ERROR);
+    EXPECT_EQ(pc::NowMs(), start);
+  }
+  EXPECT_TRUE(peer->SentBytes().empty());
+  EXPECT_EQ(data, Bytes(LINK_MAX_BLOCK_LENGTH + 1, 0));
+}
+
+}  // namespace
