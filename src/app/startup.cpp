@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/critical_error.h"
+#include "app/menu_table.h"
 #include "model/switches.h"
 #include "pc/machine.h"
 #include "tui/entry/cursor_shape.h"
@@ -12,6 +13,7 @@
 #include "tui/screen/interrupt_call.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/mouse.h"
+#include "tui/screen/rectangles.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/video.h"
 
@@ -34,16 +36,6 @@ void ClearScreen() {
   SetCursor(0, 0);
 }
 
-void MoveMouseTo(int x, int y) {
-  InterruptRegs r;
-  r.al = 4;
-  r.ch = static_cast<uint16_t>(x >> 8);
-  r.cl = static_cast<uint16_t>(x & 0xFF);
-  r.dh = static_cast<uint16_t>(y >> 8);
-  r.dl = static_cast<uint16_t>(y & 0xFF);
-  CallInterrupt(0x33, &r, &r);
-}
-
 void PrintUsage() {
   std::printf(
       "Usage: kvt [m|M][s|S][2] [s|S]\n"
@@ -57,12 +49,6 @@ void PrintUsage() {
       "Defaults: /dev/ttyS0 and /dev/ttyS1.\n");
 }
 
-// Until the menu bar exists the program waits for keys and ends on Escape.
-void WaitForEscape() {
-  while (ReadKey(KEYS_ALL) != KEYCODE_ESCAPE) {
-  }
-}
-
 }  // namespace
 
 void StartUp(int argc, const char* const* argv) {
@@ -74,14 +60,16 @@ void StartUp(int argc, const char* const* argv) {
   PointerLevel = -1;
   if (MouseReset() == -1) {
     MousePresent = 1;
-    MoveMouseTo(0, 0);
+    MovePointer(0, 0);
     // The reset has left the pointer hidden (driver counter −1, as PointerLevel): a further
     // hide would take the counter to −2, and the shell's show-if-hidden would never show it.
     HidePointerIfShown();
   } else {
     MousePresent = 0;
   }
+  SetBackgroundIntensity(1);
   SelectColorScheme(MonochromeSwitch);
+  ApplyMenuColors();
   InstallCriticalErrorHook();
 }
 
@@ -107,7 +95,12 @@ int RunProgram(int argc, char** argv) {
   StartUp(argc, argv);
   ShowPointerIfHidden();
   DrawTitleBar();
-  WaitForEscape();
+  while (ReadKey(KEYS_ALL) != KEYCODE_ESCAPE) {
+  }
+  ShutDown();
+}
+
+void ShutDown() {
   RestoreCriticalErrorHook();
   HidePointerIfShown();
   ShowCursor();

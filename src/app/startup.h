@@ -11,6 +11,10 @@ void StartUp(int argc, const char* const* argv);
 // Writes the title bar (the shell's first drawing).
 void DrawTitleBar();
 
+// The end of the program after Exit Program: hooks and the serial port given back, the underline
+// cursor, the screen cleared, exit code 0.
+[[noreturn]] void ShutDown();
+
 // main: --help and --version, the machine, start-up, then the shell. Returns only on an error
 // that keeps the program from starting.
 int RunProgram(int argc, char** argv);
