@@ -1,0 +1,34 @@
+// Windows: a framed rectangle that opens over the screen with a growing animation, takes text
+// inside it, and closes with a shrinking one, giving back exactly the screen it covered. There is
+// no list of windows: callers close them in the reverse order of opening.
+#pragma once
+
+#include <cstdint>
+
+#include "tui/screen/rectangles.h"
+#include "tui/screen/shadow.h"
+
+// Cells by which each edge moves per frame of the growing and shrinking animations.
+inline constexpr int AnimationStep = 1;
+
+struct Window {
+  int16_t left, top, right, bottom;  // frame included
+  int16_t fillFg, fillBg;            // the inside
+  int16_t frameFg, frameBg;
+  int16_t curCol, curRow;  // absolute screen position of the next WindowPrint
+  FrameStyle frameStyle;
+  CellBuffer* saved;     // the screen under the window
+  WindowShadow* shadow;  // or null
+};
+
+// At least 3 rows and 5 columns. Null, with nothing drawn, when memory runs out.
+Window* OpenWindow(int top, int left, int bottom, int right, FrameStyle frameStyle, int fillFg,
+                   int fillBg, int frameFg, int frameBg);
+// Gives back the screen under the window and its shadow and frees it. 1 when the shrinking
+// animation drew at least one frame of its own, else 0 (also for null).
+int CloseWindow(Window* window);
+// row and col count from the first inside cell. 0 with the cursor moved there, or −1 (nothing
+// changed) for a position outside the window.
+int WindowGoto(Window* window, int row, int col);
+// Writes at the cursor, cut before the window's right column; no wrapping.
+void WindowPrint(Window* window, const char* text, int fg, int bg);
