@@ -56,12 +56,16 @@ Uart::~Uart() {
 }
 
 void Uart::ReplaceBackend(std::unique_ptr<SerialBackend> backend) {
+  const bool programmed = haveConfigured_, modemControlled = haveModemControl_;
   backend_ = std::move(backend);
   host_ = dynamic_cast<HostSerialBackend*>(backend_.get());
   haveConfigured_ = false;
   haveModemControl_ = false;
   backendProblem_.clear();
   problem_.clear();
+  // A port the program has already programmed hands its line on to the new backend.
+  if (programmed) ApplyLineSettings();
+  if (modemControlled) ApplyModemControl();
   modemLines_ = backend_ ? static_cast<uint8_t>(backend_->ModemStatus() & 0xF0) : 0;
   modemDeltas_ = 0;
 }

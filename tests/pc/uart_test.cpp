@@ -226,6 +226,17 @@ TEST_F(UartTest, ModemControlAndModemStatus) {
   EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | 0x04);
 }
 
+TEST_F(UartTest, ANewBackendTakesOverTheProgrammedLine) {
+  SetDivisor(6, 0x03);
+  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+  pc::ScriptedSerialPeer* next = pc::AttachScriptedSerialPeer(0);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->Configurations().size(), 1u);
+  EXPECT_EQ(next->Configurations()[0].baud, 19200u);
+  EXPECT_TRUE(next->Dtr() && next->Rts());
+  EXPECT_TRUE(pc::AttachScriptedSerialPeer(1)->Configurations().empty()) << "COM2 unprogrammed";
+}
+
 TEST_F(UartTest, ScratchRegisterKeepsItsValue) {
   pc::OutPort(kCom1 + pc::kUartScratch, 0x5A);
   EXPECT_EQ(pc::InPort(kCom1 + pc::kUartScratch), 0x5A);
