@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/critical_error.h"
+#include "app/idle_clock.h"
 #include "app/menu_table.h"
 #include "model/switches.h"
 #include "pc/machine.h"
@@ -71,6 +72,7 @@ void StartUp(int argc, const char* const* argv) {
   SelectColorScheme(MonochromeSwitch);
   ApplyMenuColors();
   InstallCriticalErrorHook();
+  SetIdleTask(IdleTask);
 }
 
 void DrawTitleBar() {

@@ -1,0 +1,35 @@
+#include "app/idle_clock.h"
+
+#include "tui/datetime/date_format.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/video.h"
+
+int LastClockMinute = 0;
+int IdleBusy = 0;
+
+namespace {
+char gTimeText[DATE_TIME_TEXT_SIZE];
+char gDateText[DATE_TIME_TEXT_SIZE];
+}  // namespace
+
+void IdleTask() {
+  if (IdleBusy == 1) return;
+  IdleBusy = 1;
+  UpdateClockLine();
+  IdleBusy = 0;
+}
+
+void UpdateClockLine() {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+  ReadTime(&hours, &minutes, &seconds, &hundredths);
+  if (minutes == LastClockMinute) return;
+  LastClockMinute = minutes;
+  FormatTime(gTimeText, hours, minutes, seconds, 0, 18);
+  int row = 0, col = 0;
+  GetCursor(&row, &col);
+  PutText(gTimeText, TitleColors.fg, TitleColors.bg, 0, 70);
+  DateString(gDateText, 7);
+  PutText(gDateText, TitleColors.fg, TitleColors.bg, 0, 0);
+  SetCursor(row, col);
+}
