@@ -1,0 +1,270 @@
+#include "sim/modbus_slave.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "link/modbus_crc.h"
+
+namespace sim {
+namespace {
+
+constexpr size_t NEED_MORE = SIZE_MAX;
+
+// The length of the request that would start at bytes[start]: 0 when none can start there,
+// NEED_MORE while too few bytes have come to tell.
+size_t CandidateLength(const std::vector<uint8_t>& bytes, size_t start) {
+  const size_t have = bytes.size() - start;
+  if (have < 2) return NEED_MORE;
+  const uint8_t function = bytes[start + 1];
+  if (function == FUNCTION_READ_BLOCK) return READ_REQUEST_SIZE;
+  if (function != FUNCTION_WRITE_BLOCK) return 0;
+  if (have < 6) return NEED_MORE;
+  const size_t length = static_cast<size_t>(bytes[start + 4]) << 8 | bytes[start + 5];
+  if (length > MAX_BLOCK_LENGTH) return 0;
+  return 9 + length;
+}
+
+bool CrcRight(const uint8_t* frame, size_t size) {
+  if (size < 4) return false;
+  const uint16_t crc = ModbusCrc16(frame, static_cast<int>(size - 2));
+  return frame[size - 2] == (crc & 0xFF) && frame[size - 1] == (crc >> 8);
+}
+
+void PutCrc(uint8_t* frame, size_t bodySize) {
+  const uint16_t crc = ModbusCrc16(frame, static_cast<int>(bodySize));
+  frame[bodySize] = static_cast<uint8_t>(crc & 0xFF);
+  frame[bodySize + 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+}  // namespace
+
+void RequestFramer::Push(const uint8_t* data, size_t size, uint64_t nowMs) {
+  if (size == 0) return;
+  Idle(nowMs);
+  for (size_t i = 0; i < size; ++i) {
+    pending_.push_back(data[i]);
+    lastByteMs_ = nowMs;
+    Process(nowMs);
+  }
+}
+
+void RequestFramer::Idle(uint64_t nowMs) {
+  if (nowMs < lastByteMs_ + gapMs_) return;
+  Drop(pending_.size());
+  FlushDropped(nowMs);
+}
+
+bool RequestFramer::Pop(FramerEvent* event) {
+  if (events_.empty()) return false;
+  *event = std::move(events_.front());
+  events_.pop_front();
+  return true;
+}
+
+void RequestFramer::Process(uint64_t nowMs) {
+  while (!pending_.empty()) {
+    const size_t need = CandidateLength(pending_, 0);
+    if (need == 0) {
+      Drop(1);
+      continue;
+    }
+    if (need == NEED_MORE || pending_.size() < need) {
+      const size_t start = FrameEndingAtNewest();
+      if (start == 0) break;
+      Drop(start);
+      continue;
+    }
+    if (!CrcRight(pending_.data(), need)) {
+      Drop(1);
+      continue;
+    }
+    FlushDropped(nowMs);
+    FramerEvent frame;
+    frame.isFrame = true;
+    frame.bytes.assign(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(need));
+    frame.atMs = nowMs;
+    events_.push_back(std::move(frame));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(need));
+  }
+  if (dropped_.size() >= MAX_REQUEST_SIZE) FlushDropped(nowMs);
+}
+
+// The start (> 0) of a request with a right CRC that ends at the newest byte, or 0.
+size_t RequestFramer::FrameEndingAtNewest() const {
+  const size_t size = pending_.size();
+  for (size_t start = 1; start + READ_REQUEST_SIZE <= size; ++start) {
+    if (CandidateLength(pending_, start) == size - start &&
+        CrcRight(pending_.data() + start, size - start)) {
+      return start;
+    }
+  }
+  return 0;
+}
+
+void RequestFramer::Drop(size_t count) {
+  count = std::min(count, pending_.size());
+  dropped_.insert(dropped_.end(), pending_.begin(),
+                  pending_.begin() + static_cast<ptrdiff_t>(count));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(count));
+}
+
+void RequestFramer::FlushDropped(uint64_t nowMs) {
+  if (dropped_.empty()) return;
+  FramerEvent garbage;
+  garbage.bytes = std::move(dropped_);
+  garbage.atMs = nowMs;
+  events_.push_back(std::move(garbage));
+  dropped_.clear();
+}
+
+size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint8_t* out) {
+  out[0] = node;
+  out[1] = FUNCTION_READ_BLOCK;
+  out[2] = static_cast<uint8_t>(length & 0xFF);  // cannot hold lengths above 255; not looked at
+  std::copy(block, block + length, out + 3);
+  PutCrc(out, length + 3);
+  return length + 5;
+}
+
+size_t BuildWriteEcho(const uint8_t* request, uint8_t* out) {
+  std::copy(request, request + 6, out);
+  PutCrc(out, 6);
+  return 8;
+}
+
+size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out) {
+  out[0] = node;
+  out[1] = static_cast<uint8_t>(function | 0x80);
+  out[2] = code;
+  PutCrc(out, 3);
+  return 5;
+}
+
+ModbusSlave::ModbusSlave(const SimOptions& options, BlockServer* server)
+    : options_(options), server_(server), node_(static_cast<uint8_t>(options.node)) {}
+
+void ModbusSlave::Receive(const uint8_t* data, size_t size, uint64_t nowMs) {
+  framer_.Push(data, size, nowMs);
+  TakeEvents();
+}
+
+void ModbusSlave::TakeEvents() {
+  FramerEvent event;
+  while (framer_.Pop(&event)) {
+    if (event.isFrame) {
+      Handle(event);
+    } else {
+      Trace("RX", event.bytes.data(), event.bytes.size(), event.atMs, "dropped");
+    }
+  }
+}
+
+void ModbusSlave::Handle(const FramerEvent& frame) {
+  const uint8_t* request = frame.bytes.data();
+  const size_t size = frame.bytes.size();
+  if (request[0] != node_) {
+    Trace("RX", request, size, frame.atMs, "other node");
+    return;
+  }
+  ++requestsSeen_;
+  const bool stopped =
+      options_.stopAfter >= 0 && requestsAnswered_ >= static_cast<uint64_t>(options_.stopAfter);
+  Trace("RX", request, size, frame.atMs,
+        options_.silent ? "silent"
+        : stopped       ? "stopped answering"
+                        : nullptr);
+  if (options_.silent || stopped) return;
+
+  uint8_t response[MAX_RESPONSE_SIZE];
+  size_t length = options_.exception
+                      ? BuildException(node_, request[1], EXCEPTION_DEVICE_FAILURE, response)
+                      : Answer(request, size, frame.atMs, response);
+  if (options_.wrongFunction) {
+    ++response[1];
+    PutCrc(response, length - 2);
+  }
+  if (options_.badCrc) {
+    response[length - 2] ^= 0x5A;
+    response[length - 1] ^= 0xA5;
+  }
+  ++requestsAnswered_;
+  Send(response, length, frame.atMs);
+}
+
+size_t ModbusSlave::Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out) {
+  const uint8_t function = request[1];
+  if (function != FUNCTION_READ_BLOCK && function != FUNCTION_WRITE_BLOCK) {
+    return BuildException(node_, function, EXCEPTION_ILLEGAL_FUNCTION, out);
+  }
+  const uint16_t reg = static_cast<uint16_t>(request[2] << 8 | request[3]);
+  const size_t length = static_cast<size_t>(request[4]) << 8 | request[5];
+  int zone = 0;
+  const BlockMapEntry* entry = FindBlockOperation(function, reg, &zone);
+  if (!entry || entry->length != length) {
+    return BuildException(node_, function, EXCEPTION_ILLEGAL_ADDRESS, out);
+  }
+  if (function == FUNCTION_READ_BLOCK) {
+    uint8_t block[MAX_BLOCK_LENGTH];
+    const uint8_t code = server_->ReadBlock(*entry, zone, block, nowMs);
+    if (code != 0) return BuildException(node_, function, code, out);
+    return BuildReadResponse(node_, block, length, out);
+  }
+  if (size != 9 + length) return BuildException(node_, function, EXCEPTION_ILLEGAL_VALUE, out);
+  const uint8_t code = server_->WriteBlock(*entry, zone, request + 7, nowMs);
+  if (code != 0) return BuildException(node_, function, code, out);
+  return BuildWriteEcho(request, out);
+}
+
+void ModbusSlave::Send(const uint8_t* frame, size_t size, uint64_t requestEndMs) {
+  std::vector<uint8_t> wire;
+  if (options_.noise > 0) {
+    for (int i = 0; i < options_.noise; ++i) wire.push_back(noise_ ? noise_() : 0xFF);
+  }
+  wire.insert(wire.end(), frame, frame + size);
+  Trace("TX", wire.data(), wire.size(), requestEndMs, nullptr);
+
+  uint64_t startUs = requestEndMs * 1000;
+  if (options_.pacing) startUs += TURNAROUND_US;
+  if (!outgoing_.empty()) startUs = std::max(startUs, outgoing_.back().dueUs);
+  for (size_t i = 0; i < wire.size(); ++i) {
+    outgoing_.push_back({wire[i], options_.pacing ? startUs + ByteEndUs(i) : startUs});
+  }
+}
+
+size_t ModbusSlave::Transmit(uint8_t* out, size_t max, uint64_t nowMs) {
+  size_t n = 0;
+  const uint64_t nowUs = nowMs * 1000;
+  while (n < max && !outgoing_.empty() && outgoing_.front().dueUs <= nowUs) {
+    out[n++] = outgoing_.front().value;
+    outgoing_.pop_front();
+  }
+  return n;
+}
+
+int64_t ModbusSlave::MsUntilTransmit(uint64_t nowMs) const {
+  if (outgoing_.empty()) return -1;
+  const uint64_t dueUs = outgoing_.front().dueUs, nowUs = nowMs * 1000;
+  if (dueUs <= nowUs) return 0;
+  return static_cast<int64_t>((dueUs - nowUs + 999) / 1000);
+}
+
+void ModbusSlave::Trace(const char* direction, const uint8_t* bytes, size_t size, uint64_t atMs,
+                        const char* note) {
+  if (!trace_) return;
+  char head[48];
+  std::snprintf(head, sizeof head, "%10.3f %s", static_cast<double>(atMs) / 1000.0, direction);
+  std::string line = head;
+  for (size_t i = 0; i < size; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+    line += hex;
+  }
+  if (note) {
+    line += "  (";
+    line += note;
+    line += ")";
+  }
+  trace_(line);
+}
+
+}  // namespace sim

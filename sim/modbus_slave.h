@@ -1,0 +1,143 @@
+// The simulated monitor's Modbus RTU slave: finds request frames in the received byte stream,
+// answers the block reads and writes of this dialect through a BlockServer, applies the fault
+// switches, and hands out the response bytes at their wire time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/block_map.h"
+#include "sim/options.h"
+
+namespace sim {
+
+// The largest block of the map; a write request can carry no more.
+inline constexpr size_t MAX_BLOCK_LENGTH = TREND_LOG_SIZE;
+inline constexpr size_t MAX_REQUEST_SIZE = 9 + MAX_BLOCK_LENGTH;
+inline constexpr size_t READ_REQUEST_SIZE = 8;
+inline constexpr size_t MAX_RESPONSE_SIZE = 5 + MAX_BLOCK_LENGTH;
+
+// Modbus exception codes.
+inline constexpr uint8_t EXCEPTION_ILLEGAL_FUNCTION = 1;
+inline constexpr uint8_t EXCEPTION_ILLEGAL_ADDRESS = 2;
+inline constexpr uint8_t EXCEPTION_ILLEGAL_VALUE = 3;
+inline constexpr uint8_t EXCEPTION_DEVICE_FAILURE = 4;
+
+// Silence after which a partial request is given up. The master writes its request byte by byte
+// through a polled UART with 1 ms waits, so gaps of a few milliseconds inside one request are
+// normal; this is well below the master's 250 ms pause before a retry.
+inline constexpr uint64_t FRAME_GAP_MS = 100;
+
+// What the framer found: a whole request with a right CRC, or bytes that cannot belong to one.
+struct FramerEvent {
+  bool isFrame = false;
+  std::vector<uint8_t> bytes;
+  uint64_t atMs = 0;  // arrival of the last byte
+};
+
+// Delimits requests on the byte stream. A function-3 request is 8 bytes, a function-16 request
+// 9 + length bytes (length in bytes 4–5, at most MAX_BLOCK_LENGTH); a candidate is taken when its
+// CRC is right. A byte where no request can start, or that starts a whole candidate with a wrong
+// CRC, is dropped; a request that ends at the newest byte is taken even behind garbage; a partial
+// request followed by FRAME_GAP_MS of silence is dropped. Never holds more than MAX_REQUEST_SIZE
+// bytes.
+class RequestFramer {
+ public:
+  explicit RequestFramer(uint64_t gapMs = FRAME_GAP_MS) : gapMs_(gapMs) {}
+
+  void Push(const uint8_t* data, size_t size, uint64_t nowMs);
+  // Drops a partial request once the line has been silent for the gap.
+  void Idle(uint64_t nowMs);
+  // The next event in arrival order; false when there is none.
+  bool Pop(FramerEvent* event);
+
+  size_t PendingBytes() const { return pending_.size(); }
+
+ private:
+  void Process(uint64_t nowMs);
+  void Drop(size_t count);
+  void FlushDropped(uint64_t nowMs);
+  size_t FrameEndingAtNewest() const;
+
+  uint64_t gapMs_;
+  uint64_t lastByteMs_ = 0;
+  std::vector<uint8_t> pending_;
+  std::vector<uint8_t> dropped_;
+  std::deque<FramerEvent> events_;
+};
+
+// Response frames, each with its CRC; they return the frame's length.
+size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint8_t* out);
+size_t BuildWriteEcho(const uint8_t* request, uint8_t* out);
+size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out);
+
+// The monitor behind the slave. Read fills out with the operation's length bytes; Write gets
+// them. Both return 0, or the exception code to answer with.
+class BlockServer {
+ public:
+  virtual ~BlockServer() = default;
+  virtual uint8_t ReadBlock(const BlockMapEntry& entry, int zone, uint8_t* out, uint64_t nowMs) = 0;
+  virtual uint8_t WriteBlock(const BlockMapEntry& entry, int zone, const uint8_t* data,
+                             uint64_t nowMs) = 0;
+};
+
+class ModbusSlave {
+ public:
+  ModbusSlave(const SimOptions& options, BlockServer* server);
+
+  void SetNode(uint8_t node) { node_ = node; }
+  uint8_t Node() const { return node_; }
+  // One line per frame (without the newline), for --trace.
+  void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+  // Source of the noise bytes (--noise).
+  void SetNoiseSource(std::function<uint8_t()> noise) { noise_ = std::move(noise); }
+
+  void Receive(const uint8_t* data, size_t size, uint64_t nowMs);
+  // Lets the framer see the silence on the line.
+  void Idle(uint64_t nowMs) {
+    framer_.Idle(nowMs);
+    TakeEvents();
+  }
+  size_t Transmit(uint8_t* out, size_t max, uint64_t nowMs);
+  // Milliseconds until the next response byte is due (0: now), −1 when none is waiting.
+  int64_t MsUntilTransmit(uint64_t nowMs) const;
+
+  // Requests to this node with a right CRC, answered or not.
+  uint64_t RequestsSeen() const { return requestsSeen_; }
+  uint64_t RequestsAnswered() const { return requestsAnswered_; }
+  size_t BytesWaiting() const { return outgoing_.size(); }
+
+ private:
+  struct OutByte {
+    uint8_t value;
+    uint64_t dueUs;
+  };
+
+  void TakeEvents();
+  void Handle(const FramerEvent& frame);
+  size_t Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out);
+  void Send(const uint8_t* frame, size_t size, uint64_t requestEndMs);
+  void Trace(const char* direction, const uint8_t* bytes, size_t size, uint64_t atMs,
+             const char* note);
+
+  SimOptions options_;
+  BlockServer* server_;
+  uint8_t node_;
+  RequestFramer framer_;
+  std::deque<OutByte> outgoing_;
+  uint64_t requestsSeen_ = 0;
+  uint64_t requestsAnswered_ = 0;
+  std::function<void(const std::string&)> trace_;
+  std::function<uint8_t()> noise_;
+};
+
+// Wire time of one byte at 19200 baud, 10 bits (start, 8 data, stop), in microseconds.
+inline constexpr uint64_t LINE_BAUD = 19200;
+inline constexpr uint64_t TURNAROUND_US = 2000;
+constexpr uint64_t ByteEndUs(size_t index) { return (index + 1) * 10 * 1000000 / LINE_BAUD; }
+
+}  // namespace sim

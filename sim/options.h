@@ -1,0 +1,44 @@
+// The simulated monitor's switches, shared by the kvt-sim command line and the in-process
+// monitor (KVT_SIM_OPTIONS).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+  bool pty = false;        // serve on a new pseudo-terminal
+  std::string device;      // serve on this tty
+  int node = 1;            // Modbus slave address
+  std::string loadFile;    // setup file to start from
+  uint32_t seed = 1;       // the dynamics' random sequence
+  double timeScale = 1.0;  // simulated seconds per real second
+  bool pacing = true;      // responses take their wire time
+  bool trace = false;      // every frame in hex on standard error
+  // Fault switches.
+  bool silent = false;         // never answer
+  bool badCrc = false;         // answer with a wrong CRC
+  bool wrongFunction = false;  // answer with another function code (and a right CRC)
+  long stopAfter = -1;         // answer this many requests, then no more (−1: no limit)
+  bool exception = false;      // answer every request with an exception
+  int noise = 0;               // noise bytes before each response
+  bool help = false;
+};
+
+inline constexpr double SIM_MAX_TIME_SCALE = 100000.0;
+inline constexpr int SIM_MAX_NOISE = 4096;
+
+// Parses switches (no program name) into options, which keeps its values for switches not
+// given. false with a message for an unknown switch or a bad value.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error);
+
+// The words of an option text such as KVT_SIM_OPTIONS, split at blanks, tabs and newlines.
+std::vector<std::string> SplitOptionText(std::string_view text);
+
+// The usage text of --help.
+const char* SimUsage();
+
+}  // namespace sim

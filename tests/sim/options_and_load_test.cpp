@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model/setup_file_layout.h"
+#include "sim/options.h"
+#include "sim/setup_loader.h"
+#include "sim_test_support.h"
+
+namespace {
+
+using simtest::Bytes;
+
+TEST(SimOptions, EverySwitch) {
+  sim::SimOptions o;
+  std::string error;
+  ASSERT_TRUE(
+      sim::ParseSimOptions({"--pty", "--node", "7", "--load=a.cfg", "--seed", "42", "--time-scale",
+                            "60", "--no-pacing", "--trace", "--silent", "--bad-crc",
+                            "--wrong-function", "--stop-after=3", "--exception", "--noise", "5"},
+                           &o, &error))
+      << error;
+  EXPECT_TRUE(o.pty);
+  EXPECT_EQ(o.node, 7);
+  EXPECT_EQ(o.loadFile, "a.cfg");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.timeScale, 60.0);
+  EXPECT_FALSE(o.pacing);
+  EXPECT_TRUE(o.trace && o.silent && o.badCrc && o.wrongFunction && o.exception);
+  EXPECT_EQ(o.stopAfter, 3);
+  EXPECT_EQ(o.noise, 5);
+
+  sim::SimOptions d;
+  ASSERT_TRUE(sim::ParseSimOptions({"--device", "/dev/ttyUSB0", "--help"}, &d, &error));
+  EXPECT_EQ(d.device, "/dev/ttyUSB0");
+  EXPECT_TRUE(d.help);
+  EXPECT_EQ(d.node, 1);
+  EXPECT_TRUE(d.pacing);
+}
+
+TEST(SimOptions, BadSwitchesAreRefusedAndChangeNothing) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--node", "0"},
+      {"--node", "248"},
+      {"--node", "x"},
+      {"--node"},
+      {"--seed", "-1"},
+      {"--time-scale", "0"},
+      {"--time-scale", "nan"},
+      {"--time-scale", "1e9"},
+      {"--noise", "99999"},
+      {"--stop-after", "-2"},
+      {"--frobnicate"},
+      {"--pty", "--device", "/dev/x"},
+      {"--silent=1"},
+      {"--load="},
+      {"pty"},
+  };
+  for (const auto& args : bad) {
+    sim::SimOptions o;
+    o.node = 3;
+    std::string error;
+    EXPECT_FALSE(sim::ParseSimOptions(args, &o, &error)) << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(o.node, 3);
+  }
+}
+
+TEST(SimOptions, OptionTextSplitsAtBlanks) {
+  EXPECT_EQ(sim::SplitOptionText("  --silent\t--noise 3\n"),
+            (std::vector<std::string>{"--silent", "--noise", "3"}));
+  EXPECT_TRUE(sim::SplitOptionText("").empty());
+  EXPECT_NE(std::string(sim::SimUsage()).find("--stop-after N"), std::string::npos);
+}
+
+// A setup file image whose block k is filled with the byte 0x10 + k.
+Bytes SetupImage() {
+  Bytes file(SETUP_FILE_SIZE);
+  for (const SetupFileEntry& e : SETUP_FILE_LAYOUT) {
+    std::memset(file.data() + e.offset, 0x10 + e.block, e.length);
+  }
+  return file;
+}
+
+// Which blocks of memory hold the file's bytes.
+std::vector<bool> BlocksFromFile(const sim::MonitorMemory& m) {
+  const uint8_t* blocks[SETUP_BLOCK_COUNT] = {
+      m.system.bytes,  reinterpret_cast<const uint8_t*>(m.zones),
+      m.cal.bytes,     m.faultLog.bytes,
+      m.sensors.bytes, m.status.bytes};
+  std::vector<bool> from(SETUP_BLOCK_COUNT);
+  for (const SetupFileEntry& e : SETUP_FILE_LAYOUT) {
+    from[e.block] = true;
+    for (size_t i = 0; i < e.length; ++i) {
+      if (blocks[e.block][i] != 0x10 + e.block) from[e.block] = false;
+    }
+  }
+  return from;
+}
+
+TEST(SetupLoader, ShortFilesReplaceOnlyTheBlocksTheyHoldInFull) {
+  const Bytes file = SetupImage();
+  const struct {
+    size_t size;
+    int blocks;
+  } cases[] = {{0, 0},    {53, 0},   {54, 1},   {1301, 1}, {1302, 2},
+               {1400, 2}, {1869, 5}, {1870, 6}, {1870, 6}};
+  for (const auto& c : cases) {
+    auto monitor = simtest::MakeMonitor();
+    EXPECT_EQ(sim::ApplySetupBytes(monitor->Memory(), file.data(), c.size), c.blocks) << c.size;
+    const std::vector<bool> from = BlocksFromFile(monitor->Memory());
+    for (int b = 0; b < SETUP_BLOCK_COUNT; ++b) EXPECT_EQ(from[b], b < c.blocks) << c.size;
+  }
+}
+
+TEST(SetupLoader, LoadSwitchStartsFromTheFileWithTheNodeOfTheSwitch) {
+  char path[] = "/tmp/kvt-sim-load-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  Bytes file = SetupImage();
+  file.resize(SETUP_FILE_SIZE + 100, 0xEE);  // bytes past 1870 are ignored
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+
+  sim::SimOptions options = simtest::Quick();
+  options.loadFile = path;
+  options.node = 5;
+  std::string error;
+  auto monitor = sim::Monitor::Create(options, 0, {}, &error);
+  ASSERT_TRUE(monitor) << error;
+  // The node comes from the switch, the alarm count from the loaded zones (all 16 in alarm).
+  sim::MonitorMemory& m = monitor->Memory();
+  EXPECT_EQ(m.system.nodeAddress(), 5);
+  EXPECT_EQ(m.status.alarms(), 16);
+  m.system.setNodeAddress(0x10);
+  m.status.setAlarms(0x15);
+  for (bool fromFile : BlocksFromFile(m)) EXPECT_TRUE(fromFile);
+  // It answers as node 5, from the loaded blocks.
+  const Bytes response =
+      simtest::Exchange(*monitor, simtest::Read(BLOCK_MAP[OP_READ_CAL_TABLE], 0, 5), 0);
+  ASSERT_EQ(response.size(), CAL_TABLE_SIZE + 5);
+  EXPECT_EQ(response[3], 0x12);
+  std::remove(path);
+
+  options.loadFile = "/nonexistent/setup.cfg";
+  EXPECT_FALSE(sim::Monitor::Create(options, 0, {}, &error));
+  EXPECT_NE(error.find("/nonexistent/setup.cfg"), std::string::npos);
+}
+
+}  // namespace

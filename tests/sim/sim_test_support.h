@@ -1,0 +1,88 @@
+// Requests and exchanges with the simulated monitor's engine, for the simulator's tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/modbus_crc.h"
+#include "model/block_map.h"
+#include "sim/monitor.h"
+
+namespace simtest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void AppendCrc(Bytes& frame) {
+  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
+  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<uint8_t>(crc >> 8));
+}
+
+inline bool CrcRight(const Bytes& frame) {
+  if (frame.size() < 4) return false;
+  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size() - 2));
+  return frame[frame.size() - 2] == (crc & 0xFF) && frame.back() == (crc >> 8);
+}
+
+inline Bytes ReadRequest(uint8_t node, uint16_t reg, uint16_t length) {
+  Bytes frame = {node,
+                 FUNCTION_READ_BLOCK,
+                 static_cast<uint8_t>(reg >> 8),
+                 static_cast<uint8_t>(reg),
+                 static_cast<uint8_t>(length >> 8),
+                 static_cast<uint8_t>(length)};
+  AppendCrc(frame);
+  return frame;
+}
+
+inline Bytes WriteRequest(uint8_t node, uint16_t reg, const uint8_t* data, size_t length) {
+  Bytes frame = {node,
+                 FUNCTION_WRITE_BLOCK,
+                 static_cast<uint8_t>(reg >> 8),
+                 static_cast<uint8_t>(reg),
+                 static_cast<uint8_t>(length >> 8),
+                 static_cast<uint8_t>(length),
+                 0};
+  frame.insert(frame.end(), data, data + length);
+  AppendCrc(frame);
+  return frame;
+}
+
+inline Bytes Read(const BlockMapEntry& entry, int zone = 0, uint8_t node = 1) {
+  return ReadRequest(node, BlockRegister(entry.operation, zone), entry.length);
+}
+
+// Options for a quick engine: answers at once.
+inline sim::SimOptions Quick() {
+  sim::SimOptions o;
+  o.pacing = false;
+  return o;
+}
+
+inline std::unique_ptr<sim::Monitor> MakeMonitor(const sim::SimOptions& options = Quick(),
+                                                 uint64_t startMs = 0) {
+  std::string error;
+  auto monitor = sim::Monitor::Create(options, startMs, {}, &error);
+  return monitor;
+}
+
+// Everything the monitor sends by atMs.
+inline Bytes Drain(sim::Monitor& monitor, uint64_t atMs) {
+  Bytes out(sim::MAX_RESPONSE_SIZE * 4);
+  size_t n = 0, got = 0;
+  while ((got = monitor.Transmit(out.data() + n, out.size() - n, atMs)) > 0) n += got;
+  out.resize(n);
+  return out;
+}
+
+// Sends a request at atMs and takes what has come of the answer waitMs later (an engine without
+// pacing answers at once).
+inline Bytes Exchange(sim::Monitor& monitor, const Bytes& request, uint64_t atMs,
+                      uint64_t waitMs = 0) {
+  monitor.Receive(request.data(), request.size(), atMs);
+  return Drain(monitor, atMs + waitMs);
+}
+
+}  // namespace simtest
