@@ -1,0 +1,45 @@
+// The device link as the rest of the program sees it: the serial port of the link, and one
+// operation per block of the monitor's memory. Each moves a whole block between the DeviceImage
+// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, and
+// shows a short error notice when it fails. A read changes its block only when it succeeds; a
+// write never changes the image.
+#pragma once
+
+#include <cstdint>
+
+#include "link/link_result.h"
+#include "model/blocks.h"
+
+// The port of the link: 0 (COM1) or 1 (COM2), set by OpenLink.
+extern int LinkPort;
+
+// Opens COM2 when useSecondPort is set, else COM1, for the link (19200 baud 8N1, a 1601-byte
+// buffer, no flow control) and makes it LinkPort. The SerialOpen status (0 done); any other
+// status is shown in the error notice.
+uint16_t OpenLink(int useSecondPort);
+// Closes LinkPort at the program's end.
+void CloseLink();
+
+// The link error notice: for a result other than LINK_OK, its message at row 7, column 26 in
+// the alert colours with the alert tone, for 3 s. Returns result.
+LinkResult ShowLinkError(LinkResult result);
+
+// The block operations. zone is a zone index 0–15; another zone is refused as
+// LINK_FUNCTION_ERROR (with its notice) and nothing is sent.
+LinkResult ReadSystemParams();
+LinkResult WriteSystemParams();
+LinkResult ReadStatus();
+LinkResult ReadZones();
+LinkResult WriteZones();
+LinkResult WriteZone(int zone);
+LinkResult ReadCalTable();
+LinkResult WriteCalTable();
+LinkResult WriteClock(const ClockSet& block);
+LinkResult ReadSensorData();
+LinkResult SendReleaseHold();
+LinkResult SendZoneHold();
+LinkResult ReadFaultLog();
+LinkResult ReadAlarmLog();
+LinkResult SendEnterService();
+LinkResult SendReleaseService();
+LinkResult ReadTrendLog(int zone);
