@@ -45,6 +45,7 @@ inline Bytes WriteRequest(uint8_t node, uint16_t reg, const uint8_t* data, size_
                  static_cast<uint8_t>(length >> 8),
                  static_cast<uint8_t>(length),
                  0};
+  frame.reserve(length + 9);  // also keeps GCC 12's -Warray-bounds from misfiring at -O2
   frame.insert(frame.end(), data, data + length);
   AppendCrc(frame);
   return frame;
