@@ -14,9 +14,9 @@ namespace sim {
 namespace {
 
 constexpr double SECONDS_PER_TICK = PLANT_TICK_MS / 1000.0;
-constexpr double MEAN_SECONDS_BETWEEN_LEAKS = 2 * 3600.0;  // per zone
-constexpr double MEAN_SECONDS_BETWEEN_FLOW_LOSSES = 6 * 3600.0;
-constexpr double MEAN_SECONDS_BETWEEN_FAULTS = 3 * 3600.0;
+constexpr double MEAN_SECONDS_BETWEEN_LEAKS = 4 * 3600.0;         // per zone
+constexpr double MEAN_SECONDS_BETWEEN_FLOW_LOSSES = 72 * 3600.0;  // per zone
+constexpr double MEAN_SECONDS_BETWEEN_FAULTS = 12 * 3600.0;
 constexpr uint16_t FAULT_ZONE_FLOW = FAULT1_ZONE_FLOW << 8;
 constexpr uint16_t TRANSIENT_FAULTS[] = {FAULT0_BOX_TEMP, FAULT1_PURGE_FLOW << 8,
                                          FAULT1_ZERO_VOLTAGE_TOL << 8, FAULT1_AD_TRIGGER << 8};
@@ -113,7 +113,9 @@ void Plant::Advance(MonitorState& state, uint64_t nowMs) {
     ++ticks_;
     simMs_ = ticks_ * PLANT_TICK_MS;
     state.simMs = simMs_;
-    Tick(state, nowMs);
+    // The engine time of this tick, so that how often Advance is called changes nothing.
+    const uint64_t tickMs = startMs_ + static_cast<uint64_t>(simMs_ / timeScale_);
+    Tick(state, std::min(tickMs, nowMs));
   }
 }
 
@@ -131,7 +133,7 @@ void Plant::StepZones(MonitorState& state) {
   for (int z = 0; z < ZONE_COUNT; ++z) {
     ZoneSim& zone = zones_[z];
     ZoneParams& params = state.memory.zones[z];
-    zone.baseline = std::clamp(zone.baseline + random_.Gaussian(0.0, 0.01), 0.0, 4.0);
+    zone.baseline = std::clamp(zone.baseline + random_.Uniform(-0.017, 0.017), 0.0, 4.0);
     if (zone.leaking) {
       const bool pastHold = simMs_ >= zone.leakStartMs + zone.leakRiseMs + zone.leakHoldMs;
       if (pastHold && LeakPpm(zone) < 0.2) zone.leaking = false;
@@ -332,6 +334,8 @@ void Plant::Populate(MonitorState& state, uint64_t nowMs) {
     zone.setLogIntervalMinutes(LOG_INTERVAL_MINUTES);
     zones_[z] = ZoneSim{};
     zones_[z].baseline = random_.Uniform(0.2, 2.5);
+    zones_[z].trendInterval = LOG_INTERVAL_MINUTES;
+    zones_[z].nextTrendAtMs = simMs_ + LOG_INTERVAL_MINUTES * 60000ULL;
   }
   FillHistory(state, nowMs);
 
