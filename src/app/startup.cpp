@@ -7,6 +7,9 @@
 #include "app/critical_error.h"
 #include "app/idle_clock.h"
 #include "app/menu_table.h"
+#include "link/block_transfers.h"
+#include "model/device_image.h"
+#include "model/gas_table.h"
 #include "model/switches.h"
 #include "pc/machine.h"
 #include "tui/entry/cursor_shape.h"
@@ -68,11 +71,13 @@ void StartUp(int argc, const char* const* argv) {
   } else {
     MousePresent = 0;
   }
+  for (ZoneParams& zone : DeviceImage.zones) zone.setRefrigerant(GAS_NH3);
   SetBackgroundIntensity(1);
   SelectColorScheme(MonochromeSwitch);
   ApplyMenuColors();
   InstallCriticalErrorHook();
   SetIdleTask(IdleTask);
+  OpenLink(SecondPortSwitch);
 }
 
 void DrawTitleBar() {
@@ -104,6 +109,7 @@ int RunProgram(int argc, char** argv) {
 
 void ShutDown() {
   RestoreCriticalErrorHook();
+  CloseLink();
   HidePointerIfShown();
   ShowCursor();
   ClearScreen();
