@@ -1,0 +1,79 @@
+#include "sim/sim_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/clock.h"
+#include "sim/monitor.h"
+#include "sim/wall_clock.h"
+
+namespace sim {
+namespace {
+
+Monitor* gLastMonitor = nullptr;
+std::string gError;
+
+// The virtual PC's local date and time at the machine's millisecond atMs (the dynamics stamp
+// their ticks with the moment each one stands for, which may lie a little before now).
+int64_t MachineLocalMs(uint64_t atMs) {
+  const pc::DateTime now = pc::Now();
+  const int64_t civilNow =
+      CivilMs({now.year, now.month, now.day, now.hour, now.minute, now.second}, now.millisecond);
+  return civilNow - (static_cast<int64_t>(pc::NowMs()) - static_cast<int64_t>(atMs));
+}
+
+class SimBackend : public pc::SerialBackend {
+ public:
+  explicit SimBackend(std::unique_ptr<Monitor> monitor) : monitor_(std::move(monitor)) {
+    gLastMonitor = monitor_.get();
+  }
+  ~SimBackend() override {
+    if (gLastMonitor == monitor_.get()) gLastMonitor = nullptr;
+  }
+
+  void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
+    monitor_->Receive(data, size, nowMs);
+  }
+  size_t Read(uint8_t* data, size_t max, uint64_t nowMs) override {
+    return monitor_->Transmit(data, max, nowMs);
+  }
+  int64_t MsUntilDue(uint64_t nowMs) const override { return monitor_->MsUntilTransmit(nowMs); }
+
+ private:
+  std::unique_ptr<Monitor> monitor_;
+};
+
+}  // namespace
+
+bool ReadSimBackendOptions(SimOptions* options, std::string* error) {
+  const char* text = std::getenv("KVT_SIM_OPTIONS");
+  SimOptions parsed;
+  if (text && !ParseSimOptions(SplitOptionText(text), &parsed, error)) {
+    *error = "KVT_SIM_OPTIONS: " + *error;
+    return false;
+  }
+  if (parsed.pty || !parsed.device.empty() || parsed.help) {
+    *error = "KVT_SIM_OPTIONS: --pty, --device and --help are for kvt-sim only";
+    return false;
+  }
+  *options = parsed;
+  return true;
+}
+
+std::unique_ptr<pc::SerialBackend> MakeSimBackend() {
+  SimOptions options;
+  gError.clear();
+  if (!ReadSimBackendOptions(&options, &gError)) return nullptr;
+  auto monitor = Monitor::Create(options, pc::NowMs(), MachineLocalMs, &gError);
+  if (!monitor) return nullptr;
+  if (options.trace) {
+    monitor->SetTrace([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  }
+  return std::make_unique<SimBackend>(std::move(monitor));
+}
+
+const std::string& SimBackendError() { return gError; }
+
+Monitor* LastSimMonitor() { return gLastMonitor; }
+
+}  // namespace sim
