@@ -48,6 +48,13 @@ inline void AppendKeys(KeySequence& keys, std::string_view text) {
   for (char c : text) keys.push_back({static_cast<uint8_t>(c), 0, true});
 }
 
+inline void AppendKeys(KeySequence& keys, const KeySequence& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+}
+inline KeySequence Times(int count, Key key) {
+  return KeySequence(static_cast<size_t>(count), key);
+}
+
 template <class... Parts>
 KeySequence Keys(const Parts&... parts) {
   KeySequence keys;

@@ -1,0 +1,202 @@
+#include "tui/entry/line_editor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tui/entry/cursor_shape.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/speaker.h"
+#include "tui/screen/video.h"
+
+namespace {
+
+// The editing state. Invariant between keys: the field shows text[v] to text[v + width − 1]
+// (blanks after the end) and the cursor stands on column col + p − v, inside the field.
+struct LineField {
+  int row = 0, col = 0, width = 0;
+  int fg = 0, bg = 0;
+  char* text = nullptr;
+  int length = 0;
+  int maxLength = 0;
+  int p = 0;  // cursor index: 0 to length, at most maxLength − 1
+  int v = 0;  // first visible index
+};
+
+void UnderlineCursor() {
+  if (IsColourDisplay()) {
+    SetCursorShape(0, 6, 7);
+  } else {
+    SetCursorShape(0, 12, 13);
+  }
+}
+
+void BlockCursor() { SetCursorShape(0, 0, IsColourDisplay() ? 7 : 13); }
+
+void PlaceCursor(const LineField& f) { SetCursor(f.row, f.col + f.p - f.v); }
+
+// Redraws the field from the cell `from` (counted from its first column) to its end.
+void DrawFrom(const LineField& f, int from) {
+  SetCursor(f.row, f.col + from);
+  const int first = f.v + from;
+  const int shown = first < f.length ? std::min(f.width - from, f.length - first) : 0;
+  if (shown > 0) PutStringN(f.text + first, f.fg, f.bg, shown);
+  RepeatCharAttr(f.width - from - shown, ' ', f.fg, f.bg);
+  PlaceCursor(f);
+}
+
+void RemoveAt(LineField& f, int index) {
+  std::memmove(f.text + index, f.text + index + 1, static_cast<size_t>(f.length - index));
+  --f.length;
+}
+
+bool IsIgnoredKey(int key) {
+  return key == KEYCODE_UP || key == KEYCODE_DOWN || key == KEYCODE_PAGE_UP ||
+         key == KEYCODE_PAGE_DOWN || key == KEYCODE_TAB || key == KEYCODE_SHIFT_TAB;
+}
+
+// A movement or erase key: false when it is refused.
+bool EditKey(LineField& f, int key, EraseMode eraseMode) {
+  switch (key) {
+    case KEYCODE_HOME:
+      f.p = f.v = 0;
+      DrawFrom(f, 0);
+      return true;
+    case KEYCODE_END:
+      f.p = f.length == f.maxLength ? f.maxLength - 1 : f.length;
+      f.v = std::max(0, f.p - (f.width - 1));
+      DrawFrom(f, 0);
+      return true;
+    case KEYCODE_LEFT:
+      if (f.p == 0) return false;
+      if (f.p == f.v) {
+        --f.v;
+        --f.p;
+        DrawFrom(f, 0);
+      } else {
+        --f.p;
+        PlaceCursor(f);
+      }
+      return true;
+    case KEYCODE_RIGHT:
+      if (f.p >= f.length || f.p >= f.maxLength - 1) return false;
+      if (f.p - f.v == f.width - 1) {
+        ++f.v;
+        ++f.p;
+        DrawFrom(f, 0);
+      } else {
+        ++f.p;
+        PlaceCursor(f);
+      }
+      return true;
+    case KEYCODE_BACKSPACE:
+      if (!EraseKeyAllowed(key, eraseMode)) return true;  // not an erase key here: no beep
+      if (f.p == 0) return false;
+      RemoveAt(f, f.p - 1);
+      if (f.p == f.v) {
+        // The character before the view goes; the visible ones stay where they are.
+        --f.p;
+        --f.v;
+      } else {
+        --f.p;
+        DrawFrom(f, f.p - f.v);
+      }
+      return true;
+    case KEYCODE_DELETE:
+      if (!EraseKeyAllowed(key, eraseMode) || f.p >= f.length) return false;
+      RemoveAt(f, f.p);
+      DrawFrom(f, f.p - f.v);
+      return true;
+    case KEYCODE_ESCAPE:
+      f.length = 0;
+      f.text[0] = '\0';
+      f.p = f.v = 0;
+      DrawFrom(f, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, int beep,
+             EraseMode eraseMode, char* buffer, int stayOpen, int fg, int bg, int width) {
+  LineField f;
+  GetCursor(&f.row, &f.col);
+  if (maxLength < 1 || maxLength > EDIT_MAX_LENGTH || width < 1) return EDIT_BAD_LENGTH;
+  f.width = width;
+  f.fg = fg;
+  f.bg = bg;
+  f.text = buffer;
+  f.maxLength = maxLength;
+  RepeatCharAttr(width, ' ', fg, bg);
+  if (startEmpty) {
+    buffer[0] = '\0';
+  } else {
+    f.length = static_cast<int>(strnlen(buffer, static_cast<size_t>(maxLength)));
+    if (buffer[f.length] != '\0') buffer[f.length] = '\0';
+    f.p = std::min({f.length, width - 1, maxLength - 1});
+    DrawFrom(f, 0);
+  }
+  bool insert = false;
+  for (;;) {
+    const int key = ReadKey(KEYS_ALL);
+    if (key == 0) continue;
+    if (IsExitKey(key, exitKeys)) {
+      UnderlineCursor();
+      return key;
+    }
+    if (key == static_cast<signed char>(stopChar)) {
+      // The text ends with the stop character where the cursor stands.
+      UnderlineCursor();
+      buffer[f.p] = stopChar;
+      buffer[f.p + 1] = '\0';
+      f.length = f.p + 1;
+      RepeatCharAttr(1, static_cast<uint8_t>(stopChar), fg, bg);
+      return key;
+    }
+    bool refused = false;
+    if (key == KEYCODE_INSERT) {
+      insert = !insert;
+      if (insert) {
+        BlockCursor();
+      } else {
+        UnderlineCursor();
+      }
+    } else if (IsIgnoredKey(key)) {
+      // Navigation keys that are not exit keys do nothing here.
+    } else if (key < 1 || key > 255 || key == KEYCODE_BACKSPACE || key == KEYCODE_ESCAPE) {
+      refused = !EditKey(f, key, eraseMode);
+    } else if (insert && f.length == maxLength) {
+      refused = true;
+    } else {
+      if (insert) {
+        std::memmove(buffer + f.p + 1, buffer + f.p, static_cast<size_t>(f.length - f.p + 1));
+        ++f.length;
+      } else if (f.p == f.length) {
+        buffer[++f.length] = '\0';
+      }
+      buffer[f.p] = static_cast<char>(key);
+      if (f.p < maxLength - 1) {
+        if (f.p - f.v == width - 1) {
+          ++f.v;
+          ++f.p;
+          DrawFrom(f, 0);
+        } else {
+          DrawFrom(f, f.p - f.v);
+          ++f.p;
+          PlaceCursor(f);
+        }
+      } else {
+        // The last position: the character stays under the cursor.
+        DrawFrom(f, f.p - f.v);
+        if (!stayOpen) {
+          UnderlineCursor();
+          return EDIT_FIELD_FULL;
+        }
+        refused = true;
+      }
+    }
+    if (refused && beep) ClickTone();
+  }
+}
