@@ -1,3 +1,32 @@
-#include "app/startup.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+#include "app/startup.h"
+#include "pc/serial_backend.h"
+#include "sim/options.h"
+#include "sim/sim_backend.h"
+
+namespace {
+
+bool PortIsSim(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && std::strcmp(value, "sim") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The simulated monitor is linked into the program; the virtual PC only knows the factory.
+  pc::SetSimBackendFactory(sim::MakeSimBackend);
+  if (PortIsSim("KVT_COM1") || PortIsSim("KVT_COM2")) {
+    sim::SimOptions options;
+    std::string error;
+    if (!sim::ReadSimBackendOptions(&options, &error)) {
+      std::fprintf(stderr, "kvt: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  return RunProgram(argc, argv);
+}
