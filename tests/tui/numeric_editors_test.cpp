@@ -148,19 +148,20 @@ TEST_F(NumericEditorsTest, EditRealLongestFields) {
             EDIT_ABOVE_MAXIMUM);
 }
 
-struct UnsignedCase {
+template <class T>
+struct IntegerCase {
   const char* what;
   KeySequence keys;
   int digits, stayOpen;
-  uint16_t minimum, maximum;
+  T minimum, maximum;
   int result;
-  uint16_t value;
+  T value;
   std::string field;
   int tones, unread;
 };
 
 TEST_F(NumericEditorsTest, EditUnsignedCases) {
-  const UnsignedCase cases[] = {
+  const IntegerCase<uint16_t> cases[] = {
       {"Escape after 42 stores 42", Keys("42", kEscape), 5, 1, 0, 0, 27, 42,
        "42" + std::string(1, kEsc), 0, 0},
       {"five digits fill the field", Keys("12345", "6"), 5, 0, 0, 0, EDIT_FIELD_FULL, 12345,
@@ -180,7 +181,7 @@ TEST_F(NumericEditorsTest, EditUnsignedCases) {
       {"erase then retype", Keys("12", kBackspace, "5", kDown), 3, 1, 0, 0, KEYCODE_DOWN, 15, "15",
        0, 0},
   };
-  for (const UnsignedCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     uint16_t value = 999;
     TypeKeys(c.keys);
@@ -192,19 +193,8 @@ TEST_F(NumericEditorsTest, EditUnsignedCases) {
   }
 }
 
-struct SignedCase {
-  const char* what;
-  KeySequence keys;
-  int digits, stayOpen;
-  int16_t minimum, maximum;
-  int result;
-  int16_t value;
-  std::string field;
-  int tones, unread;
-};
-
 TEST_F(NumericEditorsTest, EditSignedCases) {
-  const SignedCase cases[] = {
+  const IntegerCase<int16_t> cases[] = {
       {"the bottom of the range", Keys("-20", kEnter), 3, 1, -20, 55, 13, -20, "-20", 0, 0},
       {"below the minimum", Keys("-21", kEnter), 3, 1, -20, 55, EDIT_BELOW_MINIMUM, -21, "-21", 0,
        0},
@@ -223,7 +213,7 @@ TEST_F(NumericEditorsTest, EditSignedCases) {
       {"F1 is silent", Keys(kF1, "4", kEscape), 3, 1, 0, 0, 27, 4, "4" + std::string(1, kEsc), 0,
        0},
   };
-  for (const SignedCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int16_t value = 999;
     TypeKeys(c.keys);
