@@ -12,6 +12,7 @@
 #include "model/gas_table.h"
 #include "model/switches.h"
 #include "pc/machine.h"
+#include "screens/status_overview.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/interrupt_call.h"
@@ -77,6 +78,8 @@ void StartUp(int argc, const char* const* argv) {
   ApplyMenuColors();
   InstallCriticalErrorHook();
   SetIdleTask(IdleTask);
+  DrawSystemFrame();
+  DrawZoneFrame();
   OpenLink(SecondPortSwitch);
 }
 

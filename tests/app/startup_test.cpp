@@ -4,6 +4,7 @@
 
 #include "app/critical_error.h"
 #include "app/startup.h"
+#include "link/block_transfers.h"
 #include "model/switches.h"
 #include "pc/cpu.h"
 #include "pc/critical_error.h"
@@ -50,16 +51,18 @@ TEST_F(StartUpTest, TitleBarInTitleColours) {
   EXPECT_FALSE(pc::headless::CursorVisible());
   EXPECT_EQ(MousePresent, 1);
   EXPECT_EQ(PointerLevel, -1);
-  EXPECT_EQ(Row(5), std::string(80, ' '));
+  EXPECT_NE(Row(5).find("NODE:"), std::string::npos) << "the overview's frames are drawn";
+  EXPECT_EQ(LinkPort, 0);
 }
 
 TEST_F(StartUpTest, MonochromeSwitchAndMonochromeAdapterGetTheMonochromeSet) {
-  const char* mono[] = {"kvt", "m"};
+  const char* mono[] = {"kvt", "m2"};
   StartUp(2, mono);
   DrawTitleBar();
   EXPECT_EQ(Attr(0, 0), 0x07) << "light grey on black";
   EXPECT_EQ(WindowColors.fg, 0);
   EXPECT_EQ(WindowColors.bg, 7);
+  EXPECT_EQ(LinkPort, 1) << "the switch 2 opens COM2";
 
   StartHeadless({.monochromeAdapter = true});
   const char* plain[] = {"kvt"};
