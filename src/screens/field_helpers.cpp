@@ -1,0 +1,214 @@
+#include "screens/field_helpers.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/safe_point.h"
+#include "tui/entry/cursor_shape.h"
+#include "tui/entry/field_editor.h"
+#include "tui/entry/numeric_editors.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/notice.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/video.h"
+#include "tui/screen/window.h"
+
+namespace {
+
+constexpr char kStopChar = KEYCODE_ESCAPE;
+constexpr int kBeep = 0;
+constexpr int kStayOpen = 1;
+
+constexpr int kNoticeRow = 8, kNoticeCol = 30;
+constexpr uint32_t kNoticeShowMs = 3000;
+
+// Room for any old value the helpers format; a longer text does not fit any field.
+constexpr int kOldValueSize = 64;
+
+// 1 when the key reads back as this same character and the editors only append it: every
+// character but the zero, Ctrl+C (read as the break key) and the keys that end or change an
+// edit (Backspace, Tab, Enter, Escape).
+bool TypesAsItself(uint8_t ch) {
+  return ch != 0 && ch != 3 && ch != 8 && ch != 9 && ch != 13 && ch != 27;
+}
+
+// A text typed in fits when the keyboard buffer and the field hold it and every character is
+// taken as typed.
+bool FitsTextField(const std::string& text, int width) {
+  if (static_cast<int>(text.size()) > width || static_cast<int>(text.size()) > KEY_QUEUE_CAPACITY) {
+    return false;
+  }
+  for (char c : text) {
+    if (!TypesAsItself(static_cast<uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+// A text of digits fits a field of width digits.
+bool FitsDigitField(const char* text, int width) {
+  const int length = static_cast<int>(std::strlen(text));
+  if (length > width || length > KEY_QUEUE_CAPACITY) return false;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// A number typed into EditReal fits when the editor takes every character: a leading "-", one
+// ".", no more integer digits before the point and fraction digits after it than the field
+// has, at most integerDigits + fractionDigits + 1 characters.
+bool FitsRealField(const char* text, int integerDigits, int fractionDigits) {
+  const int capacity = integerDigits + fractionDigits + 1;
+  int length = 0;
+  int point = -1;  // digits typed after the point, −1 before it
+  for (; text[length] != '\0'; ++length) {
+    const char c = text[length];
+    if (length >= capacity || length >= KEY_QUEUE_CAPACITY) return false;
+    if (c == '-') {
+      if (length != 0) return false;
+    } else if (c == '.') {
+      if (point != -1) return false;
+      point = 0;
+    } else if (c >= '0' && c <= '9') {
+      if ((point == -1 && length == integerDigits) || point == fractionDigits) return false;
+      if (point != -1) ++point;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Paints the field's cells for editing and puts the cursor on the first one. With an old value
+// the cells keep their characters (the typed-in value is echoed over them); without one that
+// fits they are blanked, so the field shows empty.
+void OpenField(int row, int col, int cells, const char* oldValue) {
+  FillAttr(row, col, row, col + cells - 1, FieldColors.fg, FieldColors.bg);
+  SetCursor(row, col);
+  if (oldValue) {
+    QueueKeys(oldValue);
+  }
+  ShowCursor();
+}
+
+void BlankField(int row, int col, int cells) {
+  SetCursor(row, col);
+  RepeatCharAttr(cells, ' ', FieldColors.fg, FieldColors.bg);
+}
+
+void CloseField(int row, int col, int cells, const ColorPair& formColors) {
+  HideCursor();
+  FillAttr(row, col, row, col + cells - 1, formColors.fg, formColors.bg);
+}
+
+}  // namespace
+
+int FieldValueTaken(int result) { return result > 0 && result != KEYCODE_ESCAPE ? 1 : 0; }
+
+int EditTextField(int row, int col, int width, std::string* text, const char* format,
+                  const ColorPair& formColors) {
+  if (width < 1 || width > KEY_QUEUE_CAPACITY) return EDIT_BAD_LENGTH;
+  const int cells = width + 1;
+  const bool typedIn = FitsTextField(*text, width);
+  if (!typedIn) BlankField(row, col, cells);
+  OpenField(row, col, cells, typedIn ? text->c_str() : nullptr);
+  char buffer[KEY_QUEUE_CAPACITY + 2] = {};
+  const int result =
+      EditText(width, EXIT_TEXT_FIELD, kStopChar, kBeep, ERASE_BOTH, buffer, kStayOpen);
+  if (FieldValueTaken(result)) *text = buffer;
+  CloseField(row, col, cells, formColors);
+  SetCursor(row, col);
+  PrintFormatted(0, formColors.fg, formColors.bg, format, text->substr(0, width).c_str());
+  return result;
+}
+
+int EditRealField(int row, int col, int integerDigits, int fractionDigits, float* value,
+                  float minimum, float maximum, const char* format, const ColorPair& formColors) {
+  const int cells = integerDigits + fractionDigits + 1;
+  char old[kOldValueSize] = {};
+  bool typedIn = false;
+  if (!std::isfinite(*value)) {
+    BlankField(row, col, cells);
+  } else if (*value > 0.0f) {
+    const int n = std::snprintf(old, sizeof old, format, static_cast<double>(*value));
+    typedIn = n > 0 && n < kOldValueSize && FitsRealField(old, integerDigits, fractionDigits);
+    if (!typedIn) BlankField(row, col, cells);
+  }
+  OpenField(row, col, cells, typedIn ? old : nullptr);
+  float typed = *value;
+  const int result = EditReal(integerDigits, fractionDigits, EXIT_NUMERIC_FIELD, kStopChar, kBeep,
+                              ERASE_BOTH, &typed, kStayOpen, minimum, maximum);
+  if (FieldValueTaken(result)) *value = typed;
+  CloseField(row, col, cells, formColors);
+  return result;
+}
+
+int EditSignedField(int row, int col, int width, int16_t* value, int16_t minimum, int16_t maximum,
+                    const ColorPair& formColors) {
+  char old[kOldValueSize] = {};
+  bool typedIn = false;
+  if (*value > 0) {
+    std::snprintf(old, sizeof old, "%d", *value);
+    typedIn = FitsDigitField(old, width);
+    if (!typedIn) BlankField(row, col, width);
+  }
+  OpenField(row, col, width, typedIn ? old : nullptr);
+  int16_t typed = *value;
+  const int result = EditSigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep, ERASE_BOTH, &typed,
+                                kStayOpen, minimum, maximum);
+  if (FieldValueTaken(result)) *value = typed;
+  CloseField(row, col, width, formColors);
+  return result;
+}
+
+int EditUnsignedField(int row, int col, int width, uint16_t* value, uint16_t minimum,
+                      uint16_t maximum, const ColorPair& formColors) {
+  char old[kOldValueSize] = {};
+  std::snprintf(old, sizeof old, "%0*u", width, unsigned{*value});
+  const bool typedIn = FitsDigitField(old, width);
+  if (!typedIn) BlankField(row, col, width);
+  OpenField(row, col, width, typedIn ? old : nullptr);
+  uint16_t typed = *value;
+  const int result = EditUnsigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep, ERASE_BOTH, &typed,
+                                  kStayOpen, minimum, maximum);
+  if (FieldValueTaken(result)) *value = typed;
+  CloseField(row, col, width, formColors);
+  return result;
+}
+
+int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, uint8_t maximum,
+                  const ColorPair& formColors) {
+  uint16_t copy = *value;
+  const int result = EditUnsignedField(row, col, width, &copy, minimum, maximum, formColors);
+  if (FieldValueTaken(result)) *value = static_cast<uint8_t>(copy);
+  return result;
+}
+
+void ShowCommandNotice(const char* text) {
+  Window* window = nullptr;
+  OpenNotice(&window, text, kNoticeRow, kNoticeCol);
+  pc::Delay(kNoticeShowMs);
+  CloseWindow(window);
+}
+
+void PutCells(int row, int col, int width, const ColorPair& colors, const char* text) {
+  SetCursor(row, col);
+  PrintFormatted(0, colors.fg, colors.bg, "%-*.*s", width, width, text);
+}
+
+void PutFormattedCells(int row, int col, int width, const ColorPair& colors, const char* format,
+                       ...) {
+  char text[FORMAT_BUFFER_SIZE];
+  va_list values;
+  va_start(values, format);
+  const int n = std::vsnprintf(text, sizeof text, format, values);
+  va_end(values);
+  if (n < 0 || n > width) {
+    const int stars = width < FORMAT_BUFFER_SIZE - 1 ? width : FORMAT_BUFFER_SIZE - 1;
+    std::memset(text, '*', static_cast<size_t>(stars));
+    text[stars] = '\0';
+  }
+  PutCells(row, col, width, colors, text);
+}
