@@ -9,6 +9,7 @@
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/field_editor.h"
 #include "tui/entry/numeric_editors.h"
+#include "tui/menus/ask_box.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/notice.h"
 #include "tui/screen/text_output.h"
@@ -184,6 +185,16 @@ int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, 
   const int result = EditUnsignedField(row, col, width, &copy, minimum, maximum, formColors);
   if (FieldValueTaken(result)) *value = static_cast<uint8_t>(copy);
   return result;
+}
+
+int ConfirmDownload() {
+  static const char* const kQuestion[] = {"  DOWNLOAD CHANGES TO KVT?"};
+  FlushKeys();
+  QueueKeys("\t");  // the box reads it first and opens on "NO"
+  return AskBox(YesNo, 3, 24, FRAME_SINGLE, AlertColors.fg, AlertColors.bg, AlertButtonColors.fg,
+                AlertButtonColors.bg, kQuestion, 1) == 0
+             ? 1
+             : 0;
 }
 
 void ShowCommandNotice(const char* text) {

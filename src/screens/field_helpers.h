@@ -44,6 +44,10 @@ int EditUnsignedField(int row, int col, int width, uint16_t* value, uint16_t min
 int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, uint8_t maximum,
                   const ColorPair& formColors);
 
+// Asks "  DOWNLOAD CHANGES TO KVT?" with "NO" selected: 1 for YES, 0 for NO (or a box that
+// cannot be opened). Keys typed before the question are dropped.
+int ConfirmDownload();
+
 // The one-line notice of a command at row 8, column 30 for 3 seconds.
 void ShowCommandNotice(const char* text);
 

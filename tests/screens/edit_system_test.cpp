@@ -220,4 +220,32 @@ TEST_F(FieldHelpersTest, ValueCellsKeepTheirWidth) {
   EXPECT_EQ(Attr(kRow, kCol), Attribute(WindowColors));
 }
 
+TEST_F(FieldHelpersTest, DownloadQuestionOpensOnNo) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int answer;
+  } kAnswers[] = {
+      {"Enter alone declines", "\r", 0},
+      {"y", "y", 1},
+      {"n", "n", 0},
+      {"Tab to YES, Enter", "\t\r", 1},
+  };
+  for (const auto& a : kAnswers) {
+    SCOPED_TRACE(a.name);
+    probe::Start();
+    pc::headless::TypeText("y");  // typed before the question: dropped
+    std::string question;
+    uint8_t attr = 0;
+    probe::At(150, [&] {
+      question = Text(4, 25, 26);
+      attr = Attr(4, 25);
+    });
+    KeyScript().Type(a.keys);
+    EXPECT_EQ(ConfirmDownload(), a.answer);
+    EXPECT_EQ(question, "  DOWNLOAD CHANGES TO KVT?");
+    EXPECT_EQ(attr, Attribute(AlertColors));
+    EXPECT_NE(Text(4, 25, 26), question) << "the box is gone";
+  }
+}
 }  // namespace
