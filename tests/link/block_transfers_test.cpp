@@ -154,14 +154,14 @@ TEST_F(BlockTransfersTest, WithNoMonitorTheTimeOutNoticeStandsThreeSecondsAfterT
   EXPECT_EQ(pc::TonesSounded(), tones + 1);
   EXPECT_EQ(pc::LastToneFrequency(), 500u);
 
-  const ScreenTimeline::Snapshot& shown = timeline.Get("notice");
+  const Snapshot& shown = timeline.Get("notice");
   const uint8_t alert = Attribute(AlertColors);
   EXPECT_EQ(shown.Text(7, 25, 27), "\xB3TIME OUT ERROR           \xB3");
   EXPECT_EQ(shown.Text(6, 25, 2), "\xDA\xC4");
   EXPECT_EQ(shown.Text(8, 50, 2), "\xC4\xD9");
   for (int row = 6; row <= 8; ++row) {
     for (int col = 25; col <= 51; ++col) {
-      EXPECT_EQ(shown.attrs[row][col], alert) << row << "," << col;
+      EXPECT_EQ(shown.Attr(row, col), alert) << row << "," << col;
     }
   }
   EXPECT_EQ(Row(7), row7) << "the notice gives the screen back";

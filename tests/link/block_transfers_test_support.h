@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "model/device_image.h"
 #include "pc/clock.h"
 #include "pc/headless.h"
+#include "pc/memory.h"
 #include "pc/safe_point.h"
 #include "pc/serial_scripted.h"
 #include "support/test_machine.h"
@@ -81,19 +83,29 @@ inline Bytes Pattern(size_t n, int seed) {
   return b;
 }
 
-// Text of page 0 at virtual times: a snapshot is taken at the first safe point at or after each
-// time asked for, and the waits of the virtual clock stop at those times.
+// Text and attributes of page 0 (colour text memory) at one moment.
+struct Snapshot {
+  uint64_t atMs = 0;                                               // when it was taken
+  std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);  // character, attribute
+  std::string Text(int row, int col, int length) const {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(cells[(row * 80 + col + i) * 2]);
+    return text;
+  }
+  uint8_t Attr(int row, int col) const { return cells[(row * 80 + col) * 2 + 1]; }
+};
+
+inline Snapshot TakeSnapshot(uint64_t nowMs) {
+  Snapshot s;
+  s.atMs = nowMs;
+  std::memcpy(s.cells.data(), pc::RealPointer(pc::kColourTextSegment, 0), s.cells.size());
+  return s;
+}
+
+// Snapshots at virtual times: each is taken at the first safe point at or after its time, and
+// the waits of the virtual clock stop at those times.
 class ScreenTimeline : public pc::SafePointClient {
  public:
-  struct Snapshot {
-    uint64_t atMs = 0;  // when it was taken
-    std::vector<std::string> rows;
-    std::vector<std::vector<uint8_t>> attrs;
-    std::string Text(int row, int col, int length) const {
-      return rows[row].substr(static_cast<size_t>(col), static_cast<size_t>(length));
-    }
-  };
-
   ScreenTimeline() { pc::AddSafePointClient(this); }
   ~ScreenTimeline() override { pc::RemoveSafePointClient(this); }
   ScreenTimeline(const ScreenTimeline&) = delete;
@@ -102,8 +114,7 @@ class ScreenTimeline : public pc::SafePointClient {
   // A snapshot at atMs (pc::NowMs) under the name.
   void At(uint64_t atMs, const std::string& name) { pending_.emplace(atMs, name); }
   const Snapshot& Get(const std::string& name) const {
-    static const Snapshot kMissing{0, std::vector<std::string>(25, std::string(80, '\0')),
-                                   std::vector<std::vector<uint8_t>>(25, std::vector<uint8_t>(80))};
+    static const Snapshot kMissing;
     const auto it = taken_.find(name);
     EXPECT_NE(it, taken_.end()) << "no snapshot " << name;
     return it == taken_.end() ? kMissing : it->second;
@@ -111,15 +122,7 @@ class ScreenTimeline : public pc::SafePointClient {
 
   bool Service(uint64_t nowMs) override {
     while (!pending_.empty() && pending_.begin()->first <= nowMs) {
-      Snapshot s;
-      s.atMs = nowMs;
-      for (int row = 0; row < 25; ++row) {
-        s.rows.push_back(pc::headless::ScreenRow(row));
-        std::vector<uint8_t> attrs;
-        for (int col = 0; col < 80; ++col) attrs.push_back(pc::headless::AttrAt(row, col));
-        s.attrs.push_back(attrs);
-      }
-      taken_[pending_.begin()->second] = s;
+      taken_[pending_.begin()->second] = TakeSnapshot(nowMs);
       pending_.erase(pending_.begin());
     }
     return false;
@@ -136,10 +139,12 @@ class ScreenTimeline : public pc::SafePointClient {
 };
 
 // When a text stood at a screen position: the first and the last safe point at which it was seen
-// there, and how many separate times it appeared.
+// there, how many separate times it appeared, and (with keepScreen) the screen at the last of
+// those safe points.
 class TextWatch : public pc::SafePointClient {
  public:
-  TextWatch(int row, int col, std::string text) : row_(row), col_(col), text_(std::move(text)) {
+  TextWatch(int row, int col, std::string text, bool keepScreen = false)
+      : row_(row), col_(col), text_(std::move(text)), keepScreen_(keepScreen) {
     pc::AddSafePointClient(this);
   }
   ~TextWatch() override { pc::RemoveSafePointClient(this); }
@@ -153,17 +158,22 @@ class TextWatch : public pc::SafePointClient {
       ++appearances;
       if (appearances == 1) firstMs = nowMs;
     }
-    if (shown) lastMs = nowMs;
+    if (shown) {
+      lastMs = nowMs;
+      if (keepScreen_) lastScreen = TakeSnapshot(nowMs);
+    }
     shownNow_ = shown;
     return false;
   }
 
   int appearances = 0;
   uint64_t firstMs = 0, lastMs = 0;
+  Snapshot lastScreen;
 
  private:
   int row_, col_;
   std::string text_;
+  bool keepScreen_;
   bool shownNow_ = false;
 };
 
