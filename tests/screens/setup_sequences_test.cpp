@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "link/block_transfers_test_support.h"
 #include "model/gas_table.h"
+#include "pc/serial_ports.h"
 #include "screens/status_overview.h"
+#include "sim/monitor.h"
+#include "sim/sim_backend.h"
 #include "tui/screen/keyboard.h"
 
 namespace {
@@ -279,6 +283,78 @@ TEST_F(SetupSequencesTest, WithoutMemoryForTheWindowTheBlocksStillMoveAndNothing
   for (int row = 4; row <= 10; ++row) {
     EXPECT_EQ(Text(row, 31, 2).substr(0, 1), "\xB3") << "the system box is whole " << row;
   }
+}
+
+// The simulated monitor on the link, with wire-time pacing, on the virtual clock.
+class SimulatedMonitorTest : public SetupSequencesTest {
+ protected:
+  void TearDown() override {
+    unsetenv("KVT_SIM_OPTIONS");
+    SetupSequencesTest::TearDown();
+  }
+  sim::Monitor* AttachMonitor(const char* options) {
+    setenv("KVT_SIM_OPTIONS", options, 1);
+    std::unique_ptr<pc::SerialBackend> backend = sim::MakeSimBackend();
+    EXPECT_TRUE(backend) << sim::SimBackendError();
+    sim::Monitor* monitor = sim::LastSimMonitor();
+    EXPECT_TRUE(pc::SetSerialBackendForTest(0, std::move(backend)));
+    return monitor;
+  }
+};
+
+TEST_F(SimulatedMonitorTest, GetSetupTakesTheWaitsAndTheLineTime) {
+  sim::Monitor* monitor = AttachMonitor("--seed 4");
+  ASSERT_NE(monitor, nullptr);
+  TextWatch lastOk(10, 21, std::string(kGetMessages[6]) + "OK", true);
+  const uint64_t t0 = pc::NowMs();
+
+  GetSetup();
+  const uint64_t elapsed = pc::NowMs() - t0;
+
+  ASSERT_EQ(lastOk.appearances, 1);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(Inside(lastOk.lastScreen, 4 + i), std::string(kGetMessages[i]) + "OK") << i;
+  }
+  EXPECT_EQ(monitor->Slave().RequestsSeen(), 7u);
+  // The setup blocks as the monitor holds them.
+  EXPECT_EQ(std::memcmp(DeviceImage.system.bytes, monitor->Memory().system.bytes, 54), 0);
+  EXPECT_EQ(std::memcmp(DeviceImage.cal.bytes, monitor->Memory().cal.bytes, 174), 0);
+  EXPECT_EQ(Text(4, 17, 12), monitor->Memory().system.location().append(12, ' ').substr(0, 12));
+  // 6 s + 2 s of waits and 2543 bytes at 1920 bytes a second (1.32 s).
+  EXPECT_GE(elapsed, 8000u + 1300u);
+  EXPECT_LT(elapsed, 8000u + 1600u);
+}
+
+TEST_F(SimulatedMonitorTest, MonitorThatStopsAnsweringAfterTheZones) {
+  sim::Monitor* monitor = AttachMonitor("--stop-after 3");
+  ASSERT_NE(monitor, nullptr);
+  TextWatch cal(7, 21, kGetMessages[3], true);
+  GetSetup();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Inside(cal.lastScreen, 4 + i), std::string(kGetMessages[i]) + "OK");
+  EXPECT_EQ(Inside(cal.lastScreen, 7), std::string(kGetMessages[3]) + "  ");
+  for (int row = 8; row <= 10; ++row) EXPECT_EQ(Inside(cal.lastScreen, row), std::string(26, ' '));
+  EXPECT_EQ(std::memcmp(DeviceImage.system.bytes, monitor->Memory().system.bytes, 54), 0);
+  const CalTable defaults = InitialCalTable();
+  EXPECT_EQ(std::memcmp(DeviceImage.cal.bytes, defaults.bytes, 174), 0);
+}
+
+TEST_F(SimulatedMonitorTest, SendSetupPutsTheImageIntoTheMonitor) {
+  sim::Monitor* monitor = AttachMonitor("");
+  ASSERT_NE(monitor, nullptr);
+  GetSetup();
+  DeviceImage.system.setLocation("NEW PLACE");
+  DeviceImage.cal.setCalFactor(5, 1.25f);
+  DeviceImage.zones[3].setLocation("DOCK 4");
+  DeviceImage.zones[3].setLeakLevelPpm(77);
+
+  SendSetup();
+
+  EXPECT_EQ(std::memcmp(monitor->Memory().system.bytes, DeviceImage.system.bytes, 54), 0);
+  EXPECT_EQ(std::memcmp(monitor->Memory().cal.bytes, DeviceImage.cal.bytes, 174), 0);
+  EXPECT_EQ(monitor->Memory().zones[3].location(), "DOCK 4");
+  EXPECT_EQ(monitor->Memory().zones[3].leakLevelPpm(), 77);
+  EXPECT_EQ(ReadKey(KEYS_ALL), 'k');
 }
 
 }  // namespace
