@@ -1,5 +1,8 @@
 #include "app/menu_table.h"
 
+#include "app/shell.h"
+#include "screens/setup_sequences.h"
+
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/shadow.h"
 
@@ -17,7 +20,7 @@ HelpLine gFileHelp[] = {
     Item("View the contents of disk at the current path"),
     Item("Information about the program"),
 };
-const MenuCommand kFileCommands[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const MenuCommand kFileCommands[] = {nullptr, nullptr, nullptr, nullptr, ShowAbout};
 
 const char* const kEditItems[] = {"System", "Zones", "Calibration"};
 HelpLine gEditHelp[] = {
@@ -39,7 +42,7 @@ HelpLine gKvtHelp[] = {
     Item("Acknowlege Alarm on a single zone "),
     Item("View Alarm Log"),
 };
-const MenuCommand kKvtCommands[] = {nullptr, nullptr, nullptr, nullptr,
+const MenuCommand kKvtCommands[] = {GetSetup, SendSetup, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr};
 
 const char* const kDiagnosticsItems[] = {"Faults", "Sensors", "Enter Service Mode",
@@ -54,7 +57,7 @@ const MenuCommand kDiagnosticsCommands[] = {nullptr, nullptr, nullptr, nullptr};
 
 const char* const kQuitItems[] = {"Exit Program"};
 HelpLine gQuitHelp[] = {Item("Unsaved Data Will Be Lost!")};
-const MenuCommand kQuitCommands[] = {nullptr};
+const MenuCommand kQuitCommands[] = {ExitProgram};
 
 }  // namespace
 

@@ -7,11 +7,13 @@
 #include "app/critical_error.h"
 #include "app/idle_clock.h"
 #include "app/menu_table.h"
+#include "app/shell.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
 #include "model/switches.h"
 #include "pc/machine.h"
+#include "screens/setup_sequences.h"
 #include "screens/status_overview.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/screen/color_scheme.h"
@@ -81,6 +83,7 @@ void StartUp(int argc, const char* const* argv) {
   DrawSystemFrame();
   DrawZoneFrame();
   OpenLink(SecondPortSwitch);
+  GetSetup();
 }
 
 void DrawTitleBar() {
@@ -103,11 +106,7 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   StartUp(argc, argv);
-  ShowPointerIfHidden();
-  DrawTitleBar();
-  while (ReadKey(KEYS_ALL) != KEYCODE_ESCAPE) {
-  }
-  ShutDown();
+  RunShell();
 }
 
 void ShutDown() {
