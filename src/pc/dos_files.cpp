@@ -1,0 +1,434 @@
+#include "pc/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pc/critical_error.h"
+
+namespace pc {
+namespace {
+
+// What a failing host call was doing, for the critical-error code and the error word.
+enum Access { ACCESS_READ, ACCESS_WRITE, ACCESS_OTHER };
+
+struct OpenFile {
+  bool used = false;
+  int fd = -1;
+  bool writing = false;
+  int error = DOS_OK;  // the first error of a file being written: it is not put under its name
+  std::string temp;    // the file being written
+  std::string target;  // the name it goes under
+};
+
+OpenFile gFiles[DOS_HANDLE_COUNT];
+
+int gFaultErrno[FILE_STEP_COUNT] = {};
+int gFaultTimes[FILE_STEP_COUNT] = {};
+long long gDiskSpace = -1;
+
+// True (with errno set) when a fault is pending for the step.
+bool Faulted(FileStep step) {
+  if (gFaultTimes[step] <= 0) return false;
+  --gFaultTimes[step];
+  errno = gFaultErrno[step];
+  return true;
+}
+
+bool HasDrive(const char* path) {
+  return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The directory part of a path, without its last "/" (but "/" for the root), or ".".
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Critical(uint16_t code, Access access) {
+  const uint16_t driveC = 2;
+  const uint16_t writing = access == ACCESS_WRITE ? 0x0100 : 0;
+  return RaiseCriticalError(static_cast<uint16_t>(writing | driveC), code);
+}
+
+// The DOS result of a host error on the path.
+int DosError(int error, Access access, const std::string& path) {
+  switch (error) {
+    case ENOENT: {
+      struct stat st;
+      const std::string parent = ParentOf(path);
+      return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DOS_FILE_NOT_FOUND
+                                                                   : DOS_PATH_NOT_FOUND;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DOS_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case EEXIST:
+      return DOS_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return DOS_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return DOS_INVALID_HANDLE;
+    case ENOMEM:
+      return DOS_INSUFFICIENT_MEMORY;
+    case EROFS:
+      return Critical(CRITICAL_WRITE_PROTECTED, ACCESS_WRITE);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Critical(CRITICAL_WRITE_FAULT, ACCESS_WRITE);
+    case EIO:
+      return Critical(access == ACCESS_WRITE  ? CRITICAL_WRITE_FAULT
+                      : access == ACCESS_READ ? CRITICAL_READ_FAULT
+                                              : CRITICAL_GENERAL_FAILURE,
+                      access);
+    case ENOMEDIUM:
+    case ENODEV:
+    case ENXIO:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+      return Critical(CRITICAL_DRIVE_NOT_READY, access);
+    default:
+      return DOS_GENERAL_FAILURE;
+  }
+}
+
+// DOS_OK for a path the host can be asked about.
+int CheckPath(const char* path) {
+  if (!path || !path[0]) return DOS_PATH_NOT_FOUND;
+  if (HasDrive(path)) return DOS_INVALID_DRIVE;
+  return DOS_OK;
+}
+
+OpenFile* FreeSlot(FileHandle* handle) {
+  for (int i = 0; i < DOS_HANDLE_COUNT; ++i) {
+    if (!gFiles[i].used) {
+      *handle = DOS_FIRST_HANDLE + i;
+      return &gFiles[i];
+    }
+  }
+  return nullptr;
+}
+
+OpenFile* SlotOf(FileHandle handle) {
+  const int i = handle - DOS_FIRST_HANDLE;
+  if (i < 0 || i >= DOS_HANDLE_COUNT || !gFiles[i].used) return nullptr;
+  return &gFiles[i];
+}
+
+bool IsReadOnly(const struct stat& st, int dirFd, const char* name) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return faccessat(dirFd, name, W_OK, 0) != 0 && errno == EACCES;
+}
+
+uint8_t AttributesOf(const char* name, const struct stat& st, int dirFd) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return ATTR_DIRECTORY;
+  uint8_t attribute = name[0] == '.' ? ATTR_HIDDEN : 0;
+  if (S_ISDIR(st.st_mode)) return attribute | ATTR_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return attribute | ATTR_SYSTEM;
+  attribute |= ATTR_ARCHIVE;
+  if (IsReadOnly(st, dirFd, name)) attribute |= ATTR_READ_ONLY;
+  return attribute;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count, size_t* written) {
+  *written = 0;
+  while (*written < count) {
+    size_t chunk = count - *written;
+    if (gDiskSpace >= 0 && static_cast<long long>(chunk) > gDiskSpace) {
+      chunk = static_cast<size_t>(gDiskSpace);
+    }
+    if (chunk == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    if (Faulted(FILE_STEP_WRITE)) return false;
+    const ssize_t n = write(fd, bytes + *written, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    *written += static_cast<size_t>(n);
+    if (gDiskSpace >= 0) gDiskSpace -= n;
+  }
+  return true;
+}
+
+// Makes a rename in the directory last through a crash; a directory that cannot be synced
+// (some file systems refuse) leaves the rename as the host made it.
+void SyncDirectory(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Syncs, closes and renames a file being written; the first error's DOS result, or DOS_OK.
+int Commit(OpenFile& file) {
+  if (Faulted(FILE_STEP_SYNC) || fsync(file.fd) != 0) {
+    return DosError(errno, ACCESS_WRITE, file.target);
+  }
+  const int fd = file.fd;
+  file.fd = -1;
+  if (close(fd) != 0) return DosError(errno, ACCESS_WRITE, file.target);
+  if (Faulted(FILE_STEP_RENAME) || rename(file.temp.c_str(), file.target.c_str()) != 0) {
+    return DosError(errno, ACCESS_WRITE, file.target);
+  }
+  SyncDirectory(ParentOf(file.target));
+  return DOS_OK;
+}
+
+}  // namespace
+
+int FileExists(const char* path) {
+  if (CheckPath(path) != DOS_OK) return 0;
+  struct stat st;
+  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int CreateFile(const char* path, FileHandle* handle) {
+  if (int error = CheckPath(path)) return error;
+  OpenFile* slot = FreeSlot(handle);
+  if (!slot) return DOS_TOO_MANY_OPEN_FILES;
+
+  std::string target = path;
+  mode_t mode = NewFileMode();
+  struct stat old;
+  bool replacing = false;
+  if (stat(path, &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return DOS_ACCESS_DENIED;
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DOS_ACCESS_DENIED;
+    if (access(path, W_OK) != 0) return DosError(errno, ACCESS_WRITE, target);
+    // Through a symbolic link the file it names is replaced, not the link.
+    if (char* real = realpath(path, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    mode = old.st_mode & 07777;
+    replacing = true;
+  } else if (errno != ENOENT) {
+    return DosError(errno, ACCESS_WRITE, target);
+  }
+
+  std::string base = BaseOf(target);
+  if (base.empty()) return DOS_PATH_NOT_FOUND;
+  if (base.size() > 200) base.resize(200);
+  std::string temp = ParentOf(target) + "/." + base + ".XXXXXX";
+  if (Faulted(FILE_STEP_CREATE)) return DosError(errno, ACCESS_WRITE, target);
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return DosError(errno, ACCESS_WRITE, target);
+  // The permissions and, where allowed, the owner of the file it replaces.
+  fchmod(fd, mode);
+  if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not permitted: the new file belongs to this user.
+    }
+  }
+  *slot = OpenFile{true, fd, true, DOS_OK, temp, target};
+  return DOS_OK;
+}
+
+int OpenFileRead(const char* path, FileHandle* handle) {
+  if (int error = CheckPath(path)) return error;
+  OpenFile* slot = FreeSlot(handle);
+  if (!slot) return DOS_TOO_MANY_OPEN_FILES;
+  if (Faulted(FILE_STEP_OPEN)) return DosError(errno, ACCESS_READ, path);
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return DosError(errno, ACCESS_READ, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return DOS_ACCESS_DENIED;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *slot = OpenFile{true, fd, false, DOS_OK, {}, {}};
+  return DOS_OK;
+}
+
+int ReadBytes(FileHandle handle, size_t count, void* buffer, size_t* countRead) {
+  *countRead = 0;
+  OpenFile* file = SlotOf(handle);
+  if (!file) return DOS_INVALID_HANDLE;
+  if (file->writing) return DOS_ACCESS_DENIED;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  while (*countRead < count) {
+    if (Faulted(FILE_STEP_READ)) return DosError(errno, ACCESS_READ, {});
+    const ssize_t n = read(file->fd, bytes + *countRead, count - *countRead);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosError(errno, ACCESS_READ, {});
+    }
+    if (n == 0) break;
+    *countRead += static_cast<size_t>(n);
+  }
+  return DOS_OK;
+}
+
+int WriteBytes(FileHandle handle, size_t count, const void* buffer, size_t* countWritten) {
+  *countWritten = 0;
+  OpenFile* file = SlotOf(handle);
+  if (!file) return DOS_INVALID_HANDLE;
+  if (!file->writing) return DOS_ACCESS_DENIED;
+  if (file->error != DOS_OK) return file->error;
+  if (!WriteAll(file->fd, static_cast<const uint8_t*>(buffer), count, countWritten)) {
+    file->error = DosError(errno, ACCESS_WRITE, file->target);
+    return file->error;
+  }
+  return DOS_OK;
+}
+
+int CloseFile(FileHandle handle) {
+  OpenFile* file = SlotOf(handle);
+  if (!file) return DOS_INVALID_HANDLE;
+  int result = DOS_OK;
+  if (!file->writing) {
+    close(file->fd);
+  } else {
+    result = file->error != DOS_OK ? file->error : Commit(*file);
+    if (result != DOS_OK) {
+      if (file->fd >= 0) close(file->fd);
+      unlink(file->temp.c_str());
+    }
+  }
+  *file = OpenFile{};
+  return result;
+}
+
+int MatchesPattern(const char* pattern, const char* name) {
+  const size_t length = std::strlen(pattern);
+  if (length >= 2 && std::strcmp(pattern + length - 2, ".*") == 0 && !std::strchr(name, '.')) {
+    return MatchesPattern(std::string(pattern, length - 2).c_str(), name);
+  }
+  // Wildcard matching with one point to go back to: the last "*" seen.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' ||
+               (*pattern && std::tolower(static_cast<unsigned char>(*pattern)) ==
+                                std::tolower(static_cast<unsigned char>(*name)))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return 0;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0' ? 1 : 0;
+}
+
+int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) {
+  search->stream = nullptr;
+  search->name[0] = '\0';
+  if (int error = CheckPath(pattern)) return error;
+  const std::string text = pattern;
+  const size_t slash = text.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : text.substr(0, slash);
+  const std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (directory.size() >= sizeof search->directory || spec.size() >= sizeof search->spec) {
+    return DOS_PATH_NOT_FOUND;
+  }
+  DIR* stream = opendir(directory.c_str());
+  if (!stream) {
+    const int error = errno;
+    return error == ENOENT ? DOS_PATH_NOT_FOUND : DosError(error, ACCESS_READ, directory);
+  }
+  std::memcpy(search->directory, directory.c_str(), directory.size() + 1);
+  std::memcpy(search->spec, spec.c_str(), spec.size() + 1);
+  search->attributeMask = attributes;
+  search->stream = stream;
+  return FindNext(search);
+}
+
+int FindNext(DirectorySearch* search) {
+  DIR* stream = static_cast<DIR*>(search->stream);
+  if (!stream) return DOS_NO_MORE_FILES;
+  const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+  while (const dirent* entry = readdir(stream)) {
+    if (!MatchesPattern(search->spec, entry->d_name)) continue;
+    if (std::strlen(entry->d_name) >= sizeof search->name) continue;
+    struct stat st;
+    if (fstatat(dirfd(stream), entry->d_name, &st, 0) != 0) continue;  // gone, or a broken link
+    const uint8_t attribute = AttributesOf(entry->d_name, st, dirfd(stream));
+    if (attribute & special & ~search->attributeMask) continue;
+    std::strcpy(search->name, entry->d_name);
+    search->attribute = attribute;
+    search->size = static_cast<uint64_t>(st.st_size);
+    return DOS_OK;
+  }
+  EndSearch(search);
+  return DOS_NO_MORE_FILES;
+}
+
+void EndSearch(DirectorySearch* search) {
+  if (search->stream) closedir(static_cast<DIR*>(search->stream));
+  search->stream = nullptr;
+}
+
+int GetWorkingDirectory(char* buffer, size_t size) {
+  if (size == 0) return DOS_PATH_NOT_FOUND;
+  if (!getcwd(buffer, size) || buffer[0] != '/') {
+    buffer[0] = '\0';
+    return DOS_PATH_NOT_FOUND;
+  }
+  return DOS_OK;
+}
+
+void FailFileStep(FileStep step, int error, int times) {
+  if (step < 0 || step >= FILE_STEP_COUNT) return;
+  gFaultErrno[step] = error;
+  gFaultTimes[step] = times;
+}
+
+void LimitDiskSpace(long long bytes) { gDiskSpace = bytes < 0 ? -1 : bytes; }
+
+void ClearFileFaults() {
+  for (int step = 0; step < FILE_STEP_COUNT; ++step) gFaultTimes[step] = 0;
+  gDiskSpace = -1;
+}
+
+int OpenFileCount() {
+  int count = 0;
+  for (const OpenFile& file : gFiles) count += file.used ? 1 : 0;
+  return count;
+}
+
+}  // namespace pc
