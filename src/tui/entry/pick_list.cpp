@@ -1,0 +1,406 @@
+#include "tui/entry/pick_list.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "tui/datetime/waits.h"
+#include "tui/entry/cursor_shape.h"
+#include "tui/screen/allocation.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/shadow.h"
+#include "tui/screen/speaker.h"
+#include "tui/screen/video.h"
+
+namespace {
+
+// Mouse driver units per character cell, both ways.
+constexpr int kCell = 8;
+// One saved screen row: the help line's.
+constexpr int kRowBytes = (LastColumn + 1) * 2;
+
+void PointerOff() {
+  if (MousePresent) HidePointer();
+}
+void PointerOn() {
+  if (MousePresent) ShowPointer();
+}
+
+// One call's list: its geometry, items and where the bar is.
+struct List {
+  bool scrolling;  // ScrollingPickList
+  int top, left, bottom, right;
+  int firstRow, textColumn, width;  // the item area: rows firstRow to firstRow + rows − 1
+  int rows;
+  int fg, bg;
+  const char* const* items;
+  int count;
+  const int* letters;
+  bool lettersInForce;
+  const HelpLine* help;
+  CellBuffer* helpSaved;
+  int helpRow = -1;  // the row the help line shows on, or −1
+  int current = 0;   // the highlighted item
+  int offset = 0;    // the bar's row, from firstRow
+  int firstVisible = 0;
+
+  bool Scrolls() const { return rows < count; }
+  int LastRow() const { return firstRow + rows - 1; }
+  int LastColumn() const { return textColumn + width - 1; }
+  bool InArea(int row, int col) const {
+    return row >= firstRow && row <= LastRow() && col >= textColumn && col <= LastColumn();
+  }
+
+  // Item texts are cut at the area's right edge.
+  void WriteItem(int rowOffset, int index) const {
+    if (!items[index]) return;
+    SetCursor(firstRow + rowOffset, textColumn);
+    PutStringN(items[index], fg, bg, width);
+  }
+  void WritePage() const {
+    for (int i = 0; i < rows; ++i) WriteItem(i, firstVisible + i);
+  }
+  void ClearArea() const {
+    ScrollRect(0, fg, bg, firstRow, textColumn, LastRow(), LastColumn(), 0);
+  }
+  void Bar(bool on) const {
+    const int row = firstRow + offset;
+    FillAttr(row, textColumn, row, LastColumn(), on ? bg : fg, on ? fg : bg);
+  }
+  void PointerToBar() const {
+    if (MousePresent) MovePointer(textColumn * kCell, (firstRow + offset) * kCell);
+  }
+
+  // The current item's help line: its whole row is saved first, and the text cut at the
+  // screen's right edge so that it stays on that row.
+  void HelpOn() {
+    if (!help || !help[current].text) return;
+    const HelpLine& h = help[current];
+    if (h.row < 0 || h.row > ::LastRow || h.col < 0 || h.col > ::LastColumn) return;
+    SaveRect(h.row, 0, h.row, ::LastColumn, helpSaved);
+    SetCursor(h.row, h.col);
+    PutStringN(h.text, h.fg, h.bg, ::LastColumn + 1 - h.col);
+    helpRow = h.row;
+  }
+  void HelpOff() {
+    if (helpRow < 0) return;
+    RestoreRect(helpRow, 0, helpRow, ::LastColumn, helpSaved);
+    helpRow = -1;
+  }
+
+  // The bar goes to another row of the page; a key also takes the pointer there.
+  void MoveBar(int toOffset, bool byKey) {
+    PointerOff();
+    HelpOff();
+    Bar(false);
+    offset = toOffset;
+    current = firstVisible + offset;
+    Bar(true);
+    if (byKey) PointerToBar();
+    PointerOn();
+    HelpOn();
+  }
+  // The page from first is written again, with the bar on its row toOffset.
+  void ShowPage(int first, int toOffset) {
+    PointerOff();
+    HelpOff();
+    ClearArea();
+    firstVisible = first;
+    WritePage();
+    offset = toOffset;
+    current = firstVisible + offset;
+    Bar(true);
+    PointerToBar();
+    PointerOn();
+    HelpOn();
+  }
+  // The list moves one line under the bar, which stays on its row: the item before comes in at
+  // the top (direction −1) or the next one at the bottom (+1). The pointer then goes to
+  // (pointerX, pointerY) in driver units, or nowhere when pointerY is −1.
+  void ScrollLine(int direction, int pointerX, int pointerY) {
+    PointerOff();
+    HelpOff();
+    Bar(false);
+    ScrollRect(1, fg, bg, firstRow, textColumn, LastRow(), LastColumn(), direction < 0 ? 1 : 0);
+    firstVisible += direction;
+    current += direction;
+    WriteItem(direction < 0 ? 0 : rows - 1, current);
+    Bar(true);
+    if (MousePresent && pointerY >= 0) MovePointer(pointerX, pointerY);
+    PointerOn();
+    HelpOn();
+  }
+  void ScrollLineByKey(int direction) {
+    ScrollLine(direction, textColumn * kCell, (firstRow + offset) * kCell);
+  }
+
+  void Up() {
+    if (offset > 0) {
+      MoveBar(offset - 1, true);
+    } else if (Scrolls() && current != 0) {
+      ScrollLineByKey(-1);
+    } else {
+      MoveBar(rows - 1, true);  // on the first page: its last row
+    }
+  }
+  void Down() {
+    if (offset < rows - 1) {
+      MoveBar(offset + 1, true);
+    } else if (Scrolls() && current != count - 1) {
+      ScrollLineByKey(1);
+    } else {
+      MoveBar(0, true);  // on the last page: its first row
+    }
+  }
+  void PageUp() {
+    if (current == 0) return;
+    if (current - rows < rows) {
+      ShowPage(0, 0);
+    } else {
+      ShowPage(firstVisible - rows, offset);
+    }
+  }
+  void PageDown() {
+    if (current == count - 1) return;
+    if (current + rows > count - rows) {
+      ShowPage(count - rows, rows - 1);
+    } else {
+      ShowPage(firstVisible + rows, offset);
+    }
+  }
+
+  // The item whose hot letter the key is, or −1.
+  int ItemOfLetter(int key) const {
+    if (!lettersInForce || key == 0) return -1;
+    const int letter = HotLetterOfKey(key);
+    for (int i = 0; i < count; ++i) {
+      if (letters[i] == letter) return i;
+    }
+    return -1;
+  }
+
+  // One key: true with *result set when it ends the list.
+  bool Key(int key, int* result) {
+    if (key == KEYCODE_BLANK) key = KEYCODE_DOWN;
+    switch (key) {
+      case KEYCODE_UP:
+        Up();
+        return false;
+      case KEYCODE_DOWN:
+        Down();
+        return false;
+      case KEYCODE_ESCAPE:
+        *result = PICKLIST_CANCEL;
+        return true;
+      case KEYCODE_ENTER:
+        *result = current;
+        return true;
+      case 0:
+        if (scrolling && lettersInForce) {
+          *result = PICKLIST_KEY_ZERO;
+          return true;
+        }
+        return false;
+      case KEYCODE_PAGE_UP:
+        if (scrolling && Scrolls()) {
+          PageUp();
+          return false;
+        }
+        break;
+      case KEYCODE_PAGE_DOWN:
+        if (scrolling && Scrolls()) {
+          PageDown();
+          return false;
+        }
+        break;
+      case KEYCODE_HOME:
+        if (scrolling) {
+          ShowPage(0, 0);
+          return false;
+        }
+        break;
+      case KEYCODE_END:
+        if (scrolling) {
+          ShowPage(count - rows, rows - 1);
+          return false;
+        }
+        break;
+      default:
+        break;
+    }
+    const int item = ItemOfLetter(key);
+    if (item >= 0) {
+      *result = item;
+      return true;
+    }
+    ErrorBeep();
+    return false;
+  }
+
+  // One look at the mouse: true with *result set when it ends the list.
+  bool Mouse(int* result) {
+    int x = 0, y = 0, leftDown = 0, rightDown = 0;
+    ReadPointer(&x, &y, &leftDown, &rightDown);
+    const int row = y / kCell;
+    const int col = x / kCell;
+    if (!scrolling && rightDown) {
+      *result = PICKLIST_CANCEL;
+      return true;
+    }
+    if (!InArea(row, col)) return false;
+    if (leftDown) {
+      *result = scrolling ? current : row - firstRow;
+      return true;
+    }
+    if (scrolling && rightDown && Scrolls()) {
+      if (offset == 0 && current != 0) {
+        WaitFor(0, 0, 0, 5);
+        ScrollLine(-1, x, firstRow * kCell);
+        return false;
+      }
+      if (offset == rows - 1 && current != count - 1) {
+        WaitFor(0, 0, 0, 5);
+        ScrollLine(1, x, LastRow() * kCell);
+        return false;
+      }
+    }
+    if (scrolling) SetCursor(row, col);
+    if (row - firstRow != offset) MoveBar(row - firstRow, false);
+    return false;
+  }
+};
+
+bool HotLettersDiffer(const int* letters, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (letters[i] == 0) continue;  // an empty item has none
+    for (int j = i + 1; j < count; ++j) {
+      if (letters[i] == letters[j]) return false;
+    }
+  }
+  return true;
+}
+
+int RunList(bool scrolling, int top, int left, const char* const* items, int count, int visible,
+            int fg, int bg, FrameStyle frameStyle, const char* title, int titleBelow,
+            const HelpLine* help) {
+  if (!items || count < 1 || top < 0 || left < 0 || top > ::LastRow || left > ::LastColumn) {
+    return PICKLIST_CANCEL;
+  }
+  const auto arraySize = sizeof(int) * static_cast<size_t>(count);
+  int* lengths = static_cast<int*>(ToolkitAlloc(arraySize));
+  int* letters = lengths ? static_cast<int*>(ToolkitAlloc(arraySize)) : nullptr;
+  if (!letters) {
+    ToolkitFree(lengths);
+    return PICKLIST_CANCEL;
+  }
+  const bool framed = frameStyle != FRAME_NONE;
+  const int inset = framed ? 1 : 0;
+  const bool hasTitle = title && title[0];
+  const int titleLength = hasTitle ? static_cast<int>(std::strlen(title)) : 0;
+  int longest = titleLength;
+  for (int i = 0; i < count; ++i) {
+    lengths[i] = items[i] ? static_cast<int>(std::strlen(items[i])) : 0;
+    letters[i] = items[i] ? HotLetter(items[i]) : 0;
+    longest = std::max(longest, lengths[i]);
+  }
+
+  List list{};
+  list.scrolling = scrolling;
+  list.items = items;
+  list.count = count;
+  list.letters = letters;
+  list.lettersInForce = HotLettersDiffer(letters, count);
+  list.help = help;
+  list.fg = fg;
+  list.bg = bg;
+  list.top = top;
+  list.left = left;
+  // What does not fit on the screen is cut: the width at the right edge, a scrolling list's rows
+  // at the bottom.
+  list.width = std::clamp(longest, 1, std::max(1, ::LastColumn + 1 - left - 2 * inset));
+  list.rows = scrolling ? std::clamp(visible, 1, count) : count;
+  const int extraRows = framed ? 2 : (hasTitle ? 1 : 0);
+  if (scrolling) list.rows = std::min(list.rows, ::LastRow + 1 - top - extraRows);
+  const int height = list.rows + extraRows;
+  const int popupWidth = list.width + 2 * inset;
+  list.bottom = top + height - 1;
+  list.right = left + popupWidth - 1;
+  list.firstRow = framed ? top + 1 : (hasTitle && !titleBelow ? top + 1 : top);
+  list.textColumn = left + inset;
+  CellBuffer* saved = nullptr;
+  CellBuffer* helpSaved = nullptr;
+  if (list.rows >= 1 && list.bottom <= ::LastRow && list.right <= ::LastColumn) {
+    saved = static_cast<CellBuffer*>(ToolkitAlloc(
+        static_cast<size_t>(CellBufferSize(list.top, list.left, list.bottom, list.right))));
+    helpSaved = saved ? static_cast<CellBuffer*>(ToolkitAlloc(kRowBytes)) : nullptr;
+  }
+  if (!helpSaved) {
+    ToolkitFree(saved);
+    ToolkitFree(letters);
+    ToolkitFree(lengths);
+    return PICKLIST_CANCEL;
+  }
+  list.helpSaved = helpSaved;
+
+  int cursorRow = 0, cursorCol = 0;
+  GetCursor(&cursorRow, &cursorCol);
+  SetCursorShape(1, 0, 0);
+  PointerOff();
+  SaveRect(list.top, list.left, list.bottom, list.right, saved);
+  ScrollRect(0, fg, bg, list.top, list.left, list.bottom, list.right, 0);
+  if (framed) DrawFrame(list.top, list.left, list.bottom, list.right, fg, bg, frameStyle);
+  WindowShadow* shadow = OpenShadow(list.top, list.left, height, popupWidth);
+  if (hasTitle) {
+    const int shown = std::min(titleLength, popupWidth);
+    SetCursor(titleBelow ? list.LastRow() + 1 : top, left + (popupWidth - shown) / 2);
+    PutStringN(title, fg, bg, shown);
+  }
+  list.WritePage();
+  list.Bar(true);
+  if (MousePresent) {
+    if (ActiveMenus == 0) list.PointerToBar();
+    ShowPointer();
+  }
+  list.HelpOn();
+  ++ActiveMenus;
+
+  int result = PICKLIST_CANCEL;
+  for (;;) {
+    int key = 0;
+    const int polled = PollKey(&key);
+    if (polled >= 0 && list.Key(polled == 1 ? -key : key, &result)) break;
+    if (MousePresent && list.Mouse(&result)) break;
+  }
+
+  PointerOff();
+  list.HelpOff();
+  RemoveShadow(shadow);
+  RestoreRect(list.top, list.left, list.bottom, list.right, saved);
+  if (--ActiveMenus <= 0) {
+    ActiveMenus = 0;
+    ShowCursor();
+  }
+  SetCursor(cursorRow, cursorCol);
+  ToolkitFree(helpSaved);
+  ToolkitFree(saved);
+  ToolkitFree(letters);
+  ToolkitFree(lengths);
+  PointerOn();
+  return result;
+}
+
+}  // namespace
+
+int PickList(int top, int left, const char* const* items, int count, int fg, int bg,
+             FrameStyle frameStyle, const char* title, int titleBelow, const HelpLine* help) {
+  return RunList(false, top, left, items, count, count, fg, bg, frameStyle, title, titleBelow,
+                 help);
+}
+
+int ScrollingPickList(int top, int left, const char* const* items, int count, int visible, int fg,
+                      int bg, FrameStyle frameStyle, const char* title, int titleBelow,
+                      const HelpLine* help) {
+  return RunList(true, top, left, items, count, visible, fg, bg, frameStyle, title, titleBelow,
+                 help);
+}
