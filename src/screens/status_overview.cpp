@@ -1,13 +1,12 @@
 #include "screens/status_overview.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "model/gas_table.h"
+#include "screens/field_helpers.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/video.h"
@@ -69,25 +68,6 @@ std::string LabelLine(const char* labels) {
   return line + kVertical;
 }
 
-// Writes text in exactly width cells at row, col: blanks after a shorter text, a longer one cut.
-void PutField(int row, int col, int width, const char* text) {
-  SetCursor(row, col);
-  PrintFormatted(0, ScreenColors.fg, ScreenColors.bg, "%-*.*s", width, width, text);
-}
-
-// A number in its format in exactly width cells; one that needs more (a value out of its range)
-// shows as width '*'s.
-template <typename T>
-void PutNumber(int row, int col, int width, const char* format, T value) {
-  char text[FORMAT_BUFFER_SIZE];
-  const int n = std::snprintf(text, sizeof text, format, value);
-  if (n < 0 || n > width) {
-    std::memset(text, '*', static_cast<size_t>(width));
-    text[width] = '\0';
-  }
-  PutField(row, col, width, text);
-}
-
 // A value's cells followed by a fixed text (a unit, a blank), written right after them.
 void PutSuffix(const char* text) {
   PrintFormatted(0, ScreenColors.fg, ScreenColors.bg, "%s", text);
@@ -126,44 +106,45 @@ void DrawZoneFrame() {
 
 void DrawSystemValues() {
   const SystemParams& p = DeviceImage.system;
-  PutNumber(3, 22, 4, "%4.2f", static_cast<double>(p.firmwareRevision()));
-  PutField(4, kValueColumn, 12, p.location().c_str());
+  PutFormattedCells(3, 22, 4, ScreenColors, "%4.2f", static_cast<double>(p.firmwareRevision()));
+  PutCells(4, kValueColumn, 12, ScreenColors, p.location().c_str());
   PutSuffix(" ");
-  PutNumber(5, kValueColumn, 2, "%02u", unsigned{p.nodeAddress()});
+  PutFormattedCells(5, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.nodeAddress()});
   PutSuffix(" ");
-  PutNumber(6, kValueColumn, 5, "%05u", unsigned{p.serialNumber()});
+  PutFormattedCells(6, kValueColumn, 5, ScreenColors, "%05u", unsigned{p.serialNumber()});
   PutSuffix(" ");
-  PutNumber(7, kValueColumn, 2, "%02u", unsigned{p.zoneCount()});
+  PutFormattedCells(7, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.zoneCount()});
   PutSuffix(" ");
-  PutField(8, kValueColumn, 12, RezeroModeText(p.rezeroMode()));
+  PutCells(8, kValueColumn, 12, ScreenColors, RezeroModeText(p.rezeroMode()));
   PutSuffix(" ");
-  PutNumber(9, kValueColumn, 3, "%03u", unsigned{p.zoneHoldMinutes()});
+  PutFormattedCells(9, kValueColumn, 3, ScreenColors, "%03u", unsigned{p.zoneHoldMinutes()});
   PutSuffix(" min");
-  PutNumber(10, kValueColumn, 2, "%02u", unsigned{p.detectLimitPpm()});
+  PutFormattedCells(10, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.detectLimitPpm()});
   PutSuffix("PPM ");
-  PutField(11, kValueColumn, 12, AudibleAlarmText(p.audibleAlarm()));
+  PutCells(11, kValueColumn, 12, ScreenColors, AudibleAlarmText(p.audibleAlarm()));
   PutSuffix(" ");
-  PutField(12, kValueColumn, 6, AckModeText(p.alarmAckMode()));
+  PutCells(12, kValueColumn, 6, ScreenColors, AckModeText(p.alarmAckMode()));
   PutSuffix(" ");
-  PutNumber(13, kValueColumn, 6, "%06.4f", static_cast<double>(p.loop2Factor()));
+  PutFormattedCells(13, kValueColumn, 6, ScreenColors, "%06.4f",
+                    static_cast<double>(p.loop2Factor()));
   PutSuffix("ma/PPM ");
-  PutField(14, kValueColumn, 8, BaudText(p.rs485BaudIndex()));
+  PutCells(14, kValueColumn, 8, ScreenColors, BaudText(p.rs485BaudIndex()));
   PutSuffix(" ");
-  PutNumber(15, kValueColumn, 1, "%1u", unsigned{p.stopBits()});
+  PutFormattedCells(15, kValueColumn, 1, ScreenColors, "%1u", unsigned{p.stopBits()});
   PutSuffix(" ");
-  PutNumber(16, kValueColumn, 3, "%03u", unsigned{p.serviceTimeMinutes()});
+  PutFormattedCells(16, kValueColumn, 3, ScreenColors, "%03u", unsigned{p.serviceTimeMinutes()});
   PutSuffix(" min ");
 }
 
 void DrawStatusValues() {
   const StatusBlock& s = DeviceImage.status;
-  PutField(18, kValueColumn, kValueWidth, MonitorModeText(s.mode()));
-  PutField(19, kValueColumn, kValueWidth, MonitorStateText(s.state()));
-  PutNumber(20, kValueColumn, 2, "%02u", s.activeZone() + 1u);
-  PutNumber(20, 28, 2, "%02u", unsigned{s.alarms()});
-  PutField(21, kValueColumn, kValueWidth, OptionStateText(s.analogOption()));
+  PutCells(18, kValueColumn, kValueWidth, ScreenColors, MonitorModeText(s.mode()));
+  PutCells(19, kValueColumn, kValueWidth, ScreenColors, MonitorStateText(s.state()));
+  PutFormattedCells(20, kValueColumn, 2, ScreenColors, "%02u", s.activeZone() + 1u);
+  PutFormattedCells(20, 28, 2, ScreenColors, "%02u", unsigned{s.alarms()});
+  PutCells(21, kValueColumn, kValueWidth, ScreenColors, OptionStateText(s.analogOption()));
   // Left-aligned hexadecimal; the blanks after it clear the digits of a longer earlier word.
-  PutNumber(22, kValueColumn, 4, "%x", unsigned{s.faultWord()});
+  PutFormattedCells(22, kValueColumn, 4, ScreenColors, "%x", unsigned{s.faultWord()});
 }
 
 void DrawZoneTable() {
@@ -173,18 +154,19 @@ void DrawZoneTable() {
     const ZoneParams& z = DeviceImage.zones[zone];
     const int row = ZoneRow(zone);
     if (z.flowOk() != 0) {
-      PutField(row, kLocationColumn, kLocationWidth, z.location().c_str());
+      PutCells(row, kLocationColumn, kLocationWidth, ScreenColors, z.location().c_str());
     } else {
       // The cells after the text keep the blanks of the frame.
       PutText("NO FLOW!!", ScreenColors.bg, ScreenColors.fg, row, kLocationColumn);
     }
-    PutField(row, kAlarmColumn, kAlarmWidth, AlarmStateText(z.alarmState()));
+    PutCells(row, kAlarmColumn, kAlarmWidth, ScreenColors, AlarmStateText(z.alarmState()));
     if (z.alarmState() != ALARM_NONE) {
       FillAttr(row, kAlarmColumn, row, kAlarmColumn + kAlarmWidth - 1, AlertColors.fg,
                AlertColors.bg);
     }
-    PutNumber(row, kPpmColumn, kPpmWidth, "%04u", unsigned{TruncatedPpm(z.currentPpm())});
-    PutNumber(row, kPeakColumn, kPeakWidth, "%04u", unsigned{z.peakPpm()});
-    PutField(row, kTypeColumn, kTypeWidth, GasName(z.refrigerant()));
+    PutFormattedCells(row, kPpmColumn, kPpmWidth, ScreenColors, "%04u",
+                      unsigned{TruncatedPpm(z.currentPpm())});
+    PutFormattedCells(row, kPeakColumn, kPeakWidth, ScreenColors, "%04u", unsigned{z.peakPpm()});
+    PutCells(row, kTypeColumn, kTypeWidth, ScreenColors, GasName(z.refrigerant()));
   }
 }
