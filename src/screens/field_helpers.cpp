@@ -12,6 +12,7 @@
 #include "tui/menus/ask_box.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/notice.h"
+#include "tui/screen/shadow.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/video.h"
 #include "tui/screen/window.h"
@@ -196,6 +197,9 @@ int ConfirmDownload() {
              ? 1
              : 0;
 }
+
+void WindowShadowsOff() { SetShadow(SHADOW_NONE, 7, 0, 0); }
+void WindowShadowsOn() { SetShadow(SHADOW_BELOW_RIGHT, 7, 0, 0); }
 
 void ShowCommandNotice(const char* text) {
   Window* window = nullptr;

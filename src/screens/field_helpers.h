@@ -48,6 +48,11 @@ int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, 
 // cannot be opened). Keys typed before the question are dropped.
 int ConfirmDownload();
 
+// Window shadows as the edit screens switch them around their pick lists: off, or on below and
+// to the right in light grey on black, characters kept.
+void WindowShadowsOff();
+void WindowShadowsOn();
+
 // The one-line notice of a command at row 8, column 30 for 3 seconds.
 void ShowCommandNotice(const char* text);
 

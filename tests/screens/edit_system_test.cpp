@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edit_test_support.h"
+#include "screens/edit_system.h"
 #include "screens/field_helpers.h"
 #include "tui/entry/field_editor.h"
 #include "tui/screen/color_scheme.h"
@@ -248,4 +249,220 @@ TEST_F(FieldHelpersTest, DownloadQuestionOpensOnNo) {
     EXPECT_NE(Text(4, 25, 26), question) << "the box is gone";
   }
 }
+
+// Edit System ------------------------------------------------------------------------------------
+
+using link_test::ReadRequest;
+using link_test::ReadResponse;
+using link_test::TextWatch;
+using link_test::WriteRequest;
+using link_test::WriteResponse;
+
+constexpr size_t kSystemWriteSize = 6 + 1 + 54 + 2;
+constexpr size_t kStatusReadSize = 8;
+
+class EditSystemTest : public EditScreenTest {
+ protected:
+  void SetUp() override {
+    EditScreenTest::SetUp();
+    // Reserved bytes with values of their own, which every write must carry back as they are.
+    uint8_t* b = DeviceImage.system.bytes;
+    const int reserved[] = {0, 1, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 43, 52, 53};
+    for (int offset : reserved) b[offset] = static_cast<uint8_t>(0xA0 + offset);
+    DrawSystemValues();
+  }
+
+  // Runs the command with the keys; the download question's answer follows after a pause that
+  // lets the form close.
+  void RunForm(KeyScript& keys, const std::string& answer) {
+    keys.Wait(300).Type(answer);
+    EditSystemCommand();
+  }
+
+  TextWatch question{4, 25, "  DOWNLOAD CHANGES TO KVT?"};
+  TextWatch updated{9, 31, "KVT SYSTEM DATA UPDATED"};
+};
+
+TEST_F(EditSystemTest, ZoneHoldChangedAndSent) {
+  StatusBlock monitorStatus;
+  monitorStatus.setMode(MODE_HOLDING);
+  monitorStatus.setActiveZone(2);
+  monitorStatus.setAlarms(7);
+  Answer({{kSystemWriteSize, WriteResponse(16, 54)},
+          {kSystemWriteSize + kStatusReadSize, ReadResponse(BlockBytes(monitorStatus))}});
+  Bytes expected = BlockBytes(DeviceImage.system);
+  expected[40] = 20;
+  expected[41] = 0;
+
+  std::string fieldWhileEditing, formLabel, valueAfterEdit;
+  uint8_t fieldAttr = 0;
+  KeyScript keys;
+  keys.Down(5).Enter();
+  probe::At(keys.Next() - 150, [&] {
+    fieldWhileEditing = Text(9, 17, 3);
+    fieldAttr = Attr(9, 17);
+  });
+  keys.Backspace(3).Type("20").Enter();
+  probe::At(keys.Next() - 50, [&] {
+    formLabel = Text(9, 3, 14);
+    valueAfterEdit = Text(9, 17, 7);
+  });
+  keys.Escape();
+  RunForm(keys, "y");
+
+  EXPECT_EQ(fieldWhileEditing, "015") << "the old value typed in with its leading zeros";
+  EXPECT_EQ(fieldAttr, Attribute(FieldColors));
+  EXPECT_EQ(formLabel, "    ZONE HOLD:") << "the form stands on the overview's labels";
+  EXPECT_EQ(valueAfterEdit, "020 min") << "the values are redrawn after every field";
+  EXPECT_EQ(DeviceImage.system.zoneHoldMinutes(), 20);
+  EXPECT_EQ(question.appearances, 1);
+  EXPECT_EQ(peer->SentBytes(),
+            Frames({WriteRequest(1, 16, expected.data(), 54), ReadRequest(1, 17, 10)}))
+      << "one write of the whole block, only ZONE HOLD changed, then the status read";
+  EXPECT_EQ(updated.appearances, 1);
+  EXPECT_GE(updated.lastMs - updated.firstMs, 2990u);
+  EXPECT_EQ(Text(18, 17, 8), "HOLDING ") << "the status read back is drawn";
+  EXPECT_EQ(Text(20, 17, 2), "03");
+  EXPECT_EQ(Text(20, 28, 2), "07");
+  EXPECT_EQ(Row(9).find("UPDATED"), std::string::npos) << "the notice is closed";
+  EXPECT_EQ(PendingKeys(), "e") << "the Edit menu opens again";
+}
+
+TEST_F(EditSystemTest, LeavingAtOnceAsksNothing) {
+  const Bytes before = BlockBytes(DeviceImage.system);
+  std::string form;
+  probe::At(150, [&] { form = Text(4, 3, 14); });
+  KeyScript().Escape();
+  EditSystemCommand();
+  EXPECT_EQ(form, "     LOCATION:");
+  EXPECT_EQ(question.appearances, 0);
+  EXPECT_TRUE(peer->SentBytes().empty());
+  EXPECT_EQ(BlockBytes(DeviceImage.system), before);
+  EXPECT_EQ(PendingKeys(), "e");
+}
+
+TEST_F(EditSystemTest, EscapeInAFieldStillAsksAndEnterDeclines) {
+  const Bytes before = BlockBytes(DeviceImage.system);
+  KeyScript keys;
+  keys.Down(5).Enter().Backspace(3).Type("99").Escape().Escape();
+  RunForm(keys, "\r");
+  EXPECT_EQ(question.appearances, 1);
+  EXPECT_TRUE(peer->SentBytes().empty()) << "NO is selected when the question opens";
+  EXPECT_EQ(BlockBytes(DeviceImage.system), before) << "Escape leaves the old value";
+  EXPECT_EQ(Text(9, 17, 7), "015 min");
+  EXPECT_EQ(PendingKeys(), "e");
+}
+
+TEST_F(EditSystemTest, SerialNumberOnlyWithTheSwitch) {
+  for (int switchOn = 0; switchOn <= 1; ++switchOn) {
+    SCOPED_TRACE(switchOn);
+    probe::Start();
+    SerialNumberSwitch = switchOn;
+    DeviceImage.system.setSerialNumber(42);
+    const int questionsBefore = question.appearances;
+    uint8_t attr = 0;
+    bool cursorShown = false;
+    KeyScript keys;
+    keys.Down(2).Enter();
+    probe::At(keys.Next() - 150, [&] {
+      attr = Attr(6, 17);
+      cursorShown = pc::headless::CursorVisible();
+    });
+    if (switchOn) keys.Backspace(5).Type("12345").Enter();
+    keys.Escape();
+    RunForm(keys, "n");
+    EXPECT_EQ(question.appearances, questionsBefore + 1) << "choosing SN counts as a change";
+    EXPECT_EQ(DeviceImage.system.serialNumber(), switchOn ? 12345 : 42);
+    if (switchOn) {
+      EXPECT_TRUE(cursorShown);
+    } else {
+      EXPECT_EQ(attr, Attribute(ScreenColors)) << "no field opens";
+      EXPECT_FALSE(cursorShown);
+    }
+    EXPECT_TRUE(peer->SentBytes().empty());
+    PendingKeys();
+  }
+}
+
+TEST_F(EditSystemTest, StopBitsLeaveTheAudibleAlarmAsItWas) {
+  DeviceImage.system.setAudibleAlarm(AUDIBLE_EVACUATE);
+  Bytes expected = BlockBytes(DeviceImage.system);
+  expected[22] = 2;
+  KeyScript keys;
+  keys.Down(11).Enter().Backspace().Type("2").Enter().Escape();
+  RunForm(keys, "n");
+  EXPECT_EQ(BlockBytes(DeviceImage.system), expected);
+  EXPECT_EQ(DeviceImage.system.audibleAlarm(), AUDIBLE_EVACUATE);
+  EXPECT_EQ(Text(11, 17, 8), "EVACUATE");
+  EXPECT_EQ(Text(15, 17, 1), "2");
+}
+
+TEST_F(EditSystemTest, ChoiceListsStoreTheChosenIndex) {
+  const struct {
+    const char* name;
+    int item;
+    std::function<void(KeyScript&)> choose;
+    int listRow;  // the first item's row in the framed list at column 18
+    std::string firstItem;
+    int (*field)();
+    int expected;
+  } kLists[] = {
+      {"REZERO MODE", 4, [](KeyScript& k) { k.Down().Enter(); }, 9, "AUTO",
+       [] { return int{DeviceImage.system.rezeroMode()}; }, REZERO_ZONE_CHANGE},
+      {"AUDIBLE ALARM", 7, [](KeyScript& k) { k.Down(3).Enter(); }, 12, "UNUSED",
+       [] { return int{DeviceImage.system.audibleAlarm()}; }, AUDIBLE_LEAK},
+      {"ALRM ACK MODE", 8, [](KeyScript& k) { k.Type("A"); }, 13, "MANUAL",
+       [] { return int{DeviceImage.system.alarmAckMode()}; }, ACK_AUTO},
+      {"AUDIBLE ALARM kept on Escape", 7, [](KeyScript& k) { k.Down(2).Escape(); }, 12, "UNUSED",
+       [] { return int{DeviceImage.system.audibleAlarm()}; }, AUDIBLE_UNUSED},
+      {"RS485 BAUD scrolled", 10, [](KeyScript& k) { k.Down(10).Enter(); }, 15, "0",
+       [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 10},
+      {"RS485 BAUD last", 10, [](KeyScript& k) { k.Extended(pc::scan::kEnd).Enter(); }, 15, "0",
+       [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 13},
+      {"RS485 BAUD kept on Escape", 10, [](KeyScript& k) { k.Escape(); }, 15, "0",
+       [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 9},
+  };
+  for (const auto& l : kLists) {
+    SCOPED_TRACE(l.name);
+    ResetDeviceImage();
+    probe::Start();
+    std::string shown;
+    KeyScript keys;
+    keys.Down(l.item).Enter();
+    probe::At(keys.Next() - 150,
+              [&] { shown = Text(l.listRow, 18, static_cast<int>(l.firstItem.size())); });
+    l.choose(keys);
+    keys.Escape();
+    RunForm(keys, "n");
+    EXPECT_EQ(shown, l.firstItem);
+    EXPECT_EQ(l.field(), l.expected);
+    PendingKeys();
+  }
+}
+
+TEST_F(EditSystemTest, NewNodeAddressIsUsedByTheDownload) {
+  KeyScript keys;
+  keys.Down().Enter().Backspace(2).Type("05").Enter().Escape();
+  TextWatch timeout{7, 26, "TIME OUT ERROR"};
+  RunForm(keys, "y");
+  EXPECT_EQ(DeviceImage.system.nodeAddress(), 5);
+  const Bytes request = WriteRequest(5, 16, DeviceImage.system.bytes, 54);
+  EXPECT_EQ(peer->SentBytes(), Frames({request, request}))
+      << "the write goes to slave 5 (and is tried once more); no status read follows";
+  EXPECT_EQ(timeout.appearances, 1) << "a monitor still on node 1 does not answer";
+  EXPECT_EQ(updated.appearances, 0);
+  EXPECT_EQ(PendingKeys(), "e");
+}
+
+TEST_F(EditSystemTest, FailedStatusReadShowsNoConfirmation) {
+  Answer({{kSystemWriteSize, WriteResponse(16, 54)}});
+  KeyScript keys;
+  keys.Down(6).Enter().Backspace(2).Type("12").Enter().Escape();
+  TextWatch timeout{7, 26, "TIME OUT ERROR"};
+  RunForm(keys, "y");
+  EXPECT_EQ(timeout.appearances, 1);
+  EXPECT_EQ(updated.appearances, 0);
+  EXPECT_EQ(DeviceImage.system.detectLimitPpm(), 12) << "the image keeps the edit";
+}
+
 }  // namespace
