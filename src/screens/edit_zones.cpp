@@ -1,0 +1,212 @@
+#include "screens/edit_zones.h"
+
+#include <string>
+
+#include "link/block_transfers.h"
+#include "model/device_image.h"
+#include "model/digit_stamp.h"
+#include "model/gas_table.h"
+#include "pc/safe_point.h"
+#include "screens/field_helpers.h"
+#include "screens/status_overview.h"
+#include "tui/entry/pick_list.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/video.h"
+#include "tui/screen/window.h"
+
+namespace {
+
+// Laid over the zone numbers and separator lines of the overview's zone table.
+const char* const kZoneItems[] = {"01",       "02", "03",       "04", "\xC4\xC4", "05", "06",
+                                  "07",       "08", "\xC4\xC4", "09", "10",       "11", "12",
+                                  "\xC4\xC4", "13", "14",       "15", "16"};
+constexpr int kZoneItemCount = sizeof kZoneItems / sizeof kZoneItems[0];
+constexpr int kItemsPerGroup = 5;  // four zones and a separator
+constexpr int kChooserRow = 4, kChooserCol = 34;
+
+const char* const kLabels[] = {"    LOCATION", " REFRIGERANT", " degC @ ZONE", " CURRENT PPM",
+                               "    PEAK PPM", "   PEAK TIME", "  RESET PEAK", "    DISTANCE",
+                               "LOG INTERVAL", "  LEAK LEVEL", " SPILL LEVEL", "  EVAC LEVEL"};
+constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
+
+enum Item {
+  ITEM_LOCATION,
+  ITEM_REFRIGERANT,
+  ITEM_ZONE_TEMP,
+  ITEM_CURRENT_PPM,
+  ITEM_PEAK_PPM,
+  ITEM_PEAK_TIME,
+  ITEM_RESET_PEAK,
+  ITEM_DISTANCE,
+  ITEM_LOG_INTERVAL,
+  ITEM_LEAK_LEVEL,
+  ITEM_SPILL_LEVEL,
+  ITEM_EVAC_LEVEL,
+};
+
+// The window, its labels from row 4, column 39, the values from column 52 to the inside edge.
+constexpr int kTop = 3, kLeft = 38, kBottom = 16, kRight = 71;
+constexpr int kLabelRow = 4, kLabelCol = 39;
+constexpr int kValueCol = 52;
+constexpr int kValueWidth = kRight - kValueCol;
+constexpr int kTitleCol = 46;
+constexpr int kLocationWidth = 12;
+constexpr uint32_t kPauseMs = 200;
+
+int ItemRow(int item) { return kLabelRow + item; }
+
+void DrawZoneValues(const ZoneParams& z, const char* peakTime) {
+  const ColorPair& c = WindowColors;
+  PutCells(ItemRow(ITEM_LOCATION), kValueCol, kValueWidth, c,
+           z.location().substr(0, kLocationWidth).c_str());
+  PutCells(ItemRow(ITEM_REFRIGERANT), kValueCol, kValueWidth, c, GasName(z.refrigerant()));
+  PutFormattedCells(ItemRow(ITEM_ZONE_TEMP), kValueCol, kValueWidth, c, "%02d", int{z.zoneTempC()});
+  PutFormattedCells(ItemRow(ITEM_CURRENT_PPM), kValueCol, kValueWidth, c, "%04u",
+                    unsigned{TruncatedPpm(z.currentPpm())});
+  // Left-aligned, blank-padded to four ("%-04u": the zero flag gives way to the minus).
+  PutFormattedCells(ItemRow(ITEM_PEAK_PPM), kValueCol, kValueWidth, c, "%-4u",
+                    unsigned{z.peakPpm()});
+  PutCells(ItemRow(ITEM_PEAK_TIME), kValueCol, kValueWidth, c, peakTime);
+  PutFormattedCells(ItemRow(ITEM_DISTANCE), kValueCol, kValueWidth, c, "%03u ft",
+                    unsigned{z.distanceFeet()});
+  PutFormattedCells(ItemRow(ITEM_LOG_INTERVAL), kValueCol, kValueWidth, c, "%04u min",
+                    unsigned{z.logIntervalMinutes()});
+  PutFormattedCells(ItemRow(ITEM_LEAK_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
+                    unsigned{z.leakLevelPpm()});
+  PutFormattedCells(ItemRow(ITEM_SPILL_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
+                    unsigned{z.spillLevelPpm()});
+  PutFormattedCells(ItemRow(ITEM_EVAC_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
+                    unsigned{z.evacLevelPpm()});
+}
+
+// An unsigned zone field through its getter and setter.
+template <class Get, class Set>
+void EditUnsignedZoneField(int item, int width, uint16_t maximum, Get get, Set set) {
+  uint16_t v = get();
+  if (FieldValueTaken(
+          EditUnsignedField(ItemRow(item), kValueCol, width, &v, 0, maximum, WindowColors))) {
+    set(v);
+  }
+}
+
+void EditItem(ZoneParams& z, int item) {
+  const int row = ItemRow(item);
+  switch (item) {
+    case ITEM_LOCATION: {
+      std::string text = z.location();
+      if (FieldValueTaken(
+              EditTextField(row, kValueCol, kLocationWidth, &text, "%-12s", WindowColors))) {
+        z.setLocation(text);
+      }
+      break;
+    }
+    case ITEM_ZONE_TEMP: {
+      int16_t v = z.zoneTempC();
+      if (FieldValueTaken(EditSignedField(row, kValueCol, 3, &v, -20, 55, WindowColors))) {
+        z.setZoneTempC(v);
+      }
+      break;
+    }
+    case ITEM_RESET_PEAK:
+      z.setPeakPpm(0);  // the peak time stays
+      break;
+    case ITEM_DISTANCE:
+      EditUnsignedZoneField(
+          item, 3, 500, [&] { return z.distanceFeet(); },
+          [&](uint16_t v) { z.setDistanceFeet(v); });
+      break;
+    case ITEM_LOG_INTERVAL:
+      EditUnsignedZoneField(
+          item, 4, 9999, [&] { return z.logIntervalMinutes(); },
+          [&](uint16_t v) { z.setLogIntervalMinutes(v); });
+      break;
+    case ITEM_LEAK_LEVEL:
+      EditUnsignedZoneField(
+          item, 3, 999, [&] { return z.leakLevelPpm(); },
+          [&](uint16_t v) { z.setLeakLevelPpm(v); });
+      break;
+    case ITEM_SPILL_LEVEL:
+      EditUnsignedZoneField(
+          item, 3, 999, [&] { return z.spillLevelPpm(); },
+          [&](uint16_t v) { z.setSpillLevelPpm(v); });
+      break;
+    case ITEM_EVAC_LEVEL:
+      EditUnsignedZoneField(
+          item, 3, 999, [&] { return z.evacLevelPpm(); },
+          [&](uint16_t v) { z.setEvacLevelPpm(v); });
+      break;
+    default:  // REFRIGERANT, CURRENT PPM, PEAK PPM and PEAK TIME are only shown
+      break;
+  }
+}
+
+// The window of zone z until its form is left with Escape. 1 when a label was chosen.
+int EditZone(int z) {
+  ZoneParams& zone = DeviceImage.zones[z];
+  // Formatted once: the window shows the peak time as it was when it opened.
+  char peakTime[DIGIT_STAMP_TEXT_LENGTH + 1];
+  FormatDigitStamp(zone.peakTime(), peakTime);
+
+  Window* window = OpenWindow(kTop, kLeft, kBottom, kRight, FRAME_SINGLE, WindowColors.fg,
+                              WindowColors.bg, WindowColors.fg, WindowColors.bg);
+  if (!window) return 0;
+  for (int i = 0; i < kLabelCount; ++i) {
+    WindowGoto(window, i, 0);
+    WindowPrint(window, kLabels[i], WindowColors.fg, WindowColors.bg);
+  }
+  SetCursor(kTop, kTitleCol);
+  PrintFormatted(0, WindowColors.fg, WindowColors.bg, "ZONE #%d PARAMETERS", z + 1);
+
+  int chosen = 0;
+  int item = PICKLIST_CANCEL;
+  do {
+    HidePointerIfShown();
+    DrawZoneValues(zone, peakTime);
+    ShowPointerIfHidden();
+    WindowShadowsOff();
+    item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount, WindowColors.fg + 16,
+                    WindowColors.bg, FRAME_NONE, "", 0, nullptr);
+    WindowShadowsOn();
+    if (item >= 0 && item < kLabelCount) {
+      chosen = 1;
+      EditItem(zone, item);
+      ShowPointerIfHidden();
+    }
+    WindowShadowsOff();
+    pc::Delay(kPauseMs);
+  } while (item != PICKLIST_CANCEL);
+  WindowShadowsOn();
+  HidePointerIfShown();
+  CloseWindow(window);
+  return chosen;
+}
+
+}  // namespace
+
+int ChooseZone() {
+  WindowShadowsOff();
+  const int item = PickList(kChooserRow, kChooserCol, kZoneItems, kZoneItemCount,
+                            ScreenColors.fg + 16, ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
+  WindowShadowsOn();
+  if (item < 0 || item >= kZoneItemCount || item % kItemsPerGroup == kItemsPerGroup - 1) return -1;
+  return item - item / kItemsPerGroup;
+}
+
+void EditZonesCommand() {
+  int changed = 0;
+  for (;;) {
+    DrawZoneTable();
+    const int z = ChooseZone();
+    if (z < 0) break;
+    if (EditZone(z)) changed = 1;
+  }
+  if (changed && ConfirmDownload() && WriteZones() == LINK_OK && ReadStatus() == LINK_OK) {
+    ShowCommandNotice("KVT ZONE DATA UPDATED");
+    DrawZoneTable();
+    DrawStatusValues();
+  }
+  ShowPointerIfHidden();
+  QueueKeys("e");
+}
