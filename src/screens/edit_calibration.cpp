@@ -1,0 +1,90 @@
+#include "screens/edit_calibration.h"
+
+#include "link/block_transfers.h"
+#include "model/device_image.h"
+#include "model/gas_table.h"
+#include "pc/safe_point.h"
+#include "screens/field_helpers.h"
+#include "screens/status_overview.h"
+#include "tui/entry/pick_list.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/window.h"
+
+namespace {
+
+const char* const kLabels[] = {" REFRIGERANT", "  CAL FACTOR", "    GAS NAME", "       CURVE"};
+constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
+constexpr int ITEM_CAL_FACTOR = 1;
+
+// The window, its labels from row 9, column 21, the values from column 34 to the inside edge.
+constexpr int kTop = 8, kLeft = 20, kBottom = 13, kRight = 47;
+constexpr int kLabelRow = 9, kLabelCol = 21;
+constexpr int kValueCol = 34;
+constexpr int kValueWidth = kRight - kValueCol;
+constexpr int kTitleCol = 25;
+constexpr uint32_t kPauseMs = 200;
+
+// The gas the window shows: the start-up gas of every zone.
+constexpr int kGas = GAS_NH3;
+constexpr float kMinimumFactor = 0.1f, kMaximumFactor = 1.9999f;
+
+void DrawCalibrationValues() {
+  const ColorPair& c = WindowColors;
+  PutCells(kLabelRow, kValueCol, kValueWidth, c, GasName(kGas));
+  // Left-aligned ("%-06.4f ": the zero flag gives way to the minus).
+  PutFormattedCells(kLabelRow + 1, kValueCol, kValueWidth, c, "%-6.4f ",
+                    static_cast<double>(DeviceImage.cal.calFactor(kGas)));
+  // The user gases' name and curve rows stay blank for this gas.
+  PutCells(kLabelRow + 2, kValueCol, kValueWidth, c, "");
+  PutCells(kLabelRow + 3, kValueCol, kValueWidth, c, "");
+}
+
+}  // namespace
+
+void EditCalibrationCommand() {
+  int changed = 0;
+  Window* window = OpenWindow(kTop, kLeft, kBottom, kRight, FRAME_SINGLE, WindowColors.fg,
+                              WindowColors.bg, WindowColors.fg, WindowColors.bg);
+  if (window) {
+    for (int i = 0; i < kLabelCount; ++i) {
+      WindowGoto(window, i, 0);
+      WindowPrint(window, kLabels[i], WindowColors.fg, WindowColors.bg);
+    }
+    PutText("CAL DATA", WindowColors.fg, WindowColors.bg, kTop, kTitleCol);
+
+    int item = PICKLIST_CANCEL;
+    do {
+      HidePointerIfShown();
+      DrawCalibrationValues();
+      ShowPointerIfHidden();
+      WindowShadowsOff();
+      item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount, WindowColors.fg, WindowColors.bg,
+                      FRAME_NONE, "", 0, nullptr);
+      WindowShadowsOn();
+      if (item >= 0 && item < kLabelCount) {
+        // Choosing any label counts as a change; only the factor can be edited.
+        changed = 1;
+        if (item == ITEM_CAL_FACTOR) {
+          float factor = DeviceImage.cal.calFactor(kGas);
+          if (FieldValueTaken(EditRealField(kLabelRow + 1, kValueCol, 1, 4, &factor, kMinimumFactor,
+                                            kMaximumFactor, "%06.4f", WindowColors))) {
+            DeviceImage.cal.setCalFactor(kGas, factor);
+          }
+        }
+        ShowPointerIfHidden();
+      }
+      WindowShadowsOff();
+      pc::Delay(kPauseMs);
+    } while (item != PICKLIST_CANCEL);
+    WindowShadowsOn();
+    CloseWindow(window);
+  }
+
+  if (changed && ConfirmDownload() && WriteCalTable() == LINK_OK && ReadStatus() == LINK_OK) {
+    ShowCommandNotice("KVT CAL DATA UPDATED");
+    DrawStatusValues();
+  }
+  QueueKeys("e");
+}
