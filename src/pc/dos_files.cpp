@@ -325,6 +325,15 @@ int CloseFile(FileHandle handle) {
   return result;
 }
 
+int DiscardFile(FileHandle handle) {
+  OpenFile* file = SlotOf(handle);
+  if (!file) return DOS_INVALID_HANDLE;
+  close(file->fd);
+  if (file->writing) unlink(file->temp.c_str());
+  *file = OpenFile{};
+  return DOS_OK;
+}
+
 int MatchesPattern(const char* pattern, const char* name) {
   const size_t length = std::strlen(pattern);
   if (length >= 2 && std::strcmp(pattern + length - 2, ".*") == 0 && !std::strchr(name, '.')) {

@@ -76,6 +76,9 @@ int WriteBytes(FileHandle handle, size_t count, const void* buffer, size_t* coun
 // Frees the handle in every case. For a file being written: syncs it and puts it under its name,
 // or, after any error, removes it and answers the error (the old file is left as it was).
 int CloseFile(FileHandle handle);
+// Frees the handle; a file being written is removed and never put under its name (the old file
+// stays). For a writer that gives up half-way.
+int DiscardFile(FileHandle handle);
 
 // A directory search. The record carries the last entry found and the search's own state.
 struct DirectorySearch {

@@ -151,6 +151,22 @@ TEST_F(DosFilesTest, AfterAFailedWriteTheFileStaysSpoilt) {
   EXPECT_TRUE(Entries(dir_.path()).empty());
 }
 
+TEST_F(DosFilesTest, DiscardingAFileBeingWrittenLeavesTheOldOne) {
+  const std::string path = dir_ / "site.cfg";
+  WriteFile(path, "old");
+  FileHandle handle = 0;
+  ASSERT_EQ(CreateFile(path.c_str(), &handle), DOS_OK);
+  size_t count = 0;
+  ASSERT_EQ(WriteBytes(handle, 3, "new", &count), DOS_OK);
+  EXPECT_EQ(DiscardFile(handle), DOS_OK);
+  EXPECT_EQ(DiscardFile(handle), DOS_INVALID_HANDLE);
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"});
+  ASSERT_EQ(OpenFileRead(path.c_str(), &handle), DOS_OK);
+  EXPECT_EQ(DiscardFile(handle), DOS_OK) << "a file being read is just closed";
+  EXPECT_EQ(ReadFile(path), "old");
+}
+
 TEST_F(DosFilesTest, AProgramStoppedBeforeCloseLeavesTheOldFile) {
   const std::string path = dir_ / "site.cfg";
   WriteFile(path, "old");

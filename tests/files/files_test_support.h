@@ -1,0 +1,147 @@
+// Shared by the file command tests: a headless machine with the status overview drawn, a
+// temporary directory of the test's own as the current path, and helpers for keys and files.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/current_path.h"
+#include "model/device_image.h"
+#include "model/gas_table.h"
+#include "model/setup_file_layout.h"
+#include "pc/dos_files.h"
+#include "pc/dos_files_test_support.h"
+#include "pc/keyboard.h"
+#include "pc/speaker.h"
+#include "screens/status_overview.h"
+#include "support/probe.h"
+#include "support/test_machine.h"
+#include "tui/screen/allocation.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/rectangles.h"
+#include "tui/screen/video.h"
+
+namespace files_test {
+
+using namespace dos_files_test;
+
+inline constexpr uint8_t kWindowAttr = 0x5E;      // yellow on magenta
+inline constexpr uint8_t kFieldAttr = 0x0E;       // yellow on black
+inline constexpr uint8_t kScreenAttr = 0x1E;      // yellow on blue
+inline constexpr uint8_t kAlertFrameAttr = 0x4E;  // yellow on red
+inline constexpr uint8_t kBoxV = 0xB3;            // single-line frame, vertical
+
+// The image as start-up leaves it with no monitor: the built-in defaults, every zone's gas the
+// start-up gas.
+inline DeviceBlocks StartUpImage() {
+  DeviceBlocks image = InitialDeviceImage();
+  for (ZoneParams& zone : image.zones) zone.setRefrigerant(GAS_NH3);
+  return image;
+}
+
+// The image's six blocks in the order of a setup file.
+inline std::string ImageBytes(DeviceBlocks& image) {
+  std::string bytes;
+  const BlockOperation ops[SETUP_BLOCK_COUNT] = {OP_READ_SYSTEM_PARAMS, OP_READ_ZONES,
+                                                 OP_READ_CAL_TABLE,     OP_READ_FAULT_LOG,
+                                                 OP_READ_SENSOR_DATA,   OP_READ_STATUS};
+  for (BlockOperation op : ops) {
+    const BlockArea area = ImageBlockArea(image, op);
+    bytes.append(reinterpret_cast<const char*>(area.data), area.length);
+  }
+  return bytes;
+}
+
+// A file's worth of bytes that differ from every image the tests start from.
+inline std::string PatternBytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 7));
+  return bytes;
+}
+
+class FilesTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    InitVideo();
+    SelectColorScheme(0);
+    SetBackgroundIntensity(1);
+    MousePresent = 0;
+    PointerLevel = -1;
+    pc::ClearFileFaults();
+    FailAllocations(0, false);
+    DeviceImage = StartUpImage();
+    ScrollRect(0, ScreenColors.fg, ScreenColors.bg, 0, 0, LastRow, LastColumn, 0);
+    DrawSystemFrame();
+    DrawZoneFrame();
+    DrawSystemValues();
+    DrawStatusValues();
+    DrawZoneTable();
+    UsePath("", dir_.path() + "/");
+    liveAllocations_ = LiveAllocations();
+    probe::Start();
+  }
+  void TearDown() override {
+    pc::ClearFileFaults();
+    FailAllocations(0, false);
+    EXPECT_EQ(pc::OpenFileCount(), 0) << "every file is closed";
+    EXPECT_EQ(LiveAllocations(), liveAllocations_) << "every buffer is freed";
+    HeadlessTest::TearDown();
+  }
+
+  static void UsePath(const std::string& drive, const std::string& directory) {
+    std::strcpy(CurrentPath.drive, drive.c_str());
+    std::strcpy(CurrentPath.directory, directory.c_str());
+  }
+
+  // The keys left in the keyboard, ordinary keys as their characters.
+  static std::string PendingKeys() {
+    std::string keys;
+    while (KeyAvailable()) {
+      const int key = ReadKey(KEYS_ALL);
+      keys += key > 0 ? static_cast<char>(key) : '?';
+    }
+    return keys;
+  }
+
+  static void TypeBackspaces(uint64_t t, int count) {
+    for (int i = 0; i < count; ++i) probe::TypeKey(t, 8, pc::scan::kBackspace);
+  }
+
+  static std::string Screen() {
+    std::string all;
+    for (int row = 0; row <= LastRow; ++row) all += Row(row);
+    return all;
+  }
+
+  TempDir dir_;
+  long liveAllocations_ = 0;
+};
+
+// Keeps the working directory and puts it back afterwards.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : fd_(open(".", O_RDONLY | O_DIRECTORY)) {
+    EXPECT_EQ(chdir(path.c_str()), 0) << path;
+  }
+  ~WorkingDirectory() {
+    if (fd_ >= 0) {
+      EXPECT_EQ(fchdir(fd_), 0);
+      close(fd_);
+    }
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace files_test
