@@ -228,4 +228,28 @@ TEST_F(DeviceCommandsTest, AckAlarmWithoutTheZonesEnds) {
       << "no zone is chosen after a failed read";
 }
 
+TEST_F(DeviceCommandsTest, SimulatedMonitorHoldsReleasesAndTakesTheClock) {
+  sim::Monitor* monitor = AttachSimulatedMonitor("");
+  ASSERT_NE(monitor, nullptr);
+  KeyScript().Down().Enter();  // zone 2
+  ZoneHoldCommand();
+  EXPECT_EQ(monitor->Memory().status.mode(), MODE_HOLDING);
+  EXPECT_EQ(monitor->Memory().status.activeZone(), 1);
+  EXPECT_EQ(Text(18, 17, 7), "HOLDING");
+  EXPECT_EQ(Text(20, 17, 2), "02");
+
+  ReleaseHoldCommand();
+  EXPECT_EQ(monitor->Memory().status.mode(), MODE_SCANNING);
+
+  EnterServiceCommand();
+  EXPECT_EQ(monitor->Memory().status.mode(), MODE_SERVICE);
+  ReleaseServiceCommand();
+  EXPECT_EQ(monitor->Memory().status.mode(), MODE_SCANNING);
+
+  pc::SetVirtualDateTime({2004, 2, 29, 13, 14, 15, 0});
+  SetClockCommand();
+  EXPECT_EQ(DigitStampText(monitor->State().ClockStamp(pc::NowMs())).substr(0, 16),
+            "02/29/2004 13:14");
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include "screens/edit_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "edit_test_support.h"
-#include "screens/edit_system.h"
 #include "screens/field_helpers.h"
 #include "tui/entry/field_editor.h"
 #include "tui/screen/color_scheme.h"
@@ -463,6 +464,34 @@ TEST_F(EditSystemTest, FailedStatusReadShowsNoConfirmation) {
   EXPECT_EQ(timeout.appearances, 1);
   EXPECT_EQ(updated.appearances, 0);
   EXPECT_EQ(DeviceImage.system.detectLimitPpm(), 12) << "the image keeps the edit";
+}
+
+TEST_F(EditSystemTest, SimulatedMonitorTakesTheNewZoneHold) {
+  sim::Monitor* monitor = AttachSimulatedMonitor("");
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_EQ(ReadSystemParams(), LINK_OK);
+  KeyScript keys;
+  keys.Down(5).Enter().Backspace(3).Type("20").Enter().Escape();
+  RunForm(keys, "y");
+  EXPECT_EQ(updated.appearances, 1);
+  SystemParams expected = DeviceImage.system;
+  expected.setFirmwareRevision(monitor->Memory().system.firmwareRevision());
+  EXPECT_EQ(monitor->Memory().system.zoneHoldMinutes(), 20);
+  EXPECT_EQ(BlockBytes(monitor->Memory().system), BlockBytes(expected));
+}
+
+TEST_F(EditSystemTest, SimulatedMonitorOnTheOldNodeDoesNotAnswer) {
+  sim::Monitor* monitor = AttachSimulatedMonitor("");
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_EQ(ReadSystemParams(), LINK_OK);
+  const Bytes before = BlockBytes(monitor->Memory().system);
+  TextWatch timeout{7, 26, "TIME OUT ERROR"};
+  KeyScript keys;
+  keys.Down().Enter().Backspace(2).Type("05").Enter().Escape();
+  RunForm(keys, "y");
+  EXPECT_EQ(timeout.appearances, 1);
+  EXPECT_EQ(updated.appearances, 0);
+  EXPECT_EQ(BlockBytes(monitor->Memory().system), before) << "still node 1, as before";
 }
 
 }  // namespace

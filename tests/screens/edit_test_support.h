@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@
 #include "model/switches.h"
 #include "pc/headless.h"
 #include "pc/keyboard.h"
+#include "pc/serial_ports.h"
 #include "screens/status_overview.h"
+#include "sim/monitor.h"
+#include "sim/sim_backend.h"
 #include "support/probe.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/shadow.h"
@@ -100,6 +105,7 @@ class EditScreenTest : public link_test::LinkTest {
     pc::headless::SetStarvationLimit(10 * 60 * 1000);
   }
   void TearDown() override {
+    unsetenv("KVT_SIM_OPTIONS");
     SetIdleTask(nullptr);
     SerialNumberSwitch = 0;
     link_test::LinkTest::TearDown();
@@ -110,6 +116,16 @@ class EditScreenTest : public link_test::LinkTest {
     std::string keys;
     while (KeyAvailable()) keys += static_cast<char>(ReadKey(KEYS_ALL));
     return keys;
+  }
+
+  // The simulated monitor (kvt-sim's switches in options) on COM1 in place of the scripted peer.
+  static sim::Monitor* AttachSimulatedMonitor(const char* options) {
+    setenv("KVT_SIM_OPTIONS", options, 1);
+    std::unique_ptr<pc::SerialBackend> backend = sim::MakeSimBackend();
+    EXPECT_TRUE(backend) << sim::SimBackendError();
+    sim::Monitor* monitor = sim::LastSimMonitor();
+    EXPECT_TRUE(pc::SetSerialBackendForTest(0, std::move(backend)));
+    return monitor;
   }
 
   // The monitor answers the requests whose last bytes bring the bytes sent in all to the given
