@@ -12,7 +12,7 @@ using e2e::TmuxSession;
 std::string Kvt() { return e2e::BinaryDir() + "/kvt"; }
 
 // Runs kvt, then reports its exit code and the terminal's settings afterwards.
-std::string KvtThenReport(const std::string& args = "", const std::string& env = "") {
+std::string KvtThenReport(const std::string& args = "", const std::string& env = "KVT_COM1=sim") {
   return env + " " + Kvt() + " " + args + "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo; exec sleep 600";
 }
 
@@ -25,7 +25,17 @@ void ExpectSaneTerminal(TmuxSession& t) {
   EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
 }
 
-TEST(Shell, TitleBarThenEscapeGivesBackASaneTerminal) {
+// Quit, Exit Program, then OK.
+void ExitThroughTheMenu(TmuxSession& t) {
+  ASSERT_TRUE(t.WaitFor("Diagnostics            Quit"));
+  t.Keys("q");
+  ASSERT_TRUE(t.WaitFor("Exit Program"));
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("EXITING PROGRAM"));
+  t.Keys("o");
+}
+
+TEST(Shell, TitleBarThenExitProgramGivesBackASaneTerminal) {
   TmuxSession t("title", KvtThenReport());
   ASSERT_TRUE(t.WaitFor("TALVORINE INCORPORATED - KVT PC INTERFACE"));
   EXPECT_EQ(t.Row(0).find("TALVORINE"), 19u);
@@ -34,7 +44,7 @@ TEST(Shell, TitleBarThenEscapeGivesBackASaneTerminal) {
   EXPECT_TRUE(coloured.find("\033[93m\033[40m") != std::string::npos ||
               coloured.find("38;5;11") != std::string::npos)
       << coloured.substr(0, 200);
-  t.Keys("Escape");
+  ExitThroughTheMenu(t);
   ASSERT_TRUE(t.WaitFor("EXIT=0"));
   ExpectSaneTerminal(t);
 }
@@ -44,7 +54,7 @@ TEST(Shell, MonochromeSwitchDrawsTheTitleLightGrey) {
   ASSERT_TRUE(t.WaitFor("TALVORINE"));
   const std::string coloured = t.ScreenWithColours();
   EXPECT_EQ(coloured.find("\033[93m"), std::string::npos);
-  t.Keys("Escape");
+  ExitThroughTheMenu(t);
   EXPECT_TRUE(t.WaitFor("EXIT=0"));
 }
 
@@ -58,7 +68,8 @@ TEST(Shell, SignalsAndCrashesGiveBackTheTerminal) {
     SCOPED_TRACE(c.signal);
     const std::string dir = e2e::MakeTempDir("signal");
     TmuxSession t(std::string("signal-") + c.signal, "echo $$ > " + dir + "/pid; " + KvtThenReport());
-    ASSERT_TRUE(t.WaitFor("TALVORINE"));
+    // While the start-up poll's window is open.
+    ASSERT_TRUE(t.WaitFor("GETTING STATUS DATA"));
     std::ifstream pidFile(dir + "/pid");
     int pid = 0;
     pidFile >> pid;
@@ -76,7 +87,7 @@ TEST(Shell, EightColourTerminalGetsBoldForBrightColours) {
   const std::string coloured = t.ScreenWithColours();
   EXPECT_NE(coloured.find("\033[1m"), std::string::npos) << "yellow is brown + bold";
   EXPECT_EQ(coloured.find("\033[93m"), std::string::npos);
-  t.Keys("Escape");
+  ExitThroughTheMenu(t);
   EXPECT_TRUE(t.WaitFor("EXIT=0"));
 }
 
@@ -90,7 +101,7 @@ TEST(Shell, TooSmallTerminalAsksForMoreRoomAndRedrawsWhenResized) {
   ASSERT_TRUE(t.WaitFor("at least 80 x 25"));
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitFor("TALVORINE"));
-  t.Keys("Escape");
+  ExitThroughTheMenu(t);
   EXPECT_TRUE(t.WaitFor("EXIT=0"));
 }
 

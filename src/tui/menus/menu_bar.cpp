@@ -224,7 +224,9 @@ Next MouseStep(Bar& bar, int* lastResult) {
 
 void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text) {
   SaveRect(row, 0, row, LastColumn, buffer);
-  PutText(text, fg, bg, row, col);
+  // Only this row is saved: a longer text is cut at the right edge instead of running on.
+  SetCursor(row, col);
+  PutStringN(text, fg, bg, LastColumn + 1 - col);
 }
 
 int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg,

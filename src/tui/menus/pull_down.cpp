@@ -52,7 +52,10 @@ struct Box {
     }
   }
   void WriteItems() const {
-    for (int i = 0; i < rows; ++i) PutTextAt(insideTop + i, insideLeft, fg, bg, items[i]);
+    for (int i = 0; i < rows; ++i) {
+      SetCursor(insideTop + i, insideLeft);
+      PutStringN(items[i], fg, bg, insideRight - insideLeft + 1);
+    }
   }
   // Moves the selection to index; redraw: clear and write the items again first.
   void MoveTo(int index, bool redraw, bool movePointer) {
