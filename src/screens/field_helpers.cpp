@@ -83,18 +83,16 @@ bool FitsRealField(const char* text, int integerDigits, int fractionDigits) {
   return true;
 }
 
-// Paints the field's cells for editing and puts the cursor on the first one. With an old value
-// the cells keep their characters (the typed-in value is echoed over them); without one that
-// fits they are blanked, so the field shows empty.
+// Paints the field's cells for editing (characters kept: a typed-in value is echoed over them),
+// puts the cursor on the first one and types the old value in, when there is one.
 void OpenField(int row, int col, int cells, const char* oldValue) {
   FillAttr(row, col, row, col + cells - 1, FieldColors.fg, FieldColors.bg);
   SetCursor(row, col);
-  if (oldValue) {
-    QueueKeys(oldValue);
-  }
+  if (oldValue) QueueKeys(oldValue);
   ShowCursor();
 }
 
+// The cells of a field whose old value cannot be typed in, so that it shows empty.
 void BlankField(int row, int col, int cells) {
   SetCursor(row, col);
   RepeatCharAttr(cells, ' ', FieldColors.fg, FieldColors.bg);
