@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@
 #include "model/device_image.h"
 #include "model/gas_table.h"
 #include "model/setup_file_layout.h"
+#include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_files_test_support.h"
 #include "pc/keyboard.h"
+#include "pc/safe_point.h"
 #include "pc/speaker.h"
 #include "screens/status_overview.h"
 #include "support/probe.h"
@@ -123,6 +127,40 @@ class FilesTest : public HeadlessTest {
 
   TempDir dir_;
   long liveAllocations_ = 0;
+};
+
+// Checks run at virtual times from the safe points, so also while the program only waits (a
+// notice on the screen for a few seconds), where the probe's idle task does not run.
+class TimedChecks : public pc::SafePointClient {
+ public:
+  TimedChecks() : start_(pc::NowMs()) { pc::AddSafePointClient(this); }
+  ~TimedChecks() override { pc::RemoveSafePointClient(this); }
+  TimedChecks(const TimedChecks&) = delete;
+  TimedChecks& operator=(const TimedChecks&) = delete;
+
+  // check runs once t ms have passed since the checks were made.
+  void At(uint64_t t, std::function<void()> check) {
+    checks_.emplace(start_ + t, std::move(check));
+  }
+  int Pending() const { return static_cast<int>(checks_.size()); }
+
+  bool Service(uint64_t nowMs) override {
+    while (!checks_.empty() && checks_.begin()->first <= nowMs) {
+      auto check = std::move(checks_.begin()->second);
+      checks_.erase(checks_.begin());
+      check();
+    }
+    return false;
+  }
+  int64_t MsUntilDue(uint64_t nowMs) const override {
+    if (checks_.empty()) return -1;
+    const uint64_t at = checks_.begin()->first;
+    return at > nowMs ? static_cast<int64_t>(at - nowMs) : 0;
+  }
+
+ private:
+  uint64_t start_;
+  std::multimap<uint64_t, std::function<void()>> checks_;
 };
 
 // Keeps the working directory and puts it back afterwards.
