@@ -207,7 +207,9 @@ void MouseDriverService(CpuRegisters& r) {
       --gMouse.counter;
       break;
     case 3:
-      r.bx = static_cast<uint16_t>(gMouse.buttons);
+      // A press is reported at least once, even when its release came before this read.
+      r.bx = static_cast<uint16_t>(gMouse.buttons | gMouse.unreportedPresses);
+      gMouse.unreportedPresses = 0;
       r.cx = static_cast<uint16_t>(gMouse.x);
       r.dx = static_cast<uint16_t>(gMouse.y);
       break;
@@ -224,6 +226,7 @@ const MouseDriverState& MouseDriver() { return gMouse; }
 void MouseHostInput(int x, int y, int buttons) {
   gMouse.x = std::clamp(x, 0, 639);
   gMouse.y = std::clamp(y, 0, 199);
+  gMouse.unreportedPresses |= (buttons & 3) & ~gMouse.buttons;
   gMouse.buttons = buttons & 3;
 }
 void ResetMouseDriver() { gMouse = MouseDriverState{}; }

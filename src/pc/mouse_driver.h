@@ -8,6 +8,7 @@ struct MouseDriverState {
   int counter = -1;  // the pointer shows while it is 0
   int x = 0, y = 0;
   int buttons = 0;   // bit 0 left, bit 1 right
+  int unreportedPresses = 0;  // buttons pressed since the last position read
 };
 
 const MouseDriverState& MouseDriver();
