@@ -1,6 +1,12 @@
 #include "app/menu_table.h"
 
 #include "app/shell.h"
+#include "screens/device_commands.h"
+#include "screens/edit_calibration.h"
+#include "screens/edit_system.h"
+#include "screens/edit_zones.h"
+#include "screens/log_views.h"
+#include "screens/sensor_view.h"
 #include "screens/setup_sequences.h"
 
 #include "tui/screen/color_scheme.h"
@@ -28,7 +34,7 @@ HelpLine gEditHelp[] = {
     Item("Edit Zone parameters"),
     Item("Edit Cal or add new gas"),
 };
-const MenuCommand kEditCommands[] = {nullptr, nullptr, nullptr};
+const MenuCommand kEditCommands[] = {EditSystemCommand, EditZonesCommand, EditCalibrationCommand};
 
 const char* const kKvtItems[] = {"Get Setup",      "Send Setup",    "Zone Hold", "Release Hold",
                                  "Get Trend data", "Set KVT clock", "Ack Alarm", "Alarm Log"};
@@ -42,8 +48,9 @@ HelpLine gKvtHelp[] = {
     Item("Acknowlege Alarm on a single zone "),
     Item("View Alarm Log"),
 };
-const MenuCommand kKvtCommands[] = {GetSetup, SendSetup, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr};
+const MenuCommand kKvtCommands[] = {GetSetup,           SendSetup,       ZoneHoldCommand,
+                                    ReleaseHoldCommand, nullptr,         SetClockCommand,
+                                    AckAlarmCommand,    AlarmLogCommand};
 
 const char* const kDiagnosticsItems[] = {"Faults", "Sensors", "Enter Service Mode",
                                          "Release Service Mode"};
@@ -53,7 +60,8 @@ HelpLine gDiagnosticsHelp[] = {
     Item("Put KVT in SERVICE MODE (Alarms defeated, Measurements Stopped"),
     Item("Return to normal measurement mode"),
 };
-const MenuCommand kDiagnosticsCommands[] = {nullptr, nullptr, nullptr, nullptr};
+const MenuCommand kDiagnosticsCommands[] = {FaultsCommand, SensorsCommand, EnterServiceCommand,
+                                            ReleaseServiceCommand};
 
 const char* const kQuitItems[] = {"Exit Program"};
 HelpLine gQuitHelp[] = {Item("Unsaved Data Will Be Lost!")};
