@@ -1,6 +1,9 @@
 #include "app/menu_table.h"
 
 #include "app/shell.h"
+#include "files/current_path.h"
+#include "files/directory_view.h"
+#include "files/setup_files.h"
 #include "screens/device_commands.h"
 #include "screens/edit_calibration.h"
 #include "screens/edit_system.h"
@@ -26,7 +29,8 @@ HelpLine gFileHelp[] = {
     Item("View the contents of disk at the current path"),
     Item("Information about the program"),
 };
-const MenuCommand kFileCommands[] = {nullptr, nullptr, nullptr, nullptr, ShowAbout};
+const MenuCommand kFileCommands[] = {OpenSetupCommand, SaveSetupCommand, PathCommand,
+                                     DirectoryCommand, ShowAbout};
 
 const char* const kEditItems[] = {"System", "Zones", "Calibration"};
 HelpLine gEditHelp[] = {

@@ -8,6 +8,7 @@
 #include "app/idle_clock.h"
 #include "app/menu_table.h"
 #include "app/shell.h"
+#include "files/current_path.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
@@ -74,6 +75,7 @@ void StartUp(int argc, const char* const* argv) {
   } else {
     MousePresent = 0;
   }
+  InitCurrentPath();
   for (ZoneParams& zone : DeviceImage.zones) zone.setRefrigerant(GAS_NH3);
   SetBackgroundIntensity(1);
   SelectColorScheme(MonochromeSwitch);
