@@ -160,7 +160,6 @@ TEST_F(MenuTest, HotLettersAndBeeps) {
   } cases[] = {
       {"x\x1b", 1},          // no title has X
       {"kgsa\x1b\x1b", 3},   // the KVT items repeat G, S and A
-      {"fd\x1b", 0},         // D chooses Directory in File at once (no command yet: closes)
       {"e\x1b\x1b", 0},
   };
   for (const Case& c : cases) {
@@ -171,6 +170,17 @@ TEST_F(MenuTest, HotLettersAndBeeps) {
     RunBar();
     EXPECT_EQ(pc::TonesSounded() - before, c.beeps);
   }
+}
+
+TEST_F(MenuTest, AnItemsHotLetterRunsItsCommandAtOnce) {
+  probe::Type(10, "qe");  // Quit, then E: Exit Program asks at once
+  probe::At(1000, [] { EXPECT_NE(Row(5).find("EXITING PROGRAM"), std::string::npos); });
+  probe::Type(1100, "\r");  // CANCEL is preselected: the program goes on
+  probe::Type(2000, "\x1b");
+  int lastResult = 0;
+  EXPECT_EQ(RunBar(&lastResult), 4);
+  EXPECT_EQ(lastResult, 0) << "item 0 of the Quit pull-down was chosen";
+  EXPECT_EQ(probe::Pending(), 0);
 }
 
 TEST_F(MenuTest, F1AndExtendedKeysOnTheBar) {
