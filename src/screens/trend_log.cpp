@@ -1,10 +1,54 @@
 #include "screens/trend_log.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "files/current_path.h"
+#include "files/setup_files.h"
+#include "link/block_transfers.h"
+#include "model/device_image.h"
 #include "model/digit_stamp.h"
+#include "pc/dos_files.h"
+#include "screens/edit_zones.h"
+#include "tui/entry/cursor_shape.h"
+#include "tui/entry/field_editor.h"
+#include "tui/entry/pick_list.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/window.h"
 
 char TrendLines[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
+
+namespace {
+
+constexpr int NAME_LENGTH = 8;
+constexpr int NAME_COLUMN = 22;  // of the prompt window's inside
+constexpr int LIST_VISIBLE = 20;
+
+// Creates the file and writes the trend lines: 0 when the whole file is under its name, else the
+// DOS error (and nothing has replaced the old file).
+int WriteTrendFile(const char* path) {
+  char image[TREND_FILE_SIZE];
+  char* p = image;
+  for (const char* line : TrendLines) {
+    std::memcpy(p, line, TREND_LINE_LENGTH);
+    p[TREND_LINE_LENGTH] = '\r';
+    p[TREND_LINE_LENGTH + 1] = '\n';
+    p += TREND_LINE_LENGTH + 2;
+  }
+  pc::FileHandle handle = 0;
+  if (int error = pc::CreateFile(path, &handle)) return error;
+  size_t written = 0;
+  const int error = pc::WriteBytes(handle, sizeof image, image, &written);
+  if (error || written != sizeof image) {
+    pc::DiscardFile(handle);
+    return error ? error : pc::DOS_GENERAL_FAILURE;
+  }
+  return pc::CloseFile(handle);
+}
+
+}  // namespace
 
 void BuildTrendLines(const TrendLog& log) {
   for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) {
@@ -14,4 +58,59 @@ void BuildTrendLines(const TrendLog& log) {
     std::snprintf(TrendLines[i], TREND_LINE_SLOT, "%s,%5u", stamp,
                   static_cast<unsigned>(log.samplePpm(slot)));
   }
+}
+
+void GetTrendCommand() {
+  const int zone = ChooseZone();
+  if (zone < 0) return;
+  if (ReadTrendLog(zone) != LINK_OK) return;
+  BuildTrendLines(DeviceImage.trendLog);
+  const char* items[TREND_SAMPLE_COUNT];
+  for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) items[i] = TrendLines[i];
+  char title[32];
+  std::snprintf(title, sizeof title, "ZONE %02u TREND DATA", static_cast<unsigned>(zone + 1));
+  ScrollingPickList(3, 25, items, TREND_SAMPLE_COUNT, LIST_VISIBLE, WindowColors.fg,
+                    WindowColors.bg, FRAME_SINGLE, title, 0, nullptr);
+  SaveTrendPrompt();
+}
+
+void SaveTrendPrompt() {
+  HidePointerIfShown();
+  Window* w = OpenWindow(3, 25, 5, 57, FRAME_SINGLE, WindowColors.fg, WindowColors.bg,
+                         WindowColors.fg, WindowColors.bg);
+  if (w) {
+    WindowGoto(w, 0, 0);
+    WindowPrint(w, "Save Trend data as >", WindowColors.fg, WindowColors.bg);
+    WindowGoto(w, 0, NAME_COLUMN);
+    WindowPrint(w, "        ", FieldColors.fg, FieldColors.bg);
+    WindowGoto(w, 0, NAME_COLUMN);
+    ShowCursor();
+    char name[NAME_LENGTH + 2];
+    const int result = EditText(NAME_LENGTH, EXIT_ENTER, KEYCODE_ESCAPE, 1, ERASE_BOTH, name, 1);
+    HideCursor();
+    ShowPointerIfHidden();
+    if (result == KEYCODE_ENTER && name[0]) {
+      char baseName[NAME_LENGTH + 1];
+      size_t length = 0;
+      for (const char* c = name; *c; ++c) {
+        if (*c != ' ') baseName[length++] = *c;
+      }
+      baseName[length] = '\0';
+      // A name of blanks alone would be the hidden file ".txt".
+      if (length > 0) SaveTrendFile(baseName);
+    }
+    HidePointerIfShown();
+    CloseWindow(w);
+  }
+  ShowPointerIfHidden();
+}
+
+int SaveTrendFile(const char* baseName) {
+  char path[PATH_FULL_SIZE];
+  std::snprintf(path, sizeof path, "%s", BuildPath(baseName, ".txt"));
+  if (pc::FileExists(path) && AskOverwrite() != 0) return 0;
+  while (WriteTrendFile(path) != pc::DOS_OK) {
+    if (AskDiskError() != 0) return 0;
+  }
+  return 1;
 }

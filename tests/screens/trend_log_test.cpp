@@ -2,13 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "files/current_path.h"
+#include "link/block_transfers_test_support.h"
 #include "model/blocks.h"
 #include "model/digit_stamp.h"
+#include "model/gas_table.h"
+#include "pc/dos_files.h"
+#include "pc/dos_files_test_support.h"
+#include "pc/keyboard.h"
+#include "screens/status_overview.h"
+#include "support/probe.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/mouse.h"
+#include "tui/screen/shadow.h"
+#include "tui/window_test_support.h"
 
 namespace {
+
+using namespace link_test;
+using dos_files_test::ReadFile;
+using dos_files_test::TempDir;
+using dos_files_test::WriteFile;
 
 // Sample slot k carries PPM 1000 + k and a stamp of its own, so that a line names its slot.
 TrendLog NumberedLog(uint16_t nextSample) {
@@ -63,6 +83,202 @@ TEST(TrendLinesTest, WorstBytesKeepEveryLineAt25Characters) {
   for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) {
     ASSERT_EQ(std::strlen(TrendLines[i]), static_cast<size_t>(TREND_LINE_LENGTH)) << i;
     EXPECT_STREQ(TrendLines[i], "?\?/?\?/20?\? ?\?:?\?:?\?,65535");
+  }
+}
+
+// The trend file the lines of log make: newest first, 25 characters and CR LF each.
+std::string ExpectedFile(const TrendLog& log) {
+  std::string file;
+  for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) file += LineOfSlot(log, TrendSlot(log, i)) + "\r\n";
+  return file;
+}
+
+TrendLog WorstLog() {
+  TrendLog log;
+  std::memset(log.bytes, 0xFF, TREND_LOG_SIZE);
+  return log;
+}
+
+// The link with a scripted monitor, the overview drawn, a directory of the test's own as the
+// current path.
+class TrendCommandTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    MousePresent = 0;
+    PointerLevel = -1;
+    pc::ClearFileFaults();
+    SetShadow(SHADOW_NONE, 0, 0, 0);
+    for (ZoneParams& z : DeviceImage.zones) z.setRefrigerant(GAS_NH3);
+    DrawSystemFrame();
+    DrawZoneFrame();
+    DrawSystemValues();
+    DrawStatusValues();
+    DrawZoneTable();
+    std::strcpy(CurrentPath.drive, "");
+    std::strcpy(CurrentPath.directory, (dir.path() + "/").c_str());
+    std::memset(TrendLines, 0, sizeof TrendLines);
+    probe::Start();
+  }
+  void TearDown() override {
+    pc::ClearFileFaults();
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    LinkTest::TearDown();
+  }
+
+  // Chooses the zone on the overview's zone table: items 0–3 are zones 1–4, then a separator.
+  static void ChooseZoneAt(uint64_t t, int zone) {
+    const int item = zone + zone / 4;
+    for (int i = 0; i < item; ++i) probe::TypeExtended(t, pc::scan::kDown);
+    probe::Type(t + 1, "\r");
+  }
+
+  std::vector<std::string> Files() const { return dos_files_test::Entries(dir.path()); }
+
+  TempDir dir;
+};
+
+TEST_F(TrendCommandTest, ReadsListsAndSavesNewestFirst) {
+  struct Case {
+    const char* name;
+    int zone;
+    TrendLog log;
+    const char* title;
+    const char* typed;  // the name as typed, blanks and all
+    const char* file;
+  };
+  const Case cases[] = {
+      {"numbered", 4, NumberedLog(5), "ZONE 05 TREND DATA", " Z 5\r", "Z5.txt"},
+      {"zeros", 0, TrendLog{}, "ZONE 01 TREND DATA", "ZEROS\r", "ZEROS.txt"},
+      {"worst", 15, WorstLog(), "ZONE 16 TREND DATA", "W O R S \r", "WORS.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer->ClearSent();
+    probe::Start();
+    const Bytes block(c.log.bytes, c.log.bytes + TREND_LOG_SIZE);
+    AnswerAt(8, ReadResponse(block));
+    ChooseZoneAt(10, c.zone);
+    probe::At(3000, [&c] {
+      EXPECT_EQ(Text(3, 25, 27),
+                "\xDA\xC4\xC4\xC4" + std::string(c.title) + "\xC4\xC4\xC4\xC4\xBF");
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Text(4 + i, 25, 27), "\xB3" + LineOfSlot(c.log, TrendSlot(c.log, i)) + "\xB3")
+            << "row " << 4 + i;
+      }
+      EXPECT_EQ(Text(24, 25, 2), "\xC0\xC4");
+      EXPECT_EQ(Attr(4, 26), MakeAttribute(WindowColors.bg, WindowColors.fg)) << "the bar";
+      EXPECT_EQ(Attr(5, 26), MakeAttribute(WindowColors.fg, WindowColors.bg));
+    });
+    probe::Type(3100, "\x1b");  // leaving the list still brings the prompt
+    probe::At(3200, [] {
+      EXPECT_EQ(Text(3, 25, 33), "\xDA" + std::string(31, '\xC4') + "\xBF");
+      EXPECT_EQ(Text(4, 25, 33), "\xB3Save Trend data as >  " + std::string(8, ' ') + " \xB3");
+      EXPECT_EQ(Attr(4, 48), MakeAttribute(FieldColors.fg, FieldColors.bg));
+      EXPECT_EQ(Attr(4, 55), MakeAttribute(FieldColors.fg, FieldColors.bg));
+      EXPECT_EQ(pc::headless::CursorCol(), 48);
+      EXPECT_TRUE(pc::headless::CursorVisible());
+    });
+    probe::Type(3300, c.typed);
+    const std::vector<uint8_t> before = window_test::TextMemory(window_test::kPageBytes);
+    GetTrendCommand();
+    EXPECT_EQ(probe::Pending(), 0);
+    EXPECT_EQ(peer->SentBytes(), ReadRequest(1, static_cast<uint16_t>(48 + c.zone), 1502));
+    const std::string saved = ReadFile(dir / c.file);
+    EXPECT_EQ(saved.size(), static_cast<size_t>(TREND_FILE_SIZE));
+    EXPECT_EQ(saved, ExpectedFile(c.log));
+    EXPECT_EQ(window_test::TextMemory(window_test::kPageBytes), before) << "the screen given back";
+    EXPECT_FALSE(pc::headless::CursorVisible());
+    EXPECT_EQ(KeyAvailable(), 0) << "no key is queued";
+  }
+  EXPECT_EQ(ReadFile(dir / "ZEROS.txt").substr(0, 27), "00/00/2000 00:00:00,    0\r\n");
+  EXPECT_EQ(ReadFile(dir / "Z5.txt").substr(5 * 27, 25), LineOfSlot(NumberedLog(5), 99));
+}
+
+TEST_F(TrendCommandTest, EscapeAtTheChooserReadsNothing) {
+  probe::Type(10, "\x1b");
+  GetTrendCommand();
+  EXPECT_TRUE(peer->SentBytes().empty());
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(TrendCommandTest, FailedReadKeepsTheOldLinesAndAsksNothing) {
+  BuildTrendLines(NumberedLog(42));
+  char kept[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
+  std::memcpy(kept, TrendLines, sizeof kept);
+  TextWatch prompt(4, 26, "Save Trend data as >");
+  ChooseZoneAt(10, 2);  // the monitor never answers
+  GetTrendCommand();
+  EXPECT_EQ(peer->SentBytes(), Concat(ReadRequest(1, 50, 1502), ReadRequest(1, 50, 1502)));
+  EXPECT_EQ(prompt.appearances, 0);
+  EXPECT_EQ(std::memcmp(kept, TrendLines, sizeof kept), 0);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(TrendCommandTest, PromptSavesOnlyANameWithCharacters) {
+  BuildTrendLines(NumberedLog(7));
+  struct Case {
+    const char* typed;
+    const char* file;  // or null: nothing saved
+  };
+  const Case cases[] = {{"\x1b", nullptr},      {"\r", nullptr},
+                        {"   \r", nullptr},     {"AB\x1b", nullptr},
+                        {"A B C\r", "ABC.txt"}, {"TOOLONGNAME\r", "TOOLONGN.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    probe::Start();
+    probe::Type(10, c.typed);
+    SaveTrendPrompt();
+    EXPECT_EQ(Files(), c.file ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+    if (c.file) {
+      EXPECT_EQ(ReadFile(dir / c.file), ExpectedFile(NumberedLog(7)));
+      std::filesystem::remove(dir / c.file);
+    }
+    EXPECT_EQ(KeyAvailable(), 0);
+  }
+}
+
+// The overwrite and disk-error questions: the old file is replaced only by a whole new one.
+TEST_F(TrendCommandTest, SaveAsksBeforeReplacingAndAfterDiskErrors) {
+  struct Case {
+    const char* name;
+    bool oldFile;
+    void (*fault)();
+    const char* answers;
+    int result;
+    bool replaced;  // else the old file (or none) stays
+  };
+  const Case cases[] = {
+      {"new file", false, [] {}, "", 1, true},
+      {"overwrite yes", true, [] {}, "y", 1, true},
+      {"overwrite no", true, [] {}, "n", 0, false},
+      {"create fails, retry", false, [] { pc::FailFileStep(pc::FILE_STEP_CREATE, EACCES); }, "y", 1,
+       true},
+      {"create fails, give up", false, [] { pc::FailFileStep(pc::FILE_STEP_CREATE, EACCES, 5); },
+       "n", 0, false},
+      {"disk full, give up", true, [] { pc::LimitDiskSpace(1000); }, "yn", 0, false},
+      {"write fails, retry", true, [] { pc::FailFileStep(pc::FILE_STEP_WRITE, EIO); }, "yy", 1,
+       true},
+  };
+  const TrendLog log = NumberedLog(33);
+  BuildTrendLines(log);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "TREND.txt";
+    std::filesystem::remove(path);
+    if (c.oldFile) WriteFile(path, "old trend");
+    pc::ClearFileFaults();
+    c.fault();
+    probe::Start();
+    for (size_t i = 0; i < std::strlen(c.answers); ++i) probe::Type(500 + 500 * i, {c.answers[i]});
+    EXPECT_EQ(SaveTrendFile("TREND"), c.result);
+    pc::ClearFileFaults();
+    EXPECT_EQ(KeyAvailable(), 0) << "every answer was asked for";
+    const std::string expected = c.replaced ? ExpectedFile(log) : (c.oldFile ? "old trend" : "");
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(Files(), (c.replaced || c.oldFile) ? std::vector<std::string>{"TREND.txt"}
+                                                 : std::vector<std::string>{})
+        << "no temporary file is left";
   }
 }
 
