@@ -12,11 +12,10 @@
 #include "link/block_transfers_test_support.h"
 #include "model/blocks.h"
 #include "model/digit_stamp.h"
-#include "model/gas_table.h"
 #include "pc/dos_files.h"
 #include "pc/dos_files_test_support.h"
 #include "pc/keyboard.h"
-#include "screens/status_overview.h"
+#include "screens/edit_test_support.h"
 #include "support/probe.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/mouse.h"
@@ -101,29 +100,21 @@ TrendLog WorstLog() {
 
 // The link with a scripted monitor, the overview drawn, a directory of the test's own as the
 // current path.
-class TrendCommandTest : public LinkTest {
+class TrendCommandTest : public edit_test::EditScreenTest {
  protected:
   void SetUp() override {
-    LinkTest::SetUp();
+    EditScreenTest::SetUp();
     MousePresent = 0;
     PointerLevel = -1;
     pc::ClearFileFaults();
-    SetShadow(SHADOW_NONE, 0, 0, 0);
-    for (ZoneParams& z : DeviceImage.zones) z.setRefrigerant(GAS_NH3);
-    DrawSystemFrame();
-    DrawZoneFrame();
-    DrawSystemValues();
-    DrawStatusValues();
-    DrawZoneTable();
     std::strcpy(CurrentPath.drive, "");
     std::strcpy(CurrentPath.directory, (dir.path() + "/").c_str());
     std::memset(TrendLines, 0, sizeof TrendLines);
-    probe::Start();
   }
   void TearDown() override {
     pc::ClearFileFaults();
     EXPECT_EQ(pc::OpenFileCount(), 0);
-    LinkTest::TearDown();
+    EditScreenTest::TearDown();
   }
 
   // Chooses the zone on the overview's zone table: items 0–3 are zones 1–4, then a separator.
@@ -193,6 +184,23 @@ TEST_F(TrendCommandTest, ReadsListsAndSavesNewestFirst) {
   }
   EXPECT_EQ(ReadFile(dir / "ZEROS.txt").substr(0, 27), "00/00/2000 00:00:00,    0\r\n");
   EXPECT_EQ(ReadFile(dir / "Z5.txt").substr(5 * 27, 25), LineOfSlot(NumberedLog(5), 99));
+}
+
+TEST_F(TrendCommandTest, SavesTheTrendOfTheSimulatedMonitor) {
+  sim::Monitor* monitor = AttachSimulatedMonitor("");
+  ASSERT_NE(monitor, nullptr);
+  const TrendLog history = monitor->Memory().trendLogs[2];
+  ChooseZoneAt(10, 2);
+  probe::At(4000, [&history] {
+    EXPECT_EQ(Text(3, 29, 18), "ZONE 03 TREND DATA");
+    EXPECT_EQ(Text(4, 26, 25), LineOfSlot(history, TrendSlot(history, 0)));
+  });
+  probe::Type(4100, "\x1bSIM\r");
+  GetTrendCommand();
+  EXPECT_EQ(probe::Pending(), 0);
+  EXPECT_EQ(std::memcmp(DeviceImage.trendLog.bytes, history.bytes, TREND_LOG_SIZE), 0);
+  EXPECT_EQ(ReadFile(dir / "SIM.txt"), ExpectedFile(history));
+  EXPECT_NE(ExpectedFile(history), ExpectedFile(TrendLog{})) << "the monitor has a history";
 }
 
 TEST_F(TrendCommandTest, EscapeAtTheChooserReadsNothing) {
