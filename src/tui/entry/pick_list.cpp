@@ -20,12 +20,6 @@ constexpr int kCell = 8;
 // One saved screen row: the help line's.
 constexpr int kRowBytes = (LastColumn + 1) * 2;
 
-void PointerOff() {
-  if (MousePresent) HidePointer();
-}
-void PointerOn() {
-  if (MousePresent) ShowPointer();
-}
 
 // One call's list: its geometry, items and where the bar is.
 struct List {
@@ -91,19 +85,19 @@ struct List {
 
   // The bar goes to another row of the page; a key also takes the pointer there.
   void MoveBar(int toOffset, bool byKey) {
-    PointerOff();
+    HidePointerWhenPresent();
     HelpOff();
     Bar(false);
     offset = toOffset;
     current = firstVisible + offset;
     Bar(true);
     if (byKey) PointerToBar();
-    PointerOn();
+    ShowPointerWhenPresent();
     HelpOn();
   }
   // The page from first is written again, with the bar on its row toOffset.
   void ShowPage(int first, int toOffset) {
-    PointerOff();
+    HidePointerWhenPresent();
     HelpOff();
     ClearArea();
     firstVisible = first;
@@ -112,14 +106,14 @@ struct List {
     current = firstVisible + offset;
     Bar(true);
     PointerToBar();
-    PointerOn();
+    ShowPointerWhenPresent();
     HelpOn();
   }
   // The list moves one line under the bar, which stays on its row: the item before comes in at
   // the top (direction −1) or the next one at the bottom (+1). The pointer then goes to
   // (pointerX, pointerY) in driver units, or nowhere when pointerY is −1.
   void ScrollLine(int direction, int pointerX, int pointerY) {
-    PointerOff();
+    HidePointerWhenPresent();
     HelpOff();
     Bar(false);
     ScrollRect(1, fg, bg, firstRow, textColumn, LastRow(), LastColumn(), direction < 0 ? 1 : 0);
@@ -128,7 +122,7 @@ struct List {
     WriteItem(direction < 0 ? 0 : rows - 1, current);
     Bar(true);
     if (MousePresent && pointerY >= 0) MovePointer(pointerX, pointerY);
-    PointerOn();
+    ShowPointerWhenPresent();
     HelpOn();
   }
   void ScrollLineByKey(int direction) {
@@ -271,16 +265,6 @@ struct List {
   }
 };
 
-bool HotLettersDiffer(const int* letters, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (letters[i] == 0) continue;  // an empty item has none
-    for (int j = i + 1; j < count; ++j) {
-      if (letters[i] == letters[j]) return false;
-    }
-  }
-  return true;
-}
-
 int RunList(bool scrolling, int top, int left, const char* const* items, int count, int visible,
             int fg, int bg, FrameStyle frameStyle, const char* title, int titleBelow,
             const HelpLine* help) {
@@ -310,7 +294,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   list.items = items;
   list.count = count;
   list.letters = letters;
-  list.lettersInForce = HotLettersDiffer(letters, count);
+  list.lettersInForce = HotLettersDistinct(letters, count);
   list.help = help;
   list.fg = fg;
   list.bg = bg;
@@ -346,7 +330,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   int cursorRow = 0, cursorCol = 0;
   GetCursor(&cursorRow, &cursorCol);
   SetCursorShape(1, 0, 0);
-  PointerOff();
+  HidePointerWhenPresent();
   SaveRect(list.top, list.left, list.bottom, list.right, saved);
   ScrollRect(0, fg, bg, list.top, list.left, list.bottom, list.right, 0);
   if (framed) DrawFrame(list.top, list.left, list.bottom, list.right, fg, bg, frameStyle);
@@ -373,7 +357,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
     if (MousePresent && list.Mouse(&result)) break;
   }
 
-  PointerOff();
+  HidePointerWhenPresent();
   list.HelpOff();
   RemoveShadow(shadow);
   RestoreRect(list.top, list.left, list.bottom, list.right, saved);
@@ -386,7 +370,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   ToolkitFree(saved);
   ToolkitFree(letters);
   ToolkitFree(lengths);
-  PointerOn();
+  ShowPointerWhenPresent();
   return result;
 }
 

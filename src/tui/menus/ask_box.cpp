@@ -81,7 +81,7 @@ struct Box {
   }
   // The focus moves from one button to another; a key move also takes the pointer along.
   void MoveFocus(int from, int to, bool movePointer) const {
-    if (MousePresent) HidePointer();
+    HidePointerWhenPresent();
     DrawOutline(from, false);
     DrawOutline(to, true);
     if (MousePresent) {
@@ -175,12 +175,12 @@ int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int text
   int cursorRow = 0, cursorCol = 0;
   GetCursor(&cursorRow, &cursorCol);
   SetCursorShape(1, 0, 0);
-  if (MousePresent) HidePointer();
+  HidePointerWhenPresent();
   auto* saved = static_cast<CellBuffer*>(
       ToolkitAlloc(static_cast<size_t>(CellBufferSize(box.top, box.left, box.bottom, box.right))));
   if (!saved) {
     ShowCursor();
-    if (MousePresent) ShowPointer();
+    ShowPointerWhenPresent();
     return ASKBOX_FAILED;
   }
   SaveRect(box.top, box.left, box.bottom, box.right, saved);
@@ -261,10 +261,10 @@ int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int text
     if (leftDown) accepted = true;
   }
 
-  if (MousePresent) HidePointer();
+  HidePointerWhenPresent();
   RemoveShadow(shadow);
   Shrink(box, saved);
-  if (MousePresent) ShowPointer();
+  ShowPointerWhenPresent();
   ShowCursor();
   SetCursor(cursorRow, cursorCol);
   ToolkitFree(saved);

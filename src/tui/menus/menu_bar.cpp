@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kCell = 8;  // mouse driver units per character cell, both ways
 
-void PointerOff() {
-  if (MousePresent) HidePointer();
-}
-void PointerOn() {
-  if (MousePresent) ShowPointer();
-}
 void PointerTo(int row, int col) {
   if (MousePresent) MovePointer(col * kCell, row * kCell);
 }
@@ -34,21 +28,13 @@ int PolledKey() {
   return r == 1 ? -key : key;
 }
 
-bool AllDifferent(const int* letters, int count) {
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (letters[i] == letters[j]) return false;
-    }
-  }
-  return true;
-}
 
 void RunCommand(MenuCommand command) {
-  PointerOff();
-  PointerOn();
+  HidePointerWhenPresent();
+  ShowPointerWhenPresent();
   command();
-  PointerOff();
-  PointerOn();
+  HidePointerWhenPresent();
+  ShowPointerWhenPresent();
 }
 
 void TakeHelpOff(int row, CellBuffer* buffer, bool* shown) {
@@ -99,7 +85,7 @@ struct Bar {
   }
 
   void Select(int j, bool byKey) {
-    PointerOff();
+    HidePointerWhenPresent();
     HelpOff();
     Paint(current, barFg, barBg);
     Paint(j, selectFg, selectBg);
@@ -108,7 +94,7 @@ struct Bar {
       PointerTo(titleRow, first[j]);
       pointerCol = first[j];
     }
-    PointerOn();
+    ShowPointerWhenPresent();
   }
 
   void Command(MenuCommand command) {
@@ -291,12 +277,12 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
     bar.lengths[i] = static_cast<int>(std::strlen(entries[i].title));
     bar.letters[i] = HotLetter(entries[i].title);
   }
-  bar.lettersUsable = AllDifferent(bar.letters, entryCount);
+  bar.lettersUsable = HotLettersDistinct(bar.letters, entryCount);
 
   int savedRow = 0, savedCol = 0;
   GetCursor(&savedRow, &savedCol);
   SetCursorShape(1, 0, 0);
-  PointerOff();
+  HidePointerWhenPresent();
 
   SaveRect(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.saved);
   ScrollRect(0, barFg, barBg, bar.areaTop, 0, bar.areaBottom, LastColumn, 0);
@@ -321,7 +307,7 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
     if (ActiveMenus == 0) PointerTo(bar.titleRow, bar.first[0]);
     bar.pointerCol = bar.first[0];
   }
-  PointerOn();
+  ShowPointerWhenPresent();
   bar.HelpOn();
   ++ActiveMenus;
 
@@ -346,10 +332,10 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
     }
   }
 
-  PointerOff();
+  HidePointerWhenPresent();
   bar.HelpOff();
   --ActiveMenus;
-  PointerOn();
+  ShowPointerWhenPresent();
   SetCursor(savedRow, savedCol);
   if (keepBar) {
     DiscardShadow(shadow);

@@ -10,3 +10,13 @@ int HotLetter(const char* text) {
 }
 
 int HotLetterOfKey(int key) { return key > 90 ? key - 32 : key; }
+
+bool HotLettersDistinct(const int* letters, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (letters[i] == 0) continue;  // an empty text has none
+    for (int j = i + 1; j < count; ++j) {
+      if (letters[i] == letters[j]) return false;
+    }
+  }
+  return true;
+}

@@ -20,5 +20,8 @@ int HotLetter(const char* text);
 // A key code compared with hot letters: above 90 reduced by 32.
 int HotLetterOfKey(int key);
 
+// Hot letters work only when no two in a list are equal (an empty text has none: 0).
+bool HotLettersDistinct(const int* letters, int count);
+
 // Running menu bars and pick lists; only the outermost moves the pointer when it opens.
 extern int ActiveMenus;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kCell = 8;
 
-void PointerOff() {
-  if (MousePresent) HidePointer();
-}
-void PointerOn() {
-  if (MousePresent) ShowPointer();
-}
 
 struct Box {
   int top, left, bottom, right;
@@ -59,7 +53,7 @@ struct Box {
   }
   // Moves the selection to index; redraw: clear and write the items again first.
   void MoveTo(int index, bool redraw, bool movePointer) {
-    PointerOff();
+    HidePointerWhenPresent();
     HelpOff();
     if (redraw) {
       ScrollRect(0, fg, bg, insideTop, insideLeft, insideBottom, insideRight, 0);
@@ -70,19 +64,11 @@ struct Box {
     selected = index;
     Highlight(selected, true);
     if (movePointer && MousePresent) MovePointer(insideLeft * kCell, (insideTop + selected) * kCell);
-    PointerOn();
+    ShowPointerWhenPresent();
     HelpOn();
   }
 };
 
-bool AllDifferent(const int* letters, int count) {
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (letters[i] == letters[j]) return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -131,9 +117,9 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
     ToolkitFree(arrays);
     return PULLDOWN_ESCAPE;
   }
-  const bool lettersUsable = AllDifferent(letters, itemCount);
+  const bool lettersUsable = HotLettersDistinct(letters, itemCount);
 
-  PointerOff();
+  HidePointerWhenPresent();
   SaveRect(box.top, box.left, box.bottom, box.right, saved);
   ScrollRect(0, fg, bg, box.top, box.left, box.bottom, box.right, 0);
   if (framed) DrawFrame(box.top, box.left, box.bottom, box.right, fg, bg, static_cast<FrameStyle>(frameStyle));
@@ -141,7 +127,7 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
       OpenShadow(box.top, box.left, box.bottom - box.top + 1, box.right - box.left + 1);
   box.WriteItems();
   box.Highlight(0, true);
-  PointerOn();
+  ShowPointerWhenPresent();
   box.HelpOn();
 
   int result = PULLDOWN_ESCAPE;
@@ -223,7 +209,7 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
         RestoreRect(box.top, box.left, box.bottom, box.right, saved);
         ToolkitFree(saved);
         ToolkitFree(arrays);
-        PointerOn();
+        ShowPointerWhenPresent();
         return PULLDOWN_OTHER_TITLE;
       }
     }
@@ -238,12 +224,12 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
     if (row - box.insideTop != box.selected) box.MoveTo(row - box.insideTop, false, false);
   }
 
-  PointerOff();
+  HidePointerWhenPresent();
   box.HelpOff();
   RemoveShadow(shadow);
   RestoreRect(box.top, box.left, box.bottom, box.right, saved);
   ToolkitFree(saved);
   ToolkitFree(arrays);
-  PointerOn();
+  ShowPointerWhenPresent();
   return result;
 }

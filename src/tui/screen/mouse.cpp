@@ -43,3 +43,11 @@ void ShowPointerIfHidden() {
 void HidePointerIfShown() {
   if (MousePresent && PointerLevel == 0) HidePointer();
 }
+
+void HidePointerWhenPresent() {
+  if (MousePresent) HidePointer();
+}
+
+void ShowPointerWhenPresent() {
+  if (MousePresent) ShowPointer();
+}

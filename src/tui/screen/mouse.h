@@ -12,4 +12,7 @@ int MouseReset();
 void HidePointer();
 void ShowPointer();
 void ShowPointerIfHidden();
+// The pointer hidden or shown around drawing, when there is a mouse at all.
+void HidePointerWhenPresent();
+void ShowPointerWhenPresent();
 void HidePointerIfShown();
