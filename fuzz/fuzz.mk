@@ -1,0 +1,52 @@
+# Fuzzing with libFuzzer (clang), included by the Makefile.
+#   make fuzz         every target for FUZZ_SECONDS each
+#   make fuzz-smoke   every target for FUZZ_SMOKE_SECONDS each (make check)
+# Both configure and build $(FUZZ_BUILD) with clang, AddressSanitizer and UBSan. Each target
+# first runs its checked-in inputs (fuzz/corpus/<target>/, fuzz/regressions/<target>/), then
+# fuzzes; its new inputs go to $(FUZZ_BUILD)/corpus/<target>/. A crash, a failed check, a leak,
+# an input slower than FUZZ_TIMEOUT or more memory than the limit fails the build, with the
+# input in $(FUZZ_BUILD)/artifacts/<target>/ and the log in $(FUZZ_BUILD)/logs/<target>.log.
+
+FUZZ_TARGETS := fuzz_response_receiver fuzz_sim_requests
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_TIMEOUT ?= 20
+FUZZ_MAX_LEN ?= 4096
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_JOBS ?= $(shell nproc)
+
+.PHONY: fuzz fuzz-smoke fuzz-build
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) $(FUZZ_CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKVT_SANITIZE=ON -DKVT_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(FUZZ_JOBS)
+
+# $(call kvt_fuzz_run,SECONDS): every target in turn; the first that fails stops the run.
+define kvt_fuzz_run
+	@set -e; \
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t $(FUZZ_BUILD)/logs; \
+	  log=$(FUZZ_BUILD)/logs/$$t.log; \
+	  inputs="$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t"; \
+	  if [ -d fuzz/regressions/$$t ]; then inputs="$$inputs fuzz/regressions/$$t"; fi; \
+	  echo "fuzz: $$t for $(1) s"; \
+	  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	      $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(1) -timeout=$(FUZZ_TIMEOUT) \
+	      -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $$inputs >$$log 2>&1; then \
+	    tail -n 60 $$log; \
+	    echo "fuzz: $$t FAILED; the input is in $(FUZZ_BUILD)/artifacts/$$t/, the log in $$log"; \
+	    exit 1; \
+	  fi; \
+	  grep -E 'stat::(number_of_executed_units|average_exec_per_sec)' $$log | tr '\n' ' '; \
+	  echo; \
+	done
+endef
+
+fuzz: fuzz-build
+	$(call kvt_fuzz_run,$(FUZZ_SECONDS))
+
+fuzz-smoke: fuzz-build
+	$(call kvt_fuzz_run,$(FUZZ_SMOKE_SECONDS))

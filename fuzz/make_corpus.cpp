@@ -1,0 +1,245 @@
+// Writes the seed corpus of the fuzz targets: make_corpus DIR writes DIR/<target>/<seed>. The
+// seeds are built with the harnesses' own encoders, so they follow the input layouts.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/harness/response_receiver.h"
+#include "fuzz/harness/sim_requests.h"
+#include "link/modbus_crc.h"
+#include "model/block_map.h"
+#include "model/setup_file_layout.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+fs::path gRoot;
+int gWritten = 0;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const fs::path dir = gRoot / target;
+  fs::create_directories(dir);
+  std::ofstream file(dir / name, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  ++gWritten;
+}
+
+Bytes WithCrc(Bytes frame) {
+  fuzz::AppendCrc(frame);
+  return frame;
+}
+
+Bytes Pattern(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 31 + seed);
+  return b;
+}
+
+Bytes Cut(const Bytes& b, size_t from, size_t to) {
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+               b.begin() + static_cast<std::ptrdiff_t>(std::min(to, b.size())));
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The selector of a request in the fuzz inputs.
+uint8_t OperationIndex(uint8_t function, uint16_t reg) {
+  const auto& ops = fuzz::MapOperations();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].function == function && ops[i].registerNumber == reg) {
+      return static_cast<uint8_t>(i);
+    }
+  }
+  return 0;
+}
+
+// The seeds of a request of every block operation: zone 0 and zone 15 of the per-zone ones.
+bool SeededOperation(const fuzz::MapOperation& op) {
+  return op.zone == 0 || op.zone == ZONE_COUNT - 1;
+}
+
+std::string OperationName(const fuzz::MapOperation& op) {
+  return std::string(op.entry->name) + (op.zone ? "_zone" + std::to_string(op.zone) : "");
+}
+
+// The right answer to an operation: the read block, or the write's echo.
+Bytes RightAnswer(const fuzz::MapOperation& op, uint8_t node, uint8_t function) {
+  if (op.function == MODBUS_READ_BLOCK) {
+    Bytes frame{node, function, static_cast<uint8_t>(op.length)};
+    return WithCrc(Concat(frame, Pattern(op.length, 9)));
+  }
+  return WithCrc({node, function, static_cast<uint8_t>(op.registerNumber >> 8),
+                  static_cast<uint8_t>(op.registerNumber), static_cast<uint8_t>(op.length >> 8),
+                  static_cast<uint8_t>(op.length)});
+}
+
+void ReceiverSeeds() {
+  const std::string target = "fuzz_response_receiver";
+  using fuzz::ReceiverChunk;
+  using fuzz::ReceiverInput;
+  auto input = [](uint8_t op, uint8_t flags, std::vector<ReceiverChunk> chunks) {
+    ReceiverInput in;
+    in.operation = op;
+    in.node = 1;
+    in.flags = flags;
+    in.chunks = std::move(chunks);
+    return fuzz::EncodeReceiverInput(in);
+  };
+  const uint8_t silent = fuzz::RECEIVER_SILENT_LINE;
+  const uint8_t retry = 1;
+
+  // Every block operation (zone 0 and zone 15 of the per-zone ones) answered rightly, at once.
+  const auto& ops = fuzz::MapOperations();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const fuzz::MapOperation& op = ops[i];
+    if (!SeededOperation(op)) continue;
+    const std::string name = OperationName(op);
+    const uint8_t index = static_cast<uint8_t>(i);
+    const Bytes good = RightAnswer(op, 1, op.function);
+    Write(target, "ok_" + name, input(index, silent, {{false, 20, good}}));
+    Write(
+        target, "exception_" + name,
+        input(i, silent, {{false, 20, WithCrc({1, static_cast<uint8_t>(op.function | 0x80), 2})}}));
+  }
+
+  const size_t status = OperationIndex(MODBUS_READ_BLOCK, REGISTER_STATUS);
+  const size_t system = OperationIndex(MODBUS_READ_BLOCK, REGISTER_SYSTEM_PARAMS);
+  const size_t trend = OperationIndex(MODBUS_READ_BLOCK, REGISTER_TREND_LOG + 3);
+  const size_t writeZone = OperationIndex(MODBUS_WRITE_BLOCK, REGISTER_ZONE + 2);
+  const Bytes goodStatus = RightAnswer(ops[status], 1, MODBUS_READ_BLOCK);
+  const Bytes goodSystem = RightAnswer(ops[system], 1, MODBUS_READ_BLOCK);
+  const Bytes goodTrend = RightAnswer(ops[trend], 1, MODBUS_READ_BLOCK);
+  const Bytes goodWrite = RightAnswer(ops[writeZone], 1, MODBUS_WRITE_BLOCK);
+  Bytes badCrc = goodSystem;
+  badCrc[10] ^= 0x40;
+
+  Write(target, "chunks_timed",
+        input(system, silent,
+              {{false, 5, Cut(goodSystem, 0, 10)},
+               {false, 60, Cut(goodSystem, 10, 40)},
+               {false, 3, Cut(goodSystem, 40, 100)}}));
+  Write(target, "trend_in_chunks",
+        input(trend, silent,
+              {{false, 2, Cut(goodTrend, 0, 255)},
+               {false, 2, Cut(goodTrend, 255, 510)},
+               {false, 2, Cut(goodTrend, 510, 2000)}}));
+  Write(target, "truncated_silent", input(system, silent, {{false, 10, Cut(goodSystem, 0, 30)}}));
+  Write(target, "truncated_filler", input(system, 0, {{false, 10, Cut(goodSystem, 0, 30)}}));
+  Write(target, "truncated_then_retry_ok",
+        input(system, silent, {{false, 10, Cut(goodSystem, 0, 30)}, {retry, 10, goodSystem}}));
+  Write(target, "bad_crc_then_ok",
+        input(system, silent, {{false, 10, badCrc}, {retry, 10, goodSystem}}));
+  Write(target, "bad_crc_twice", input(system, silent, {{false, 10, badCrc}, {retry, 10, badCrc}}));
+  Write(target, "wrong_function_twice",
+        input(system, silent,
+              {{false, 10, RightAnswer(ops[system], 1, 4)},
+               {retry, 10, RightAnswer(ops[system], 1, 4)}}));
+  Write(target, "noise_before_answer",
+        input(status, silent,
+              {{false, 10, Concat({0xFF, 0x00, 0x55}, goodStatus)}, {retry, 10, goodStatus}}));
+  Write(target, "extra_after_answer",
+        input(status, silent, {{false, 10, Concat(goodStatus, {1, 2, 3, 4})}}));
+  Write(target, "other_node",
+        input(status, silent, {{false, 10, RightAnswer(ops[status], 7, MODBUS_READ_BLOCK)}}));
+  Write(target, "gap_below_idle_limit",
+        input(status, silent,
+              {{false, 10, Cut(goodStatus, 0, 5)},
+               {false, fuzz::RECEIVER_LONG_GAP_CODE + 9, Cut(goodStatus, 5, 99)}}));
+  Write(target, "gap_at_idle_limit",
+        input(status, silent,
+              {{false, 10, Cut(goodStatus, 0, 5)},
+               {false, fuzz::RECEIVER_LONG_GAP_CODE + 10, Cut(goodStatus, 5, 99)},
+               {retry, 10, goodStatus}}));
+  Write(target, "write_echo_ok", input(writeZone, silent, {{false, 10, goodWrite}}));
+  Write(target, "write_echo_as_read",
+        input(writeZone, silent, {{false, 10, RightAnswer(ops[writeZone], 1, MODBUS_READ_BLOCK)}}));
+  Write(target, "burst_longer_than_the_buffer",
+        input(trend, silent, {{false, 5, Concat(goodTrend, goodTrend)}}));
+  Write(target, "nothing_silent", input(status, silent, {}));
+  Write(target, "nothing_filler", input(status, 0, {}));
+}
+
+void SimSeeds() {
+  const std::string target = "fuzz_sim_requests";
+  using fuzz::SimInputWriter;
+  const auto& ops = fuzz::MapOperations();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (!SeededOperation(ops[i])) continue;
+    const std::string name = OperationName(ops[i]);
+    const uint8_t index = static_cast<uint8_t>(i);
+    Write(target, "request_" + name,
+          SimInputWriter(0, 1).Request(10, index, Pattern(ops[i].length, 3)).Result());
+    Write(target, "paced_" + name,
+          SimInputWriter(fuzz::SIM_FUZZ_PACING, 1).Request(10, index).Wait(200).Result());
+  }
+  const uint8_t readSystem = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_SYSTEM_PARAMS);
+  const uint8_t writeSystem = OperationIndex(FUNCTION_WRITE_BLOCK, REGISTER_SYSTEM_PARAMS);
+  const uint8_t readStatus = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_STATUS);
+  const uint8_t readZones = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_ZONES);
+  const Bytes read = fuzz::SimRequest(1, ops[readSystem], {});
+  Write(target, "unknown_register",
+        SimInputWriter(0, 1).WithCrc(5, {1, 3, 0x00, 0x99, 0x00, 0x0A}).Result());
+  Write(target, "wrong_length",
+        SimInputWriter(0, 1).WithCrc(5, {1, 3, 0x00, 0x10, 0x00, 0x37}).Result());
+  Write(target, "write_without_room",
+        SimInputWriter(0, 1).WithCrc(5, {1, 16, 0x00, 0x11, 0x00, 0x0A, 0, 1, 2}).Result());
+  Write(target, "truncated_then_silence",
+        SimInputWriter(0, 1).Raw(5, Cut(read, 0, 5)).Wait(150).Request(5, readSystem).Result());
+  Write(target, "garbage_before_frame",
+        SimInputWriter(0, 1).Raw(5, Concat({0x01, 0x03, 0xFF, 0x10}, read)).Result());
+  Write(target, "frame_in_pieces",
+        SimInputWriter(0, 1)
+            .Raw(1, Cut(read, 0, 3))
+            .Raw(4, Cut(read, 3, 6), 1)
+            .Raw(4, Cut(read, 6, 8), 2)
+            .Result());
+  Write(target, "two_frames_at_once",
+        SimInputWriter(fuzz::SIM_FUZZ_PACING, 1)
+            .Raw(5, Concat(read, read), 3)
+            .Wait(5)
+            .Wait(200)
+            .Result());
+  Write(target, "other_node", SimInputWriter(0, 1).RequestTo(2, 5, readSystem).Result());
+  Write(target, "exceptions",
+        SimInputWriter(fuzz::SIM_FUZZ_EXCEPTIONS, 1)
+            .Request(5, readSystem)
+            .Request(5, writeSystem, Pattern(54, 1))
+            .Result());
+  Write(target, "stop_after_two",
+        SimInputWriter(fuzz::SIM_FUZZ_STOP_AFTER, 1, 2)
+            .Request(5, readSystem)
+            .Request(5, readSystem)
+            .Request(5, readSystem)
+            .Result());
+  Write(target, "setup_then_reads",
+        SimInputWriter(fuzz::SIM_FUZZ_FAST, 7)
+            .Setup(0, Pattern(SETUP_FILE_SIZE, 0xA5))
+            .Wait(250)
+            .Request(5, readSystem)
+            .Request(5, readStatus)
+            .Result());
+  Write(target, "long_run",
+        SimInputWriter(fuzz::SIM_FUZZ_FAST, 1).Wait(255).Wait(255).Request(5, readZones).Result());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_corpus DIR\n");
+    return 2;
+  }
+  gRoot = argv[1];
+  ReceiverSeeds();
+  SimSeeds();
+  std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
+  return 0;
+}
