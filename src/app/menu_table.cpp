@@ -10,6 +10,7 @@
 #include "screens/edit_zones.h"
 #include "screens/log_views.h"
 #include "screens/sensor_view.h"
+#include "screens/trend_log.h"
 #include "screens/setup_sequences.h"
 
 #include "tui/screen/color_scheme.h"
@@ -53,7 +54,7 @@ HelpLine gKvtHelp[] = {
     Item("View Alarm Log"),
 };
 const MenuCommand kKvtCommands[] = {GetSetup,           SendSetup,       ZoneHoldCommand,
-                                    ReleaseHoldCommand, nullptr,         SetClockCommand,
+                                    ReleaseHoldCommand, GetTrendCommand, SetClockCommand,
                                     AckAlarmCommand,    AlarmLogCommand};
 
 const char* const kDiagnosticsItems[] = {"Faults", "Sensors", "Enter Service Mode",
