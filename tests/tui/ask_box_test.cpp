@@ -11,7 +11,7 @@
 #include "pc/speaker.h"
 #include "pc/video_hardware.h"
 #include "support/probe.h"
-#include "support/test_machine.h"
+#include "support/toolkit_test.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
@@ -39,25 +39,11 @@ const char* const kOneLine[] = {"  DOWNLOAD CHANGES TO KVT?"};
 const char* const kFourLines[] = {"  FILE EXISTS, OVERWRITE ?", " ", " change file name to prevent",
                                   "  overwriting existing file"};
 
-class AskBoxTest : public HeadlessTest {
+class AskBoxTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SetIdleTask(nullptr);
-    MousePresent = 0;
-    PointerLevel = -1;
-    ActiveMenus = 0;
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
+    ToolkitTest::SetUp();
     FillScreenPattern();
-    liveAtStart_ = LiveAllocations();
-  }
-  void TearDown() override {
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
-    EXPECT_EQ(LiveAllocations(), liveAtStart_) << "a buffer was leaked";
-    HeadlessTest::TearDown();
   }
 
   // The box of the Send changes question (rows 4-11, columns 24-54).
@@ -67,8 +53,6 @@ class AskBoxTest : public HeadlessTest {
   }
   static void TypeEnter() { pc::headless::TypeKey(13, pc::scan::kEnter); }
 
- private:
-  long liveAtStart_ = 0;
 };
 
 // Button columns for a box at column 24 (inner columns 25-53 with a frame, 24-52 without).

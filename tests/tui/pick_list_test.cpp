@@ -14,7 +14,7 @@
 #include "pc/speaker.h"
 #include "pc/video_hardware.h"
 #include "support/probe.h"
-#include "support/test_machine.h"
+#include "support/toolkit_test.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
@@ -53,25 +53,11 @@ struct ThirtyItems {
   }
 };
 
-class PickListTest : public HeadlessTest {
+class PickListTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SetIdleTask(nullptr);
-    MousePresent = 0;
-    PointerLevel = -1;
-    ActiveMenus = 0;
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
+    ToolkitTest::SetUp();
     FillScreenPattern();
-    liveAtStart_ = LiveAllocations();
-  }
-  void TearDown() override {
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
-    EXPECT_EQ(LiveAllocations(), liveAtStart_) << "a buffer was leaked";
-    HeadlessTest::TearDown();
   }
 
   static void Enter() { TypeKey(13, pc::scan::kEnter); }
@@ -95,8 +81,6 @@ class PickListTest : public HeadlessTest {
 
   ThirtyItems thirty_;
 
- private:
-  long liveAtStart_ = 0;
 };
 
 TEST_F(PickListTest, Geometry) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_machine.h"
+#include "support/toolkit_test.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/video.h"
 #include "tui/screen/window.h"
@@ -16,29 +16,17 @@ using window_test::ChangedCells;
 using window_test::FillScreenPattern;
 using window_test::TextMemory;
 
-class ShadowTest : public HeadlessTest {
+class ShadowTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    BrightBackgrounds = false;
-    InitVideo();
-    FailAllocations(0, false);
+    ToolkitTest::SetUp();
     SetShadow(SHADOW_BELOW_RIGHT, 7, 0, 0);
     FillScreenPattern();
-    liveAtStart_ = LiveAllocations();
-  }
-  void TearDown() override {
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
-    EXPECT_EQ(LiveAllocations(), liveAtStart_) << "a buffer was leaked";
-    HeadlessTest::TearDown();
   }
   static WindowShadow* NewRecord() {
     return static_cast<WindowShadow*>(ToolkitAlloc(sizeof(WindowShadow)));
   }
 
- private:
-  long liveAtStart_ = 0;
 };
 
 std::set<Cell> Union(std::set<Cell> a, const std::set<Cell>& b) {

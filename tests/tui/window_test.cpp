@@ -6,7 +6,7 @@
 
 #include "pc/headless.h"
 #include "pc/video_hardware.h"
-#include "support/test_machine.h"
+#include "support/toolkit_test.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/rectangles.h"
 #include "tui/screen/shadow.h"
@@ -21,22 +21,11 @@ using window_test::FillScreenPattern;
 using window_test::ScreenRecorder;
 using window_test::TextMemory;
 
-class WindowTest : public HeadlessTest {
+class WindowTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    BrightBackgrounds = false;
-    InitVideo();
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
+    ToolkitTest::SetUp();
     FillScreenPattern();
-    liveAtStart_ = LiveAllocations();
-  }
-  void TearDown() override {
-    FailAllocations(0, false);
-    SetShadow(SHADOW_NONE, 7, 0, 0);
-    EXPECT_EQ(LiveAllocations(), liveAtStart_) << "a buffer was leaked";
-    HeadlessTest::TearDown();
   }
   static std::pair<int, int> Cursor() {
     int row = 0, col = 0;
@@ -44,8 +33,6 @@ class WindowTest : public HeadlessTest {
     return {row, col};
   }
 
- private:
-  long liveAtStart_ = 0;
 };
 
 struct Rect {
