@@ -1,5 +1,7 @@
 #include "files/setup_files.h"
 
+#include "files/file_name_prompt.h"
+
 #include <cstring>
 
 #include "files/current_path.h"
@@ -20,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kCommandPauseMs = 200;
-constexpr int kNameLength = 8;
 
 int AskFileQuestion(const char* const* lines, int count) {
   return AskBox(YesNo, 4, 24, FRAME_SINGLE, ScreenColors.fg, ScreenColors.bg, BarColors.fg,
@@ -92,34 +93,7 @@ int SaveSetupFile(const char* baseName) {
 }
 
 void SaveSetupCommand() {
-  HidePointerIfShown();
-  Window* w = OpenWindow(3, 25, 5, 60, FRAME_SINGLE, WindowColors.fg, WindowColors.bg,
-                         WindowColors.fg, WindowColors.bg);
-  if (w) {
-    WindowGoto(w, 0, 0);
-    WindowPrint(w, "Save current config as >", WindowColors.fg, WindowColors.bg);
-    WindowGoto(w, 0, 25);
-    WindowPrint(w, "        ", FieldColors.fg, FieldColors.bg);
-    WindowGoto(w, 0, 25);
-    ShowCursor();
-    char name[kNameLength + 2];
-    const int result = EditText(kNameLength, EXIT_ENTER, 27, 1, ERASE_BOTH, name, 1);
-    HideCursor();
-    ShowPointerIfHidden();
-    if (result == 13 && name[0]) {
-      char baseName[kNameLength + 1];
-      size_t length = 0;
-      for (const char* c = name; *c; ++c) {
-        if (*c != ' ') baseName[length++] = *c;
-      }
-      baseName[length] = '\0';
-      // A name of blanks alone would be the hidden file ".cfg", which Open Setup never lists.
-      if (length > 0) SaveSetupFile(baseName);
-    }
-    HidePointerIfShown();
-    CloseWindow(w);
-  }
-  ShowPointerIfHidden();
+  PromptForFileName(60, "Save current config as >", 25, SaveSetupFile);
   QueueKeys("f");
 }
 

@@ -1,5 +1,7 @@
 #include "screens/trend_log.h"
 
+#include "files/file_name_prompt.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +24,6 @@ char TrendLines[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
 
 namespace {
 
-constexpr int NAME_LENGTH = 8;
 constexpr int NAME_COLUMN = 22;  // of the prompt window's inside
 constexpr int LIST_VISIBLE = 20;
 
@@ -74,36 +75,7 @@ void GetTrendCommand() {
   SaveTrendPrompt();
 }
 
-void SaveTrendPrompt() {
-  HidePointerIfShown();
-  Window* w = OpenWindow(3, 25, 5, 57, FRAME_SINGLE, WindowColors.fg, WindowColors.bg,
-                         WindowColors.fg, WindowColors.bg);
-  if (w) {
-    WindowGoto(w, 0, 0);
-    WindowPrint(w, "Save Trend data as >", WindowColors.fg, WindowColors.bg);
-    WindowGoto(w, 0, NAME_COLUMN);
-    WindowPrint(w, "        ", FieldColors.fg, FieldColors.bg);
-    WindowGoto(w, 0, NAME_COLUMN);
-    ShowCursor();
-    char name[NAME_LENGTH + 2];
-    const int result = EditText(NAME_LENGTH, EXIT_ENTER, KEYCODE_ESCAPE, 1, ERASE_BOTH, name, 1);
-    HideCursor();
-    ShowPointerIfHidden();
-    if (result == KEYCODE_ENTER && name[0]) {
-      char baseName[NAME_LENGTH + 1];
-      size_t length = 0;
-      for (const char* c = name; *c; ++c) {
-        if (*c != ' ') baseName[length++] = *c;
-      }
-      baseName[length] = '\0';
-      // A name of blanks alone would be the hidden file ".txt".
-      if (length > 0) SaveTrendFile(baseName);
-    }
-    HidePointerIfShown();
-    CloseWindow(w);
-  }
-  ShowPointerIfHidden();
-}
+void SaveTrendPrompt() { PromptForFileName(57, "Save Trend data as >", NAME_COLUMN, SaveTrendFile); }
 
 int SaveTrendFile(const char* baseName) {
   char path[PATH_FULL_SIZE];
