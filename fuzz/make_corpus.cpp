@@ -1,15 +1,21 @@
 // Writes the seed corpus of the fuzz targets: make_corpus DIR writes DIR/<target>/<seed>. The
 // seeds are built with the harnesses' own encoders, so they follow the input layouts.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/harness/device_image_bytes.h"
 #include "fuzz/harness/response_receiver.h"
+#include "fuzz/harness/setup_file.h"
 #include "fuzz/harness/sim_requests.h"
+#include "fuzz/harness/status_overview.h"
 #include "link/modbus_crc.h"
 #include "model/block_map.h"
+#include "model/device_image.h"
+#include "model/gas_table.h"
 #include "model/setup_file_layout.h"
 
 namespace {
@@ -230,6 +236,57 @@ void SimSeeds() {
         SimInputWriter(fuzz::SIM_FUZZ_FAST, 1).Wait(255).Wait(255).Request(5, readZones).Result());
 }
 
+// The program's image at start-up: the built-in defaults, every zone on the start-up gas.
+DeviceBlocks StartImage() {
+  DeviceBlocks image = InitialDeviceImage();
+  for (ZoneParams& zone : image.zones) zone.setRefrigerant(GAS_NH3);
+  return image;
+}
+
+void OverviewSeeds() {
+  const std::string target = "fuzz_status_overview";
+  auto input = [](uint8_t flags, const Bytes& image) {
+    Bytes in{flags};
+    return Concat(in, image);
+  };
+  DeviceBlocks start = StartImage();
+  const Bytes startBytes = fuzz::ImageBytes(start);
+  const size_t imageSize = startBytes.size();
+  Write(target, "start_image", input(0, startBytes));
+  Write(target, "start_image_monochrome", input(fuzz::OVERVIEW_MONOCHROME, startBytes));
+  Write(target, "start_image_bright", input(fuzz::OVERVIEW_BRIGHT_BACKGROUNDS, startBytes));
+  Write(target, "all_zero", input(0, Bytes(imageSize, 0)));
+  Write(target, "all_ff", input(0, Bytes(imageSize, 0xFF)));
+  Write(target, "pattern", input(0, Pattern(imageSize, 0x41)));
+  DeviceBlocks full = StartImage();
+  full.system.setZoneCount(16);
+  for (int z = 0; z < ZONE_COUNT; ++z) {
+    std::memset(full.zones[z].bytes, 'A' + z, TEXT_FIELD_SIZE);  // texts without their zero
+  }
+  Write(target, "sixteen_zones_long_texts", input(0, fuzz::ImageBytes(full)));
+  full.system.setZoneCount(255);
+  Write(target, "zone_count_255", input(0, fuzz::ImageBytes(full)));
+  Write(target, "system_only", input(0, Cut(startBytes, 0, SYSTEM_PARAMS_SIZE)));
+}
+
+void SetupFileSeeds() {
+  const std::string target = "fuzz_setup_file";
+  DeviceBlocks start = StartImage();
+  Bytes file;
+  for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
+    const uint8_t* block = fuzz::SetupBlockBytes(start, entry.block);
+    file.insert(file.end(), block, block + entry.length);
+  }
+  Write(target, "start_image", file);
+  Write(target, "empty", {});
+  for (size_t cut :
+       {size_t{30}, size_t{54}, size_t{100}, size_t{1302}, size_t{1777}, SETUP_FILE_SIZE - 1}) {
+    Write(target, "cut_at_" + std::to_string(cut), Cut(file, 0, cut));
+  }
+  Write(target, "longer", Concat(file, Pattern(200, 7)));
+  Write(target, "pattern", Pattern(SETUP_FILE_SIZE, 0x33));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,6 +297,8 @@ int main(int argc, char** argv) {
   gRoot = argv[1];
   ReceiverSeeds();
   SimSeeds();
+  OverviewSeeds();
+  SetupFileSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;
 }
