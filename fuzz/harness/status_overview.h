@@ -1,6 +1,6 @@
 // The status overview under fuzzing: a DeviceImage filled with the input's bytes, drawn on a
-// running headless machine; nothing outside the overview's rows may change. The libFuzzer target
-// runs inputs through RunOverviewInput.
+// running headless machine. Nothing outside the overview's rows may change, and no value may
+// change a line of the frames. The libFuzzer target runs inputs through RunOverviewInput.
 //
 // Input layout:
 //   byte 0   OVERVIEW_MONOCHROME: the monochrome colour set; OVERVIEW_BRIGHT_BACKGROUNDS
@@ -26,6 +26,9 @@ inline constexpr uint8_t OVERVIEW_BRIGHT_BACKGROUNDS = 0x02;
 
 inline constexpr int OVERVIEW_TOP_ROW = 3;
 inline constexpr int OVERVIEW_BOTTOM_ROW = 23;
+// The box-drawing characters of code page 437.
+inline constexpr uint8_t OVERVIEW_FIRST_LINE_CHAR = 0xB3;
+inline constexpr uint8_t OVERVIEW_LAST_LINE_CHAR = 0xDA;
 // All of colour text memory: the four pages of 80 × 25 and what lies after them.
 inline constexpr size_t OVERVIEW_TEXT_MEMORY = 0x4000;
 
@@ -44,6 +47,7 @@ inline std::string RunOverviewInput(const uint8_t* bytes, size_t size) {
 
   DrawSystemFrame();
   DrawZoneFrame();
+  const std::vector<uint8_t> frames(text, text + OVERVIEW_TEXT_MEMORY);
   DrawSystemValues();
   DrawStatusValues();
   DrawZoneTable();
@@ -55,6 +59,14 @@ inline std::string RunOverviewInput(const uint8_t* bytes, size_t size) {
       const size_t cell = (i % 0x1000) / 2;
       return "text memory changed outside the overview: page " + std::to_string(i / 0x1000) +
              ", row " + std::to_string(cell / 80) + ", column " + std::to_string(cell % 80);
+    }
+  }
+  for (size_t cell = OVERVIEW_TOP_ROW * 80; cell < (OVERVIEW_BOTTOM_ROW + 1) * 80; ++cell) {
+    const uint8_t ch = frames[2 * cell];
+    const bool line = ch >= OVERVIEW_FIRST_LINE_CHAR && ch <= OVERVIEW_LAST_LINE_CHAR;
+    if (line && (text[2 * cell] != ch || text[2 * cell + 1] != frames[2 * cell + 1])) {
+      return "a value was drawn over the frame at row " + std::to_string(cell / 80) + ", column " +
+             std::to_string(cell % 80);
     }
   }
   return {};
