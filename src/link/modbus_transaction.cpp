@@ -1,9 +1,11 @@
 #include "link/modbus_transaction.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/modbus_crc.h"
 #include "link/serial_driver.h"
+#include "pc/clock.h"
 #include "pc/safe_point.h"
 
 namespace {
@@ -60,8 +62,11 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
       gResponse[received++] = byte;
       idleMs = 0;
     } else {
-      pc::Delay(1);
-      ++idleMs;
+      // Up to 1 ms for the next byte, ended as soon as bytes arrive; the silence is counted in
+      // the milliseconds that passed, at least one per empty poll.
+      const uint64_t waitStart = pc::NowMs();
+      pc::WaitForInput(1);
+      idleMs += static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
     }
   }
   if (received < expected) return LINK_TIMEOUT;

@@ -27,6 +27,7 @@ std::vector<SafePointClient*>& Clients() {
 
 int gDepth = 0;
 uint64_t gActivity = 0;
+uint64_t gClientArrivals = 0;  // safe points at which a client took something in
 uint64_t gActivitySeenByIdle = ~0ULL;
 int gIdleStreak = 0;
 uint32_t gLastTicks = 0;
@@ -52,7 +53,10 @@ bool DoWork(bool idle) {
   happened |= FeedKeyboardRing();
   // Clients may remove themselves while served; iterate over a copy.
   const std::vector<SafePointClient*> clients = Clients();
-  for (SafePointClient* c : clients) happened |= c->Service(now);
+  bool arrived = false;
+  for (SafePointClient* c : clients) arrived |= c->Service(now);
+  if (arrived) ++gClientArrivals;
+  happened |= arrived;
   DeliverInterrupts();
   if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(idle);
   --gDepth;
@@ -136,11 +140,17 @@ void IdleWait() {
   gActivitySeenByIdle = gActivity;
 }
 
-void Delay(uint32_t ms) {
+namespace {
+
+// Waits ms milliseconds serving the safe points; with untilArrival it ends at the first safe point
+// at which a client took something in.
+void WaitServing(uint32_t ms, bool untilArrival) {
   if (gDepth > 0) return;
+  const uint64_t arrivals = gClientArrivals;
+  const auto arrivedMeanwhile = [&] { return untilArrival && gClientArrivals != arrivals; };
   const uint64_t deadline = NowMs() + ms;
   DoWork(false);
-  while (true) {
+  while (!arrivedMeanwhile()) {
     const uint64_t now = NowMs();
     if (now >= deadline) break;
     const int64_t step = std::max<int64_t>(NextDue(static_cast<int64_t>(deadline - now)), 1);
@@ -153,5 +163,11 @@ void Delay(uint32_t ms) {
   }
   NoteActivity();
 }
+
+}  // namespace
+
+void Delay(uint32_t ms) { WaitServing(ms, false); }
+
+void WaitForInput(uint32_t maxMs) { WaitServing(maxMs, true); }
 
 }  // namespace pc

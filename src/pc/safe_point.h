@@ -40,6 +40,10 @@ void IdleWait();
 // Waits ms milliseconds, serving every safe point's work meanwhile (interrupts keep arriving).
 void Delay(uint32_t ms);
 
+// Waits like Delay, at most maxMs milliseconds, but ends at the first safe point at which a client
+// took something in (a UART received bytes), so a caller polling for them sees them at once.
+void WaitForInput(uint32_t maxMs);
+
 // The program did something (wrote a port, drew, took a key): the next idle poll does not wait.
 void NoteActivity();
 
