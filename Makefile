@@ -3,11 +3,12 @@
 #   make demo   install what is missing, build, run kvt on the built-in simulated monitor
 #   make check  install what is missing, build, run every test (also under ASan + UBSan)
 #   make bench  build and run the benchmarks, print the performance table
+#   make fuzz   fuzz every target for a while (make check runs each for a few seconds)
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps demo check unit asan e2e bench fuzz clean
+.PHONY: all deps demo check unit asan e2e bench clean
 
 all:
 	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
@@ -34,12 +35,15 @@ e2e: all
 check: deps
 	$(MAKE) unit
 	$(MAKE) asan
+	$(MAKE) fuzz-smoke
 	$(MAKE) e2e
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	bench/run.sh build-bench
+
+include fuzz/fuzz.mk
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
