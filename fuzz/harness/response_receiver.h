@@ -23,6 +23,7 @@
 #include "fuzz/harness/map_operations.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
+#include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "pc/safe_point.h"
 #include "pc/serial_scripted.h"
@@ -119,6 +120,34 @@ inline bool LineCarriesResponse(const std::vector<uint8_t>& line, uint8_t functi
   return false;
 }
 
+// Gaps up to this long never end an attempt (the idle limit less a margin for the safe points
+// that sending the request takes).
+inline constexpr uint64_t RECEIVER_SAFE_GAP_MS = LINK_IDLE_LIMIT_MS - 100;
+
+// The response that the first attempt must take: the first responseSize bytes of its chunks when
+// they are a right response (the function code, a right CRC), every gap before it is safe and no
+// burst of bytes arriving at the same moment overflows the ring of ringSize bytes. Empty when the
+// attempt may fail.
+inline std::vector<uint8_t> SureResponse(const std::vector<pc::ScriptedSerialPeer::Chunk>& chunks,
+                                         uint8_t function, size_t responseSize, size_t ringSize) {
+  std::vector<uint8_t> bytes;
+  uint64_t lastMs = 0;
+  size_t burst = 0;
+  for (const auto& chunk : chunks) {
+    // Bytes that arrive together with the response's last byte still count for the ring.
+    if (bytes.size() >= responseSize && chunk.delayMs != lastMs) break;
+    if (chunk.delayMs - lastMs > RECEIVER_SAFE_GAP_MS) return {};
+    burst = chunk.delayMs == lastMs ? burst + chunk.bytes.size() : chunk.bytes.size();
+    if (burst > ringSize) return {};
+    lastMs = chunk.delayMs;
+    bytes.insert(bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
+  }
+  if (bytes.size() < responseSize) return {};
+  bytes.resize(responseSize);
+  if (bytes[1] != function || !FrameCrcRight(bytes.data(), responseSize)) return {};
+  return bytes;
+}
+
 inline constexpr size_t RECEIVER_CANARY_SIZE = 64;
 inline constexpr uint8_t RECEIVER_CANARY = 0xA5;
 
@@ -153,6 +182,7 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
     replies[attempt].push_back({gapTotal[attempt], chunk.bytes});
   }
   const size_t responseSize = op.function == MODBUS_READ_BLOCK ? op.length + 5 : 8;
+  std::vector<uint8_t> sure;
   for (int attempt = 0; attempt < 2; ++attempt) {
     size_t scripted = 0;
     for (const auto& chunk : replies[attempt]) {
@@ -163,6 +193,10 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
       const std::vector<uint8_t> filler(responseSize - scripted, RECEIVER_FILLER);
       replies[attempt].push_back({gapTotal[attempt], filler});
       line.insert(line.end(), filler.begin(), filler.end());
+    }
+    if (attempt == 0) {
+      sure = SureResponse(replies[0], op.function, responseSize,
+                          static_cast<size_t>(gSerialPorts[0].bufferLast) + 1);
     }
     if (!replies[attempt].empty()) {
       peer->ReplyAfter(request.size() * (attempt + 1), std::move(replies[attempt]));
@@ -186,6 +220,16 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
   if (op.function == MODBUS_WRITE_BLOCK && !blockUntouched) return "a write changed its block";
   if (op.function == MODBUS_READ_BLOCK && result != LINK_OK && !blockUntouched) {
     return "a failed read changed the block (result " + std::to_string(result) + ")";
+  }
+  if (!sure.empty()) {
+    if (result != LINK_OK) {
+      return "a right response came in time and the result is " + std::to_string(result);
+    }
+    if (op.function == MODBUS_READ_BLOCK &&
+        !std::equal(block, block + op.length, sure.begin() + 3)) {
+      return "the block is not the one the response carried";
+    }
+    if (peer->SentBytes().size() != request.size()) return "a retry after a right response";
   }
   if (result == LINK_OK) {
     const bool read = op.function == MODBUS_READ_BLOCK;
