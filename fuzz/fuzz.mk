@@ -7,7 +7,8 @@
 # an input slower than FUZZ_TIMEOUT or more memory than the limit fails the build, with the
 # input in $(FUZZ_BUILD)/artifacts/<target>/ and the log in $(FUZZ_BUILD)/logs/<target>.log.
 
-FUZZ_TARGETS := fuzz_response_receiver fuzz_sim_requests fuzz_status_overview fuzz_setup_file
+FUZZ_TARGETS := fuzz_response_receiver fuzz_sim_requests fuzz_status_overview fuzz_setup_file \
+  fuzz_views
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_TIMEOUT ?= 20

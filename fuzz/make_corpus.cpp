@@ -12,6 +12,7 @@
 #include "fuzz/harness/setup_file.h"
 #include "fuzz/harness/sim_requests.h"
 #include "fuzz/harness/status_overview.h"
+#include "fuzz/harness/views.h"
 #include "link/modbus_crc.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
@@ -287,6 +288,26 @@ void SetupFileSeeds() {
   Write(target, "pattern", Pattern(SETUP_FILE_SIZE, 0x33));
 }
 
+void ViewSeeds() {
+  const std::string target = "fuzz_views";
+  const char* const names[fuzz::VIEW_COUNT] = {"fault_log", "alarm_log", "sensors", "trend_lines"};
+  DeviceBlocks start = StartImage();
+  const Bytes startBytes = fuzz::ImageBytes(start);
+  const Bytes walk = {0, 1, 1, 5, 4, 6, 7, 2, 3, 10};  // Left, Right, Right, End, Home, …
+  for (uint8_t view = 0; view < fuzz::VIEW_COUNT; ++view) {
+    auto input = [&](uint8_t flags, const Bytes& keys, const Bytes& image) {
+      Bytes in{static_cast<uint8_t>(view | flags), static_cast<uint8_t>(keys.size())};
+      return Concat(Concat(in, keys), image);
+    };
+    const std::string name = names[view];
+    Write(target, name + "_start_image", input(0, {}, startBytes));
+    Write(target, name + "_walk_shadows", input(fuzz::VIEW_SHADOWS, walk, startBytes));
+    Write(target, name + "_all_ff", input(0, walk, Bytes(startBytes.size(), 0xFF)));
+    Write(target, name + "_pattern",
+          input(fuzz::VIEW_SHADOWS, walk, Pattern(startBytes.size(), 0x5C)));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,6 +320,7 @@ int main(int argc, char** argv) {
   SimSeeds();
   OverviewSeeds();
   SetupFileSeeds();
+  ViewSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;
 }
