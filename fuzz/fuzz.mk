@@ -16,6 +16,8 @@ FUZZ_MAX_LEN ?= 4096
 FUZZ_BUILD ?= build-fuzz
 FUZZ_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_JOBS ?= $(shell nproc)
+# More libFuzzer flags, e.g. FUZZ_FLAGS=-workers=4.
+FUZZ_FLAGS ?=
 
 .PHONY: fuzz fuzz-smoke fuzz-build
 
@@ -35,7 +37,7 @@ define kvt_fuzz_run
 	  echo "fuzz: $$t for $(1) s"; \
 	  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	      $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(1) -timeout=$(FUZZ_TIMEOUT) \
-	      -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 \
+	      -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 $(FUZZ_FLAGS) \
 	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $$inputs >$$log 2>&1; then \
 	    tail -n 60 $$log; \
 	    echo "fuzz: $$t FAILED; the input is in $(FUZZ_BUILD)/artifacts/$$t/, the log in $$log"; \
