@@ -1,0 +1,138 @@
+// The real program on a pseudo-terminal served by kvt-sim: the simulator as a child process with
+// its frame trace, the program in its own tmux server and working directory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen_cells.h"
+#include "tmux_session.h"
+
+namespace e2e {
+
+// Long enough for a loaded 2-core machine: the start-up poll alone takes about 9 s, a poll that
+// times out about 25 s.
+inline constexpr std::chrono::seconds LONG_WAIT{60};
+
+// Polls check until it holds; false after timeout.
+bool WaitUntil(const std::function<bool()>& check, std::chrono::milliseconds timeout = LONG_WAIT);
+
+// One frame of kvt-sim's trace.
+struct Frame {
+  double atSeconds = 0;
+  bool request = false;  // from the program to the monitor (RX); else the monitor's answer (TX)
+  std::vector<uint8_t> bytes;
+  std::string note;  // "stopped answering", "dropped" … or empty
+
+  int Function() const { return bytes.size() > 1 ? bytes[1] : -1; }
+  // Register and quantity of a read or write request.
+  int Register() const { return bytes.size() > 3 ? bytes[2] << 8 | bytes[3] : -1; }
+  int Quantity() const { return bytes.size() > 5 ? bytes[4] << 8 | bytes[5] : -1; }
+  // Byte i of the block a write request carries (after the byte-count byte), or -1.
+  int DataByte(size_t i) const { return 7 + i + 2 < bytes.size() ? bytes[7 + i] : -1; }
+};
+
+// The complete lines of a trace ("  12.345 RX 01 03 …  (note)").
+std::vector<Frame> ParseTrace(const std::string& text);
+
+// The request of function and register, e.g. a write (16) to register 16.
+std::function<bool(const Frame&)> IsRequest(int function, int reg);
+
+std::string ReadFile(const std::string& path);
+
+// kvt-sim --pty --trace [switches]: standard output and the trace (its standard error) go to
+// files; the pty path is the first line of standard output.
+class SimProcess {
+ public:
+  SimProcess(const std::string& outPath, const std::string& tracePath, const std::string& switches);
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  // Empty when the simulator did not start.
+  const std::string& PtyPath() const { return ptyPath_; }
+  const std::string& TracePath() const { return tracePath_; }
+  // SIGTERM, and SIGKILL if it does not end; the pty closes with it.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string tracePath_;
+  std::string ptyPath_;
+};
+
+struct KvtRun {
+  std::string args;         // the program's switches: "m", "2" …
+  std::string simSwitches;  // kvt-sim's: "--bad-crc", "--stop-after 3" …
+  int columns = 80;
+  int rows = 25;
+  std::string term = "tmux-256color";
+  bool secondPort = false;  // the monitor on KVT_COM2, nothing on KVT_COM1
+};
+
+// The menu bar's titles, their hot letters and the help lines of their items.
+enum Menu { MENU_FILE, MENU_EDIT, MENU_KVT, MENU_DIAGNOSTICS, MENU_QUIT };
+extern const char* const MENU_KEYS[5];
+extern const std::vector<std::vector<std::string>> MENU_ITEM_HELP;
+
+class SimFixture {
+ public:
+  // name: the tmux socket and the working directory's prefix (keep it short: the path is shown).
+  explicit SimFixture(const std::string& name, const KvtRun& run = {});
+  ~SimFixture();
+  SimFixture(const SimFixture&) = delete;
+  SimFixture& operator=(const SimFixture&) = delete;
+
+  TmuxSession& T() { return *tmux_; }
+  const std::string& Dir() const { return dir_; }
+  // The path the program was given: a symbolic link in the working directory to the pty.
+  std::string Port() const { return dir_ + "/port"; }
+  bool SimStarted() const { return sim_ && !sim_->PtyPath().empty(); }
+
+  // The start-up poll is over and the bar shows the File title's help.
+  bool WaitForMenu(std::chrono::milliseconds timeout = LONG_WAIT);
+
+  // Every frame of every simulator of this test so far, in order.
+  std::vector<Frame> Frames() const;
+  std::vector<Frame> Requests() const;
+  size_t RequestCount() const { return Requests().size(); }
+  // Waits for a request that matches, among those after the first `after`; returns it.
+  bool WaitForRequest(const std::function<bool(const Frame&)>& match, Frame* found = nullptr,
+                      size_t after = 0, std::chrono::milliseconds timeout = LONG_WAIT);
+
+  // The simulator goes away (its pty closes) / a new one serves behind the same port path.
+  void StopSim();
+  bool StartSim(const std::string& switches);
+
+  // The screen cell by cell with colours, and waits on it.
+  std::vector<CellRow> Cells();
+  Cell CellAt(int row, int col);
+  std::string Text(int row, int col, int count);
+  bool WaitForText(int row, int col, const std::string& text,
+                   std::chrono::milliseconds timeout = LONG_WAIT);
+  bool WaitForCell(int row, int col, const std::function<bool(const Cell&)>& match,
+                   std::chrono::milliseconds timeout = LONG_WAIT);
+
+  // Chooses item of menu (MENU_FILE …) as a user does: the pull-down opened with the menu's hot
+  // letter unless it is open already (another one closed first), Down until the item's help
+  // line stands on row 24, Enter. False when a step does not show.
+  bool ChooseItem(int menu, int item);
+
+  // The shell command line that runs the program in dir on the port as the run says, then
+  // reports its exit code.
+  std::string KvtCommand(const KvtRun& run) const;
+
+ private:
+  std::string dir_;
+  std::vector<std::unique_ptr<SimProcess>> sims_;  // the stopped ones keep their traces
+  SimProcess* sim_ = nullptr;
+  std::unique_ptr<TmuxSession> tmux_;
+};
+
+}  // namespace e2e
