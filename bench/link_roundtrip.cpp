@@ -1,23 +1,33 @@
-// Round trip of the link's block reads over a pseudo-terminal: the program's Transact (driver,
-// UART, tty backend, safe points on the host clock) against a block slave of the monitor's
-// dialect, compared with libmodbus reading the same number of bytes from a libmodbus slave as
-// standard holding registers (at most 125 registers, 250 bytes, per request). Unpaced, the pty
-// moves bytes at memory speed and the numbers are the software's own cost; paced, the slave
-// writes its response at 19200 baud and each read is compared with its wire time.
+// The link's transfers on a pseudo-terminal, on the host clock, through the program's own code
+// (block operations, Transact, the serial driver, the UART and its tty backend, the safe points):
+//   - paced: every block operation against kvt-sim --pty, which answers at the wire time of 19200
+//     baud, compared with the wire time of its request and response (the pty hands kvt-sim the
+//     request at once, so only the response and the monitor's turnaround take line time);
+//   - unpaced: the round trip of a block read against a block slave on the pty's master, compared
+//     with libmodbus reading as many bytes as holding registers (at most 125 a request) from a
+//     libmodbus slave on a pty of its own; the pty moves bytes at memory speed, so this is the
+//     software's own cost.
+// Prints Google Benchmark's table, then one RESULT line per row of the performance table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "link/block_transfers.h"
 #include "link/libmodbus_peer_support.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
+#include "model/block_map.h"
+#include "model/device_image.h"
 #include "pc/machine.h"
 
 #ifdef KVT_HAVE_LIBMODBUS
@@ -26,38 +36,26 @@
 
 namespace {
 
-struct ReadBlock {
-  uint16_t reg;
-  int length;
-};
-ReadBlock BlockOfLength(int64_t length) {
-  switch (length) {
-    case 54:
-      return {16, 54};  // system parameters
-    case 302:
-      return {25, 302};  // fault log
-    default:
-      return {63, 1502};  // trend log of zone 15
-  }
-}
+// What a transfer may take beyond the wire time of its frames.
+constexpr double kPacedSlackMs = 3.0;
+// kvt-sim's memory after start-up, at most.
+constexpr long kMemoryLimitKb = 8 * 1024;
 
-// The program on the host clock with COM1 on the pty's slave side, opened as the link opens it.
-class LinkOnPty {
+// The program on the host clock with COM1 on a tty (a pty's slave side), opened as the link opens
+// it.
+class LinkOnTty {
  public:
-  explicit LinkOnPty(const link_peer::Pty& pty) {
-    setenv("KVT_COM1", pty.slave.c_str(), 1);
+  explicit LinkOnTty(const std::string& path) {
+    setenv("KVT_COM1", path.c_str(), 1);
     pc::MachineOptions options;
     options.headless = true;
     std::string error;
     ok_ = pc::StartMachine(options, &error);
-    SerialSetBuffer(0, 1600, 1550, 100);
-    SerialSetFlowControl(0, SERIAL_FLOW_NONE);
-    uint16_t status = 0;
-    SerialOpen(0, 19200, 0, 1, 8, status);
-    ok_ = ok_ && status == SERIAL_OK;
+    ResetDeviceImage();
+    ok_ = ok_ && OpenLink(0) == SERIAL_OK;
   }
-  ~LinkOnPty() {
-    SerialClose(0);
+  ~LinkOnTty() {
+    CloseLink();
     gSerialPorts[0] = SerialPortDefaults(0);
     pc::StopMachine();
     unsetenv("KVT_COM1");
@@ -68,40 +66,80 @@ class LinkOnPty {
   bool ok_ = false;
 };
 
-void RunLinkReads(benchmark::State& state, bool paced) {
-  const ReadBlock block = BlockOfLength(state.range(0));
+// ---- paced: the block operations against kvt-sim
+
+struct BlockCase {
+  const char* name;
+  BlockOperation operation;
+  LinkResult (*run)();
+};
+LinkResult ReadFirstTrendLog() { return ReadTrendLog(0); }
+const BlockCase kBlockCases[] = {
+    {"ReadSystemParams", OP_READ_SYSTEM_PARAMS, ReadSystemParams},
+    {"ReadStatus", OP_READ_STATUS, ReadStatus},
+    {"ReadZones", OP_READ_ZONES, ReadZones},
+    {"ReadCalTable", OP_READ_CAL_TABLE, ReadCalTable},
+    {"ReadSensorData", OP_READ_SENSOR_DATA, ReadSensorData},
+    {"ReadFaultLog", OP_READ_FAULT_LOG, ReadFaultLog},
+    {"ReadAlarmLog", OP_READ_ALARM_LOG, ReadAlarmLog},
+    {"ReadTrendLog", OP_READ_TREND_LOG, ReadFirstTrendLog},
+    {"WriteSystemParams", OP_WRITE_SYSTEM_PARAMS, WriteSystemParams},
+};
+
+// Request and response of an operation on a 19200-baud line, 10 bits a byte.
+double WireMs(BlockOperation operation) {
+  const BlockMapEntry& e = BLOCK_MAP[operation];
+  const size_t bytes = e.function == FUNCTION_READ_BLOCK ? 8 + (e.length + 5u) : (e.length + 9u) + 8;
+  return static_cast<double>(link_peer::WireTimeUs(bytes)) / 1000.0;
+}
+
+std::string gSimPty;  // the pty of the kvt-sim that main started
+
+void BM_PacedTransfer(benchmark::State& state, const BlockCase* c) {
+  LinkOnTty link(gSimPty);
+  // One read first: the monitor's own system parameters (its node), and the line warmed up.
+  if (!link.ok() || ReadSystemParams() != LINK_OK) {
+    state.SkipWithError("kvt-sim did not answer on its pty");
+    return;
+  }
+  double maxMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const LinkResult result = c->run();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    maxMs = std::max(maxMs, took.count());
+    if (result != LINK_OK) {
+      state.SkipWithError("the transfer failed");
+      return;
+    }
+  }
+  state.counters["bytes"] = BLOCK_MAP[c->operation].length;
+  state.counters["wire_ms"] = WireMs(c->operation);
+  state.counters["max_ms"] = maxMs;
+}
+
+// ---- unpaced: ours against a block slave, libmodbus against a libmodbus slave
+
+void BM_OursUnpaced(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  const uint16_t reg = 16;
   link_peer::Pty pty;
-  link_peer::BlockSlave slave(pty.master, 1, paced);
-  slave.SetBlock(block.reg, std::vector<uint8_t>(static_cast<size_t>(block.length), 0x5A));
-  LinkOnPty link(pty);
+  link_peer::BlockSlave slave(pty.master, 1, false);
+  slave.SetBlock(reg, std::vector<uint8_t>(static_cast<size_t>(length), 0x5A));
+  LinkOnTty link(pty.slave);
   if (!link.ok()) {
     state.SkipWithError("the link could not be opened on the pty");
     return;
   }
-  std::vector<uint8_t> data(static_cast<size_t>(block.length));
+  std::vector<uint8_t> data(static_cast<size_t>(length));
   for (auto _ : state) {
-    if (Transact(0, 1, 3, block.reg, data.data(), block.length) != LINK_OK) {
+    if (Transact(0, 1, FUNCTION_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
       state.SkipWithError("the read failed");
       return;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block.length);
-  // Request and response on a 19200-baud line.
-  const double wireMs = link_peer::WireTimeUs(8 + static_cast<size_t>(block.length) + 5) / 1000.0;
-  state.counters["wire_ms"] = wireMs;
+  state.counters["requests"] = 1;
 }
-
-void BM_LinkRead(benchmark::State& state) { RunLinkReads(state, false); }
-void BM_LinkReadPaced(benchmark::State& state) { RunLinkReads(state, true); }
-
-BENCHMARK(BM_LinkRead)->Arg(54)->Arg(302)->Arg(1502)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LinkReadPaced)
-    ->Arg(54)
-    ->Arg(302)
-    ->Arg(1502)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(8);
 
 #ifdef KVT_HAVE_LIBMODBUS
 
@@ -128,6 +166,8 @@ class LibmodbusSlave {
     modbus_mapping_free(mapping_);
     modbus_free(ctx_);  // the descriptor belongs to the pty
   }
+  LibmodbusSlave(const LibmodbusSlave&) = delete;
+  LibmodbusSlave& operator=(const LibmodbusSlave&) = delete;
 
  private:
   modbus_t* ctx_ = nullptr;
@@ -136,8 +176,8 @@ class LibmodbusSlave {
   std::thread thread_;
 };
 
-void BM_LibmodbusRead(benchmark::State& state) {
-  const int length = BlockOfLength(state.range(0)).length;
+void BM_LibmodbusUnpaced(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
   const int registers = (length + 1) / 2;
   link_peer::Pty pty;
   LibmodbusSlave slave(pty.master);
@@ -161,21 +201,123 @@ void BM_LibmodbusRead(benchmark::State& state) {
       ++requests;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
   state.counters["requests"] = requests;
   modbus_close(ctx);
   modbus_free(ctx);
 }
 
-BENCHMARK(BM_LibmodbusRead)
-    ->Arg(54)
-    ->Arg(302)
-    ->Arg(1502)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 #endif  // KVT_HAVE_LIBMODBUS
+
+const int kUnpacedLengths[] = {54, 302, 1502};
+
+// ---- the results
+
+struct Result {
+  double realMs = -1;
+  std::map<std::string, double> counters;
+};
+
+// Shows the usual console table and keeps each run's real time (ms) and counters by name;
+// repeated runs are kept by their median.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  CollectingReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      Result r;
+      r.realMs = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1);
+      for (const auto& [name, counter] : run.counters) r.counters[name] = counter.value;
+      results[run.run_name.function_name + "/" + run.run_name.args] = r;
+    }
+  }
+  std::map<std::string, Result> results;
+};
+
+void PrintRows(const CollectingReporter& reporter) {
+  const auto find = [&](const std::string& name) -> const Result* {
+    const auto it = reporter.results.find(name);
+    return it == reporter.results.end() ? nullptr : &it->second;
+  };
+  for (const BlockCase& c : kBlockCases) {
+    const std::string what = bench::Format("%s, %d bytes (paced, kvt-sim --pty)", c.name,
+                                           static_cast<int>(BLOCK_MAP[c.operation].length));
+    const double wire = WireMs(c.operation);
+    const Result* r = find(std::string("paced/") + c.name + "/");
+    if (!r) {
+      bench::Row("link", what, "failed", "< wire + 3 ms", false);
+      continue;
+    }
+    const double maxMs = r->counters.at("max_ms");
+    bench::Row("link", what,
+               bench::Format("%.1f ms (max %.1f), wire %.1f ms: %+.1f", r->realMs, maxMs, wire,
+                             r->realMs - wire),
+               "< wire + 3 ms", maxMs < wire + kPacedSlackMs);
+  }
+  for (const int length : kUnpacedLengths) {
+    const std::string what = bench::Format("round trip, %d-byte read (unpaced pty)", length);
+    const Result* ours = find("unpaced/ours/" + std::to_string(length));
+    const Result* theirs = find("unpaced/libmodbus/" + std::to_string(length));
+    if (!ours || !theirs) {
+      bench::Row("link", what, ours ? "libmodbus failed or missing" : "failed", "ratio <= 1.00",
+                 false);
+      continue;
+    }
+    const double ratio = ours->realMs / theirs->realMs;
+    bench::Row("link", what,
+               bench::Format("ours %.3f ms, libmodbus %.3f ms (%d req.): ratio %.2f", ours->realMs,
+                             theirs->realMs, static_cast<int>(theirs->counters.at("requests")),
+                             ratio),
+               "ratio <= 1.00", ratio <= 1.0);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+
+  // The simulated monitor, paced; its memory once it serves.
+  bench::Child sim({KVT_SIM_BINARY, "--pty"});
+  gSimPty = sim.FirstLine(5000);
+  if (gSimPty.empty()) {
+    std::fprintf(stderr, "kvt-sim --pty did not start\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long simRss = bench::StatusKb(sim.Pid(), "VmRSS");
+  const long simHwm = bench::StatusKb(sim.Pid(), "VmHWM");
+
+  for (const BlockCase& c : kBlockCases) {
+    benchmark::RegisterBenchmark((std::string("paced/") + c.name).c_str(), BM_PacedTransfer, &c)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+  }
+  for (const int length : kUnpacedLengths) {
+    benchmark::RegisterBenchmark("unpaced/ours", BM_OursUnpaced)
+        ->Arg(length)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+#ifdef KVT_HAVE_LIBMODBUS
+    benchmark::RegisterBenchmark("unpaced/libmodbus", BM_LibmodbusUnpaced)
+        ->Arg(length)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+#endif
+  }
+
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  PrintRows(reporter);
+  bench::MemoryRows("kvt-sim --pty", simRss, simHwm, kMemoryLimitKb);
+  return 0;
+}

@@ -1,5 +1,8 @@
-// Bytes the terminal front end writes: a full first screen, then one changed cell, measured on a
-// pseudo-terminal of 80 × 25 with TERM=xterm-256color.
+// Bytes the terminal front end writes: a full redraw of 80 × 25 (every cell written, no two
+// neighbours alike, so nothing can be sent as a repeat; a colour change per row and box-drawing
+// characters among the letters, as on the program's screens), then one changed cell, measured on
+// a pseudo-terminal of 80 × 25 with TERM=xterm-256color.
+// Prints "full redraw N" and "one changed cell N" (bytes).
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -47,7 +50,12 @@ void Child(int toParent, int fromParent) {
   BrightBackgrounds = true;
   for (int row = 0; row < 25; ++row) {
     SetCursor(row, 0);
-    RepeatCharAttr(80, static_cast<uint8_t>('A' + row % 26), row % 16, (row + 3) % 8);
+    for (int col = 0; col < 80; ++col) {
+      // Code page 437's single and double box-drawing characters every eighth cell.
+      const uint8_t ch = col % 8 == 7 ? static_cast<uint8_t>(0xB3 + (row + col) % 26)
+                                      : static_cast<uint8_t>('!' + (row * 7 + col * 13) % 94);
+      PutCharAttrAdvance(ch, row % 16, (row + 3) % 8);
+    }
   }
   pc::IdleSafePoint();
   SendByte(toParent);
@@ -79,6 +87,6 @@ int main() {
   SendByte(down[1]);
   Drain(master, 300);
   waitpid(pid, nullptr, 0);
-  std::printf("terminal bytes: first full screen %zu, one changed cell %zu\n", fullScreen, oneCell);
+  std::printf("full redraw %zu\none changed cell %zu\n", fullScreen, oneCell);
   return 0;
 }
