@@ -15,7 +15,7 @@ FUZZ_TIMEOUT ?= 20
 FUZZ_MAX_LEN ?= 4096
 FUZZ_BUILD ?= build-fuzz
 FUZZ_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-FUZZ_JOBS ?= $(shell nproc)
+FUZZ_JOBS ?= $(or $(JOBS),$(shell nproc))
 # More libFuzzer flags, e.g. FUZZ_FLAGS=-workers=4.
 FUZZ_FLAGS ?=
 
