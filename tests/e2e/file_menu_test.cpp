@@ -12,20 +12,6 @@ using namespace e2e;
 
 constexpr size_t SETUP_FILE_SIZE = 1870;
 
-// The block a read answer of the monitor carries: after node, function and byte count.
-std::string AnswerBlock(const SimFixture& fx, int reg) {
-  const std::vector<Frame> frames = fx.Frames();
-  for (size_t i = 0; i + 1 < frames.size(); ++i) {
-    const Frame& ask = frames[i];
-    const Frame& answer = frames[i + 1];
-    if (ask.request && ask.Function() == 3 && ask.Register() == reg && !answer.request &&
-        answer.bytes.size() > 5) {
-      return std::string(answer.bytes.begin() + 3, answer.bytes.end() - 2);
-    }
-  }
-  return {};
-}
-
 long FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
@@ -64,11 +50,11 @@ TEST(FileMenu, SaveSetupWritesTheImageAndOpenSetupReadsItBack) {
 
   // The file holds the blocks as the monitor sent them, in file order.
   const std::string file = ReadFile(path);
-  EXPECT_EQ(file.substr(0, 54), AnswerBlock(fx, 16));
-  EXPECT_EQ(file.substr(54, 1248), AnswerBlock(fx, 18));
-  EXPECT_EQ(file.substr(1302, 174), AnswerBlock(fx, 20));
-  EXPECT_EQ(file.substr(1476, 302), AnswerBlock(fx, 25));
-  EXPECT_EQ(file.substr(1778, 82), AnswerBlock(fx, 22));
+  EXPECT_EQ(file.substr(0, 54), fx.AnswerBlock(16));
+  EXPECT_EQ(file.substr(54, 1248), fx.AnswerBlock(18));
+  EXPECT_EQ(file.substr(1302, 174), fx.AnswerBlock(20));
+  EXPECT_EQ(file.substr(1476, 302), fx.AnswerBlock(25));
+  EXPECT_EQ(file.substr(1778, 82), fx.AnswerBlock(22));
   EXPECT_EQ(file.substr(9, 11), "NORTH PLANT");
 
   // Changed on disk, opened again: the overview shows the file's system and zone 1 locations.

@@ -159,6 +159,19 @@ bool SimFixture::StartSim(const std::string& switches) {
   return rename(fresh.c_str(), link.c_str()) == 0;
 }
 
+std::string SimFixture::AnswerBlock(int reg) const {
+  const std::vector<Frame> frames = Frames();
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    const Frame& ask = frames[i];
+    const Frame& answer = frames[i + 1];
+    if (ask.request && ask.Function() == 3 && ask.Register() == reg && !answer.request &&
+        answer.Function() == 3 && answer.bytes.size() > 5) {
+      return std::string(answer.bytes.begin() + 3, answer.bytes.end() - 2);
+    }
+  }
+  return {};
+}
+
 void SimFixture::StopSim() {
   if (sim_) sim_->Stop();
 }

@@ -106,6 +106,10 @@ class SimFixture {
   bool WaitForRequest(const std::function<bool(const Frame&)>& match, Frame* found = nullptr,
                       size_t after = 0, std::chrono::milliseconds timeout = LONG_WAIT);
 
+  // The block of the first read answer to reg (after node, function and byte count); empty when
+  // there is none.
+  std::string AnswerBlock(int reg) const;
+
   // The simulator goes away (its pty closes) / a new one serves behind the same port path.
   void StopSim();
   bool StartSim(const std::string& switches);
