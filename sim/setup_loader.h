@@ -1,5 +1,5 @@
 // Starting the simulated monitor from a setup file (".cfg"): the six blocks in the file's order.
-// A shorter file replaces only the blocks it holds in full, as the program's own loader does;
+// A shorter file replaces only the blocks it holds in full (a monitor takes no partial block);
 // bytes past the 1870 of a setup file are ignored.
 #pragma once
 

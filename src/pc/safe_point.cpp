@@ -20,9 +20,10 @@ int64_t SafePointClient::MsUntilDue(uint64_t) const { return -1; }
 
 namespace {
 
+// Never destroyed: devices held in other globals remove themselves while the process exits.
 std::vector<SafePointClient*>& Clients() {
-  static std::vector<SafePointClient*> clients;
-  return clients;
+  static auto* clients = new std::vector<SafePointClient*>;
+  return *clients;
 }
 
 int gDepth = 0;
