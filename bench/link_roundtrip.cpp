@@ -89,7 +89,8 @@ const BlockCase kBlockCases[] = {
 // Request and response of an operation on a 19200-baud line, 10 bits a byte.
 double WireMs(BlockOperation operation) {
   const BlockMapEntry& e = BLOCK_MAP[operation];
-  const size_t bytes = e.function == FUNCTION_READ_BLOCK ? 8 + (e.length + 5u) : (e.length + 9u) + 8;
+  const size_t bytes =
+      e.function == FUNCTION_READ_BLOCK ? 8 + (e.length + 5u) : (e.length + 9u) + 8;
   return static_cast<double>(link_peer::WireTimeUs(bytes)) / 1000.0;
 }
 
@@ -266,11 +267,11 @@ void PrintRows(const CollectingReporter& reporter) {
       continue;
     }
     const double ratio = ours->realMs / theirs->realMs;
-    bench::Row("link", what,
-               bench::Format("ours %.3f ms, libmodbus %.3f ms (%d req.): ratio %.2f", ours->realMs,
-                             theirs->realMs, static_cast<int>(theirs->counters.at("requests")),
-                             ratio),
-               "ratio <= 1.00", ratio <= 1.0);
+    bench::Row(
+        "link", what,
+        bench::Format("ours %.3f ms, libmodbus %.3f ms (%d req.): ratio %.2f", ours->realMs,
+                      theirs->realMs, static_cast<int>(theirs->counters.at("requests")), ratio),
+        "ratio <= 1.00", ratio <= 1.0);
   }
 }
 

@@ -33,7 +33,7 @@ cpu2=$!
 cpu3=$!
 "$here/idle_cpu.sh" --busy "$build" 10 "busy-polling loop (non-blocking read)" >"$out/cpu4" 2>&1 &
 cpu4=$!
-wait $cpu1 $cpu2 $cpu3 $cpu4
+for job in $cpu1 $cpu2 $cpu3 $cpu4; do wait $job || failed="$failed cpu"; done
 cat "$out/cpu1" "$out/cpu2" "$out/cpu3" "$out/cpu4" | sed 's/^RESULT|cpu|//; s/|/  /g'
 
 echo
@@ -48,11 +48,13 @@ run link "$build/bench/bench_link" --benchmark_counters_tabular=true
 echo
 echo "== terminal front end: a synthetic full redraw of 80 x 25 and one changed cell (bytes)"
 run frontend "$build/bench/bench_terminal_bytes"
+awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front end alone)|" $4 " B|-|-" }' \
+  "$out/frontend" >"$out/frontend-rows"
 
 echo
 echo "== performance table ($(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
-cat "$out/cpu1" "$out/cpu2" "$out/cpu3" "$out/cpu4" "$out/link" "$out/frontend" \
-  "$out/session" | grep '^RESULT|' | awk -F'|' '
+cat "$out/cpu1" "$out/cpu2" "$out/cpu3" "$out/cpu4" "$out/link" "$out/session" \
+  "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu link terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6

@@ -28,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 // A terminal interaction may write at most this part of a full redraw; the idle clock this part
 // in a second.
 constexpr double kInteractionShare = 0.25;
+// The first full screen comes in two drawings, as start-up makes it: the overview's frames over
+// the whole screen, then the poll's window over them; with the terminal's set-up, at most this
+// many full redraws.
+constexpr double kFirstScreenShare = 1.25;
 constexpr double kIdleShare = 0.02;
 // The program's memory after start-up, at most.
 constexpr long kMemoryLimitKb = 8 * 1024;
@@ -162,9 +166,10 @@ int main() {
     s.Collect(kQuietMs * 2, 5000);
     const size_t startup = s.All().size();
     const long rss = bench::StatusKb(s.Pid(), "VmRSS"), hwm = bench::StatusKb(s.Pid(), "VmHWM");
-    std::printf("first bytes after %.0f ms; first full screen after %.0f ms, %zu bytes; menu bar "
-                "after %.0f ms, %zu bytes until then\n",
-                firstMs, firstFullMs, firstScreen, menuMs, startup);
+    std::printf(
+        "first bytes after %.0f ms; first full screen after %.0f ms, %zu bytes; menu bar "
+        "after %.0f ms, %zu bytes until then\n",
+        firstMs, firstFullMs, firstScreen, menuMs, startup);
 
     struct Step {
       const char* what;
@@ -208,8 +213,8 @@ int main() {
     if (fullRedraw <= 0) status = 1;
 
     bench::Row("start-up", "time to the first drawn screen (first bytes)",
-               bench::Format("%.0f ms", firstMs),
-               bench::Format("< %.0f ms", kFirstScreenLimitMs), firstMs < kFirstScreenLimitMs);
+               bench::Format("%.0f ms", firstMs), bench::Format("< %.0f ms", kFirstScreenLimitMs),
+               firstMs < kFirstScreenLimitMs);
     bench::InfoRow("start-up", "time to the first full screen (frames and poll window)",
                    bench::Format("%.0f ms", firstFullMs));
     bench::Row("start-up", "time to the menu bar after the start-up poll",
@@ -222,7 +227,9 @@ int main() {
                    bench::Format("%.0f B", fullRedraw));
     bench::Row("terminal", "bytes: start-up to the first full screen",
                bench::Format("%zu B (%.0f %%)", firstScreen, share(firstScreen)),
-               bench::Format("<= %.0f B (100 %%)", fullRedraw), firstScreen <= fullRedraw);
+               bench::Format("<= %.0f B (%.0f %%)", fullRedraw * kFirstScreenShare,
+                             kFirstScreenShare * 100),
+               firstScreen <= fullRedraw * kFirstScreenShare);
     bench::InfoRow("terminal", "bytes: whole start-up through the menu bar",
                    bench::Format("%zu B (%.0f %%)", startup, share(startup)));
     const double limit = fullRedraw * kInteractionShare;
