@@ -65,10 +65,6 @@ bool DoWork(bool idle) {
   return happened;
 }
 
-void ClientsBeforeWait() {
-  for (SafePointClient* c : Clients()) c->BeforeWait();
-}
-
 // Milliseconds until the first client falls due, capped at limit.
 int64_t NextDue(int64_t limit) {
   const uint64_t now = NowMs();
@@ -133,7 +129,6 @@ void IdleSafePoint() {
 
 void IdleWait() {
   if (gDepth > 0) return;
-  ClientsBeforeWait();
   if (gActivity != gActivitySeenByIdle) {
     gIdleStreak = 0;
     gActivitySeenByIdle = gActivity;
@@ -160,7 +155,6 @@ void WaitServing(uint32_t ms, bool untilArrival) {
     const uint64_t now = NowMs();
     if (now >= deadline) break;
     const int64_t step = std::max<int64_t>(NextDue(static_cast<int64_t>(deadline - now)), 1);
-    ClientsBeforeWait();
     if (OnVirtualClock()) {
       AdvanceVirtualClock(static_cast<uint64_t>(std::min<int64_t>(step, deadline - now)));
     } else {
