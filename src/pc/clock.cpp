@@ -82,9 +82,14 @@ DateTime Now() {
   if (gVirtual) return FromEpochMs(gVirtualEpochMs + static_cast<int64_t>(gVirtualMs));
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  const time_t seconds = ts.tv_sec;
-  localtime_r(&seconds, &local);
+  // The local calendar of the current second, worked out once a second (the safe points read
+  // the time very often).
+  static time_t cachedSecond = -1;
+  static tm local{};
+  if (ts.tv_sec != cachedSecond) {
+    cachedSecond = ts.tv_sec;
+    localtime_r(&cachedSecond, &local);
+  }
   DateTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;

@@ -52,10 +52,10 @@ bool DoWork(bool idle) {
   const uint64_t now = NowMs();
   if (FrontEnd* fe = CurrentFrontEnd()) happened |= fe->PollInput(now);
   happened |= FeedKeyboardRing();
-  // Clients may remove themselves while served; iterate over a copy.
-  const std::vector<SafePointClient*> clients = Clients();
+  // By index: a client may remove itself (or another) while it is served.
+  const std::vector<SafePointClient*>& clients = Clients();
   bool arrived = false;
-  for (SafePointClient* c : clients) arrived |= c->Service(now);
+  for (size_t i = 0; i < clients.size(); ++i) arrived |= clients[i]->Service(now);
   if (arrived) ++gClientArrivals;
   happened |= arrived;
   DeliverInterrupts();
@@ -63,6 +63,10 @@ bool DoWork(bool idle) {
   --gDepth;
   if (happened) ++gActivity;
   return happened;
+}
+
+void ClientsBeforeWait() {
+  for (SafePointClient* c : Clients()) c->BeforeWait();
 }
 
 // Milliseconds until the first client falls due, capped at limit.
@@ -129,6 +133,7 @@ void IdleSafePoint() {
 
 void IdleWait() {
   if (gDepth > 0) return;
+  ClientsBeforeWait();
   if (gActivity != gActivitySeenByIdle) {
     gIdleStreak = 0;
     gActivitySeenByIdle = gActivity;
@@ -155,6 +160,7 @@ void WaitServing(uint32_t ms, bool untilArrival) {
     const uint64_t now = NowMs();
     if (now >= deadline) break;
     const int64_t step = std::max<int64_t>(NextDue(static_cast<int64_t>(deadline - now)), 1);
+    ClientsBeforeWait();
     if (OnVirtualClock()) {
       AdvanceVirtualClock(static_cast<uint64_t>(std::min<int64_t>(step, deadline - now)));
     } else {

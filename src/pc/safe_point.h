@@ -21,6 +21,9 @@ class SafePointClient {
   virtual bool Service(uint64_t nowMs) = 0;
   // Milliseconds until something falls due without any host event, or −1 for nothing.
   virtual int64_t MsUntilDue(uint64_t nowMs) const;
+  // The program is about to wait: hand on what was held back (bytes a serial backend gathers
+  // so that a request leaves in one write rather than a byte at a time).
+  virtual void BeforeWait() {}
 };
 
 void AddSafePointClient(SafePointClient* client);

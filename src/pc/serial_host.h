@@ -19,6 +19,8 @@ class HostSerialBackend : public SerialBackend {
   virtual short PollEvents() const;
   // What is wrong with the connection (the path and the reason), or empty when all is well.
   virtual std::string Problem() const { return {}; }
+  // Sends the bytes held back since the last write to the host.
+  virtual void FlushOutput() {}
 };
 
 // Written bytes vanish, nothing arrives.

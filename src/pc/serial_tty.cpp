@@ -99,12 +99,19 @@ class TtySerialBackend final : public HostSerialBackend {
     if (pending_.size() < 2 * kMaxPendingOutput) {
       pending_.insert(pending_.end(), data, data + size);
     }
-    FlushPending();
+    // The driver sends a frame a byte at a time; the bytes leave together when the program
+    // next waits (FlushOutput), or once a good part of the buffer is used.
+    if (pending_.size() >= kMaxPendingOutput / 2) FlushPending();
   }
+
+  void FlushOutput() override { FlushPending(); }
 
   size_t Read(uint8_t* data, size_t max, uint64_t) override {
     if (fd_ < 0) return 0;
-    FlushPending();
+    if (writeBlocked_) FlushPending();
+    // While a frame is being gathered nothing is read: no answer can come to what has not been
+    // sent, and the bytes of the line wait in the device until the program waits.
+    if (!pending_.empty()) return 0;
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = read(fd_, data, max);
     if (n > 0) return static_cast<size_t>(n);
@@ -229,6 +236,7 @@ class TtySerialBackend final : public HostSerialBackend {
   }
 
   void FlushPending() {
+    writeBlocked_ = false;
     while (fd_ >= 0 && !pending_.empty()) {
       const ssize_t n = write(fd_, pending_.data(), pending_.size());
       if (n > 0) {
@@ -237,6 +245,8 @@ class TtySerialBackend final : public HostSerialBackend {
         continue;
       } else {
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) Lost(ErrorText(errno));
+        // Full: the rest goes when the descriptor is writable again (POLLOUT wakes the wait).
+        writeBlocked_ = fd_ >= 0 && !pending_.empty();
         break;
       }
     }
@@ -269,6 +279,7 @@ class TtySerialBackend final : public HostSerialBackend {
   bool haveModemControl_ = false;
   bool modemIoctls_ = true;
   std::vector<uint8_t> pending_;
+  bool writeBlocked_ = false;  // the last flush left bytes the descriptor would not take
   std::string problem_;
 };
 

@@ -249,6 +249,10 @@ bool Uart::Service(uint64_t nowMs) {
   return arrived;
 }
 
+void Uart::BeforeWait() {
+  if (host_) host_->FlushOutput();
+}
+
 int Uart::PollFd() const { return backend_ ? backend_->PollFd() : -1; }
 
 short Uart::PollEvents() const { return host_ ? host_->PollEvents() : POLLIN; }

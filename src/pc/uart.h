@@ -59,6 +59,7 @@ class Uart final : public PortDevice, public SafePointClient {
   short PollEvents() const override;
   bool Service(uint64_t nowMs) override;
   int64_t MsUntilDue(uint64_t nowMs) const override;
+  void BeforeWait() override;
 
   void ReplaceBackend(std::unique_ptr<SerialBackend> backend);
 

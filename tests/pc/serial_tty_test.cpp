@@ -78,8 +78,10 @@ std::vector<uint8_t> ReceiveThroughUart(size_t count) {
   return got;
 }
 
+// The bytes, then a wait of the program's, which hands the gathered bytes to the device.
 void WriteThroughUart(const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::kUartData, b);
+  pc::Delay(1);
 }
 
 // Programs COM1 as the link does: 9600 8N1 through the BIOS, then the divisor 6 for 19200.
@@ -268,3 +270,19 @@ TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
 }
 
 }  // namespace
+
+TEST_F(SerialTtyTest, AFrameWrittenByteByByteLeavesInOneWriteWhenTheProgramWaits) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+  const std::vector<uint8_t> request = {0x01, 0x03, 0x00, 0x10, 0x00, 0x36, 0xC4, 0x19};
+  for (uint8_t b : request) {
+    pc::SafePoint();  // the driver's status read before each byte
+    pc::OutPort(kCom1 + pc::kUartData, b);
+  }
+  pollfd p{pty.master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 50), 0) << "nothing is sent before the program waits";
+  pc::Delay(1);
+  EXPECT_EQ(ReadBytes(pty.master, request.size()), request);
+}
