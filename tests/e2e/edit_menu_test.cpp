@@ -8,19 +8,7 @@ namespace {
 
 using namespace e2e;
 
-// A pick list's selected item at (row, col) is drawn on yellow (the list's colours swapped). The
-// cell looked at is the item's last: the mouse pointer may stand on its first.
-bool WaitSelected(SimFixture& fx, int row, int col, int width) {
-  return fx.WaitForCell(row, col + width - 1, [](const Cell& c) { return c.bg == ANSI_YELLOW; });
-}
-
 constexpr int SYSTEM_LABEL = 13, ZONE_NUMBER = 2, ZONE_LABEL = 12, CAL_LABEL = 12;
-
-// A field being edited is yellow on black.
-bool WaitEditing(SimFixture& fx, int row, int col) {
-  return fx.WaitForCell(row, col,
-                        [](const Cell& c) { return c.fg == ANSI_YELLOW && c.bg == ANSI_BLACK; });
-}
 
 // The field opened with its old value typed in: erased, the new value typed, Enter.
 void Retype(SimFixture& fx, int oldLength, const std::string& text) {
@@ -47,15 +35,15 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
   // System: ZONE HOLD 15 → 20, YES: a write of the 54 bytes to register 16, then a status read.
   size_t mark = fx.RequestCount();
   ASSERT_TRUE(fx.ChooseItem(MENU_EDIT, 0));
-  ASSERT_TRUE(WaitSelected(fx, 4, 3, SYSTEM_LABEL)) << fx.T().ScreenText();
+  ASSERT_TRUE(fx.WaitSelected(4, 3, SYSTEM_LABEL)) << fx.T().ScreenText();
   fx.T().Keys("Down Down Down Down Down");
-  ASSERT_TRUE(WaitSelected(fx, 9, 3, SYSTEM_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(9, 3, SYSTEM_LABEL));
   fx.T().Keys("Enter");
-  ASSERT_TRUE(WaitEditing(fx, 9, 17));
+  ASSERT_TRUE(fx.WaitEditing(9, 17));
   EXPECT_EQ(fx.Text(9, 17, 3), "015");
   Retype(fx, 3, "020");
   ASSERT_TRUE(fx.WaitForText(9, 17, "020 min"));
-  ASSERT_TRUE(WaitSelected(fx, 9, 3, SYSTEM_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(9, 3, SYSTEM_LABEL));
   fx.T().Keys("Escape");
   AnswerYes(fx);
   Frame write;
@@ -65,6 +53,7 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
   EXPECT_EQ(write.DataByte(41), 0);
   EXPECT_EQ(write.DataByte(42), 2) << "DETECT LIMIT, the byte after, unchanged";
   EXPECT_TRUE(fx.WaitForRequest(IsRequest(3, 17), nullptr, mark));
+  EXPECT_TRUE(fx.WaitForNotice("KVT SYSTEM DATA UPDATED")) << fx.T().ScreenText();
   ASSERT_TRUE(fx.WaitForText(24, 1, MENU_ITEM_HELP[MENU_EDIT][0])) << "the Edit pull-down again\n"
                                                                    << fx.T().ScreenText();
   EXPECT_EQ(fx.Text(9, 3, 21), "    ZONE HOLD:020 min");
@@ -74,24 +63,21 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
   const std::string zonesBefore = fx.AnswerBlock(18);
   ASSERT_EQ(zonesBefore.size(), 1248u);
   ASSERT_TRUE(fx.ChooseItem(MENU_EDIT, 1));
-  ASSERT_TRUE(WaitSelected(fx, 4, 34, ZONE_NUMBER)) << fx.T().ScreenText();
-  fx.T().Keys("Down Down");
-  ASSERT_TRUE(WaitSelected(fx, 6, 34, ZONE_NUMBER));
-  fx.T().Keys("Enter");
+  ASSERT_TRUE(fx.ChooseZone(2)) << fx.T().ScreenText();
   ASSERT_TRUE(fx.WaitForText(3, 46, "ZONE #3 PARAMETERS")) << fx.T().ScreenText();
   EXPECT_EQ(fx.Text(4, 39, 25), "    LOCATION COLD STORE A");
   EXPECT_EQ(fx.Text(13, 39, 20), "  LEAK LEVEL 050 PPM");
-  ASSERT_TRUE(WaitSelected(fx, 4, 39, ZONE_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(4, 39, ZONE_LABEL));
   fx.T().Keys("Down Down Down Down Down Down Down Down Down");
-  ASSERT_TRUE(WaitSelected(fx, 13, 39, ZONE_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(13, 39, ZONE_LABEL));
   fx.T().Keys("Enter");
-  ASSERT_TRUE(WaitEditing(fx, 13, 52));
+  ASSERT_TRUE(fx.WaitEditing(13, 52));
   Retype(fx, 3, "060");
   ASSERT_TRUE(fx.WaitForText(13, 52, "060 PPM"));
-  ASSERT_TRUE(WaitSelected(fx, 13, 39, ZONE_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(13, 39, ZONE_LABEL));
   fx.T().Keys("Escape");
   ASSERT_TRUE(fx.T().WaitForGone("ZONE #3 PARAMETERS", LONG_WAIT));
-  ASSERT_TRUE(WaitSelected(fx, 4, 34, ZONE_NUMBER)) << "the chooser again, from zone 1";
+  ASSERT_TRUE(fx.WaitSelected(4, 34, ZONE_NUMBER)) << "the chooser again, from zone 1";
   fx.T().Keys("Escape");
   AnswerYes(fx);
   ASSERT_TRUE(fx.WaitForRequest(IsRequest(16, 18), &write, mark));
@@ -104,6 +90,7 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
     ASSERT_EQ(write.DataByte(i), static_cast<uint8_t>(zonesBefore[i])) << "zone byte " << i;
   }
   EXPECT_TRUE(fx.WaitForRequest(IsRequest(3, 17), nullptr, mark));
+  EXPECT_TRUE(fx.WaitForNotice("KVT ZONE DATA UPDATED")) << fx.T().ScreenText();
   ASSERT_TRUE(fx.WaitForText(24, 1, MENU_ITEM_HELP[MENU_EDIT][0])) << fx.T().ScreenText();
 
   // Calibration: NH3's factor 0.9850 → 1.1: all 174 bytes to register 20.
@@ -114,14 +101,14 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
   ASSERT_TRUE(fx.WaitForText(8, 25, "CAL DATA")) << fx.T().ScreenText();
   EXPECT_EQ(fx.Text(9, 21, 16), " REFRIGERANT NH3");
   EXPECT_EQ(fx.Text(10, 21, 19), "  CAL FACTOR 0.9850");
-  ASSERT_TRUE(WaitSelected(fx, 9, 21, CAL_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(9, 21, CAL_LABEL));
   fx.T().Keys("Down");
-  ASSERT_TRUE(WaitSelected(fx, 10, 21, CAL_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(10, 21, CAL_LABEL));
   fx.T().Keys("Enter");
-  ASSERT_TRUE(WaitEditing(fx, 10, 34));
+  ASSERT_TRUE(fx.WaitEditing(10, 34));
   Retype(fx, 6, "1.1");
   ASSERT_TRUE(fx.WaitForText(10, 34, "1.1000"));
-  ASSERT_TRUE(WaitSelected(fx, 10, 21, CAL_LABEL));
+  ASSERT_TRUE(fx.WaitSelected(10, 21, CAL_LABEL));
   fx.T().Keys("Escape");
   AnswerYes(fx);
   ASSERT_TRUE(fx.WaitForRequest(IsRequest(16, 20), &write, mark));
@@ -132,6 +119,7 @@ TEST(EditMenu, SystemZonesAndCalibrationDownloadTheirBlocks) {
     ASSERT_EQ(write.DataByte(i), expected) << "cal byte " << i;
   }
   EXPECT_TRUE(fx.WaitForRequest(IsRequest(3, 17), nullptr, mark));
+  EXPECT_TRUE(fx.WaitForNotice("KVT CAL DATA UPDATED")) << fx.T().ScreenText();
   EXPECT_TRUE(fx.WaitForText(24, 1, MENU_ITEM_HELP[MENU_EDIT][0])) << fx.T().ScreenText();
 }
 

@@ -38,6 +38,16 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
+std::string StampText(const std::string& digits) {
+  if (digits.size() < 12) return {};
+  auto d = [&](int i) { return static_cast<int>(static_cast<uint8_t>(digits[i])); };
+  const int year = d(11) * 10 + d(10);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d%d/%d%d/%d%d%d %d%d:%d%d:%d%d", d(9), d(8), d(7), d(6),
+                year > 98 ? 19 : 20, d(11), d(10), d(5), d(4), d(3), d(2), d(1), d(0));
+  return text;
+}
+
 std::vector<Frame> ParseTrace(const std::string& text) {
   std::vector<Frame> frames;
   size_t start = 0;
@@ -159,17 +169,19 @@ bool SimFixture::StartSim(const std::string& switches) {
   return rename(fresh.c_str(), link.c_str()) == 0;
 }
 
-std::string SimFixture::AnswerBlock(int reg) const {
+std::string SimFixture::AnswerBlock(int reg, bool latest) const {
   const std::vector<Frame> frames = Frames();
+  std::string block;
   for (size_t i = 0; i + 1 < frames.size(); ++i) {
     const Frame& ask = frames[i];
     const Frame& answer = frames[i + 1];
     if (ask.request && ask.Function() == 3 && ask.Register() == reg && !answer.request &&
         answer.Function() == 3 && answer.bytes.size() > 5) {
-      return std::string(answer.bytes.begin() + 3, answer.bytes.end() - 2);
+      block.assign(answer.bytes.begin() + 3, answer.bytes.end() - 2);
+      if (!latest) break;
     }
   }
-  return {};
+  return block;
 }
 
 void SimFixture::StopSim() {
@@ -242,6 +254,34 @@ bool SimFixture::ChooseItem(int menu, int item) {
     const int next = (from + 1) % static_cast<int>(help.size());
     if (!WaitUntil([&] { return shownItem(menu) == next; })) return false;
   }
+  tmux_->Keys("Enter");
+  return true;
+}
+
+bool SimFixture::WaitSelected(int row, int col, int width) {
+  return WaitForCell(row, col + width - 1, [](const Cell& c) { return c.bg == ANSI_YELLOW; });
+}
+
+bool SimFixture::WaitEditing(int row, int col) {
+  return WaitForCell(row, col,
+                     [](const Cell& c) { return c.fg == ANSI_YELLOW && c.bg == ANSI_BLACK; });
+}
+
+bool SimFixture::WaitForNotice(const std::string& text) {
+  if (!WaitForText(9, 31, text)) return false;
+  const Cell inside = CellAt(9, 31), frame = CellAt(8, 30);
+  return inside.fg == ANSI_YELLOW && inside.bg == ANSI_RED && frame.text == "┌" &&
+         frame.bg == ANSI_RED;
+}
+
+bool SimFixture::ChooseZone(int zone) {
+  constexpr int ROW = 4, COL = 34, WIDTH = 2;
+  if (!WaitSelected(ROW, COL, WIDTH)) return false;
+  const int item = zone + zone / 4;  // a separator after every four zones
+  std::string keys;
+  for (int i = 0; i < item; ++i) keys += " Down";
+  if (!keys.empty()) tmux_->Keys(keys);
+  if (!WaitSelected(ROW + item, COL, WIDTH)) return false;
   tmux_->Keys("Enter");
   return true;
 }

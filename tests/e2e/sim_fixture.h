@@ -46,6 +46,9 @@ std::function<bool(const Frame&)> IsRequest(int function, int reg);
 
 std::string ReadFile(const std::string& path);
 
+// A monitor's 12-digit time stamp as the program shows it: MM/DD/CCYY HH:MM:SS.
+std::string StampText(const std::string& digits);
+
 // kvt-sim --pty --trace [switches]: standard output and the trace (its standard error) go to
 // files; the pty path is the first line of standard output.
 class SimProcess {
@@ -106,9 +109,9 @@ class SimFixture {
   bool WaitForRequest(const std::function<bool(const Frame&)>& match, Frame* found = nullptr,
                       size_t after = 0, std::chrono::milliseconds timeout = LONG_WAIT);
 
-  // The block of the first read answer to reg (after node, function and byte count); empty when
-  // there is none.
-  std::string AnswerBlock(int reg) const;
+  // The block of the first (or the latest) read answer to reg, without node, function, byte
+  // count and CRC; empty when there is none.
+  std::string AnswerBlock(int reg, bool latest = false) const;
 
   // The simulator goes away (its pty closes) / a new one serves behind the same port path.
   void StopSim();
@@ -127,6 +130,16 @@ class SimFixture {
   // letter unless it is open already (another one closed first), Down until the item's help
   // line stands on row 24, Enter. False when a step does not show.
   bool ChooseItem(int menu, int item);
+
+  // A pick list's item at (row, col), width cells wide, is selected: drawn on yellow (the list's
+  // colours swapped). The item's last cell is looked at: the mouse pointer may stand on its first.
+  bool WaitSelected(int row, int col, int width);
+  // The field at (row, col) is being edited: yellow on black.
+  bool WaitEditing(int row, int col);
+  // The one-line notice of a command (row 8, column 30) with text, in the alert colours.
+  bool WaitForNotice(const std::string& text);
+  // In the zone chooser over the zone table's numbers: Down to zone (0-15), Enter.
+  bool ChooseZone(int zone);
 
   // The shell command line that runs the program in dir on the port as the run says, then
   // reports its exit code.
