@@ -1,13 +1,18 @@
 #include "link/block_transfers.h"
 
+#include <string>
+
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
 #include "pc/safe_point.h"
+#include "pc/serial_ports.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/speaker.h"
 #include "tui/screen/window.h"
+#include "tui/screen/video.h"
+#include "tui/screen/rectangles.h"
 
 int LinkPort = 0;
 
@@ -29,8 +34,20 @@ void ShowErrorNotice(const char* text) {
     WindowGoto(window, 0, 0);
     WindowPrint(window, text, AlertColors.fg, AlertColors.bg);
   }
+  // Why the port is silent, when the host knows (no such device, no permission, in use,
+  // unplugged): on the bottom row while the notice stands.
+  const std::string problem = pc::SerialPortProblem(LinkPort);
+  CellBuffer bottomRow[(LastColumn + 1) * 2];
+  const bool explain = window && !problem.empty();
+  if (explain) {
+    SaveRect(LastRow, 0, LastRow, LastColumn, bottomRow);
+    ScrollRect(0, AlertColors.fg, AlertColors.bg, LastRow, 0, LastRow, LastColumn, 0);
+    SetCursor(LastRow, 0);
+    PutStringN(problem.c_str(), AlertColors.fg, AlertColors.bg, LastColumn + 1);
+  }
   AlertTone();
   pc::Delay(kNoticeShowMs);
+  if (explain) RestoreRect(LastRow, 0, LastRow, LastColumn, bottomRow);
   CloseWindow(window);
 }
 

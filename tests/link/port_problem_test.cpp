@@ -1,0 +1,63 @@
+// A port the host cannot give the program: the time-out notice comes with the reason on the
+// bottom row, which is given back when the notice closes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "link/block_transfers.h"
+#include "link/link_result.h"
+#include "pc/headless.h"
+#include "pc/safe_point.h"
+#include "support/test_machine.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/text_output.h"
+#include "tui/screen/video.h"
+
+namespace {
+
+class PortProblemTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    setenv("KVT_COM1", "/nonexistent/ttyUSB9", 1);
+    HeadlessTest::SetUp();
+    InitVideo();
+    SelectColorScheme(0);
+    PutText("the bottom row", 7, 0, LastRow, 0);
+    ASSERT_EQ(OpenLink(0), 0);
+  }
+  void TearDown() override {
+    CloseLink();
+    unsetenv("KVT_COM1");
+    HeadlessTest::TearDown();
+  }
+};
+
+TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
+  std::string bottom;
+  std::string notice;
+  // The idle task does not run during the notice's wait; a safe-point client looks instead.
+  struct Look : pc::SafePointClient {
+    std::string* bottom;
+    std::string* notice;
+    bool Service(uint64_t) override {
+      const std::string row = pc::headless::ScreenRow(7);
+      // Any look while the notice stands (it still shows while it shrinks away).
+      const std::string last = pc::headless::ScreenRow(LastRow);
+      if (row.find("TIME OUT ERROR") != std::string::npos &&
+          last.find("/nonexistent") != std::string::npos) {
+        *notice = row;
+        *bottom = last;
+      }
+      return false;
+    }
+  } look;
+  look.bottom = &bottom;
+  look.notice = &notice;
+  pc::AddSafePointClient(&look);
+  EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
+  pc::RemoveSafePointClient(&look);
+  EXPECT_NE(notice.find("TIME OUT ERROR"), std::string::npos);
+  EXPECT_NE(bottom.find("/nonexistent/ttyUSB9"), std::string::npos) << bottom;
+  EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row") << "given back afterwards";
+}
+
+}  // namespace
