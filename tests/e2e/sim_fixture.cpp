@@ -14,6 +14,9 @@ namespace e2e {
 namespace {
 
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+// Longer than the program's pause before it opens a lost device again (1 s), with room for a
+// loaded machine on which it notices the loss late.
+constexpr auto REOPEN_INTERVAL = std::chrono::milliseconds(2500);
 
 std::string FirstLine(const std::string& text) {
   const size_t end = text.find('\n');
@@ -157,16 +160,15 @@ std::string SimFixture::KvtCommand(const KvtRun& run) const {
 }
 
 bool SimFixture::StartSim(const std::string& switches) {
+  // The program tries a lost device again at most once a second; the new one takes the line
+  // only when the program's next request will open it.
+  std::this_thread::sleep_until(stoppedAt_ + REOPEN_INTERVAL);
   const std::string tag = std::to_string(sims_.size());
   sims_.push_back(std::make_unique<SimProcess>(dir_ + "/.sim" + tag + ".out",
                                                dir_ + "/.sim" + tag + ".trace", switches));
   sim_ = sims_.back().get();
   if (sim_->PtyPath().empty()) return false;
-  // Re-pointed in one step, so the program never finds the path missing.
-  const std::string link = Port(), fresh = Port() + ".new";
-  unlink(fresh.c_str());
-  if (symlink(sim_->PtyPath().c_str(), fresh.c_str()) != 0) return false;
-  return rename(fresh.c_str(), link.c_str()) == 0;
+  return PointPortAt(sim_->PtyPath());
 }
 
 std::string SimFixture::AnswerBlock(int reg, bool latest) const {
@@ -184,8 +186,25 @@ std::string SimFixture::AnswerBlock(int reg, bool latest) const {
   return block;
 }
 
+std::string SimFixture::SetupFileImage() const {
+  std::string image;
+  for (int reg : {16, 18, 20, 25, 22, 17}) image += AnswerBlock(reg);
+  return image;
+}
+
 void SimFixture::StopSim() {
   if (sim_) sim_->Stop();
+  stoppedAt_ = std::chrono::steady_clock::now();
+  // Like an unplugged adapter whose device node is gone; and the pty's number, free now, may
+  // be given to another test's simulator.
+  PointPortAt(dir_ + "/.unplugged");
+}
+
+bool SimFixture::PointPortAt(const std::string& target) {
+  const std::string link = Port(), fresh = Port() + ".new";
+  unlink(fresh.c_str());
+  if (symlink(target.c_str(), fresh.c_str()) != 0) return false;
+  return rename(fresh.c_str(), link.c_str()) == 0;
 }
 
 bool SimFixture::WaitForMenu(std::chrono::milliseconds timeout) {

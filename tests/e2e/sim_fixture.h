@@ -113,7 +113,12 @@ class SimFixture {
   // count and CRC; empty when there is none.
   std::string AnswerBlock(int reg, bool latest = false) const;
 
-  // The simulator goes away (its pty closes) / a new one serves behind the same port path.
+  // A setup file of the blocks the monitor first sent (system, zones, calibration, fault log,
+  // sensor data, status: 1870 bytes).
+  std::string SetupFileImage() const;
+
+  // The simulator goes away (its pty closes, the port path leads nowhere) / a new one serves
+  // behind the same port path, once the program will open it again.
   void StopSim();
   bool StartSim(const std::string& switches);
 
@@ -146,9 +151,13 @@ class SimFixture {
   std::string KvtCommand(const KvtRun& run) const;
 
  private:
+  // Re-points the port's link in one step, so the program never finds the path missing.
+  bool PointPortAt(const std::string& target);
+
   std::string dir_;
   std::vector<std::unique_ptr<SimProcess>> sims_;  // the stopped ones keep their traces
   SimProcess* sim_ = nullptr;
+  std::chrono::steady_clock::time_point stoppedAt_{};
   std::unique_ptr<TmuxSession> tmux_;
 };
 

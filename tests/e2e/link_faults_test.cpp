@@ -1,0 +1,198 @@
+// Faults of the line and the port, survived by the whole program over a pty: a monitor that
+// answers wrongly or not at all, an adapter that goes away and comes back, a second program on
+// the port. The notice says what happened, the data already read stays, the program goes on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim_fixture.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr size_t SETUP_FILE_SIZE = 1870;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The requests from the first `after` on, as their registers.
+std::vector<int> RegistersFrom(const SimFixture& fx, size_t after) {
+  std::vector<int> registers;
+  const std::vector<Frame> all = fx.Requests();
+  for (size_t i = after; i < all.size(); ++i) registers.push_back(all[i].Register());
+  return registers;
+}
+
+// The link's error notice (rows 6-8 from column 25) with text, in the alert colours.
+bool WaitForLinkNotice(SimFixture& fx, const std::string& text,
+                       std::chrono::milliseconds timeout = LONG_WAIT) {
+  if (!fx.WaitForText(7, 26, text, timeout)) return false;
+  const Cell c = fx.CellAt(7, 26);
+  return c.fg == ANSI_YELLOW && c.bg == ANSI_RED && fx.Text(6, 25, 1) == "┌";
+}
+
+// Save Setup under name as a user does; true when the whole file is there.
+bool SaveSetup(SimFixture& fx, const std::string& name) {
+  if (!fx.ChooseItem(MENU_FILE, 1)) return false;
+  if (!fx.WaitForText(4, 26, "Save current config as >")) return false;
+  fx.T().Literal(name);
+  fx.T().Keys("Enter");
+  return WaitUntil([&] { return ReadFile(fx.Dir() + "/" + name + ".cfg").size() == 1870; }) &&
+         fx.WaitForText(24, 1, MENU_ITEM_HELP[MENU_FILE][0]);
+}
+
+struct LineFault {
+  const char* name;
+  const char* switches;   // of the second monitor
+  const char* notice;     // the link's notice
+  int answered;           // requests of the Get Setup that the monitor answers well
+  double minimumSeconds;  // from the first try of the failing request to the notice, at least
+};
+
+void PrintTo(const LineFault& fault, std::ostream* out) { *out << fault.name; }
+
+class LinkFaults : public ::testing::TestWithParam<LineFault> {};
+
+// The program starts on a good monitor; then another, faulty one takes the line (its setup
+// differs from the first's), and the user runs Get Setup.
+TEST_P(LinkFaults, NoticeNamesTheFaultDataReadStaysAndTheProgramGoesOn) {
+  const LineFault& fault = GetParam();
+  SimFixture fx(std::string("fault-") + fault.name);
+  ASSERT_TRUE(fx.SimStarted());
+  ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
+  std::string second = fx.SetupFileImage();
+  ASSERT_EQ(second.size(), SETUP_FILE_SIZE);
+  second.replace(9, 13, std::string("SECOND SIM\0\0\0", 13));
+  second.replace(54, 13, std::string("NEW ZONE 1\0\0\0", 13));
+  WriteFile(fx.Dir() + "/second.cfg", second);
+  fx.StopSim();
+  ASSERT_TRUE(fx.StartSim(std::string(fault.switches) + " --load " + fx.Dir() + "/second.cfg"));
+
+  const size_t mark = fx.RequestCount();
+  ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
+  ASSERT_TRUE(WaitForLinkNotice(fx, fault.notice)) << fx.T().ScreenText();
+  // Steps before the failing one have their OK; the failing one has none, later ones are not
+  // shown (rows 4 and 5 stand beside the notice, the others come out when it closes).
+  for (int row = 4; row < 4 + fault.answered && row < 6; ++row) {
+    EXPECT_EQ(fx.Text(row, 45, 2), "OK") << row;
+  }
+  const int failing = 4 + fault.answered;
+  ASSERT_TRUE(fx.T().WaitForGone(fault.notice, LONG_WAIT));
+  EXPECT_NE(fx.Text(failing, 21, 8), "        ") << "the failing step's message";
+  EXPECT_EQ(fx.Text(failing, 45, 2), "  ") << fx.T().ScreenText();
+  EXPECT_EQ(fx.Text(failing + 1, 21, 24), std::string(24, ' '));
+  ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT)) << "the window closes";
+
+  // One retry of the failing request, nothing after it.
+  const int steps[] = {17, 16, 18, 20, 25, 22, 26};
+  std::vector<int> expected(steps, steps + fault.answered);
+  expected.push_back(steps[fault.answered]);
+  expected.push_back(steps[fault.answered]);
+  EXPECT_EQ(RegistersFrom(fx, mark), expected);
+  const std::vector<Frame> requests = fx.Requests();
+  ASSERT_GE(requests.size(), mark + expected.size());
+  const double tries = requests[mark + expected.size() - 1].atSeconds -
+                       requests[mark + expected.size() - 2].atSeconds;
+  EXPECT_GE(tries, fault.minimumSeconds) << "the retry after the first try's end and 250 ms";
+
+  // The overview keeps what it had, but for the blocks read before the failure.
+  const bool systemRead = fault.answered >= 2;
+  ASSERT_TRUE(fx.WaitForText(4, 17, systemRead ? "SECOND SIM  " : "NORTH PLANT "))
+      << fx.T().ScreenText();
+  EXPECT_EQ(fx.Text(4, 37, 12), "ENGINE ROOM ");
+  EXPECT_EQ(fx.Text(18, 17, 8), "SCANNING");
+
+  // The menus work, and the image is whole: saved, it is the first monitor's setup with only
+  // the blocks read since replaced.
+  ASSERT_TRUE(SaveSetup(fx, "after")) << fx.T().ScreenText();
+  const std::string saved = ReadFile(fx.Dir() + "/after.cfg");
+  const std::string first = fx.SetupFileImage();
+  EXPECT_EQ(saved.substr(0, 54), (systemRead ? second : first).substr(0, 54));
+  EXPECT_EQ(saved.substr(54, 1248), first.substr(54, 1248));
+  EXPECT_EQ(saved.substr(1302, 174), first.substr(1302, 174));
+  EXPECT_TRUE(fx.T().Alive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, LinkFaults,
+    ::testing::Values(
+        // No answer at all: 10 s of silence for each of the two tries.
+        LineFault{"StopsAnswering", "--stop-after 2", "TIME OUT ERROR", 2, 10.0},
+        LineFault{"BadCrc", "--bad-crc", "CRC ERROR", 0, 0.25},
+        LineFault{"WrongFunction", "--wrong-function", "RESPONSE ERROR", 0, 0.25},
+        // An exception answer is shorter than the answer waited for.
+        LineFault{"Exception", "--exception", "TIME OUT ERROR", 0, 10.0},
+        // Bytes before the answer: the bytes taken as the answer do not check out.
+        LineFault{"Noise", "--noise 7", "CRC ERROR", 0, 0.25}),
+    [](const ::testing::TestParamInfo<LineFault>& info) { return info.param.name; });
+
+TEST(PortFaults, AdapterGoneTimesOutAndBackWorksWithoutARestart) {
+  SimFixture fx("unplug");
+  ASSERT_TRUE(fx.SimStarted());
+  ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
+
+  // The adapter goes away: its pty closes and the path leads nowhere.
+  fx.StopSim();
+  ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
+  ASSERT_TRUE(fx.WaitForText(4, 21, "GETTING STATUS DATA ...."));
+  ASSERT_TRUE(WaitForLinkNotice(fx, "TIME OUT ERROR")) << fx.T().ScreenText();
+  EXPECT_EQ(fx.Text(4, 45, 2), "  ");
+  ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
+  ASSERT_TRUE(fx.WaitForText(2, 1, "Read/Write Setup Data to KVT"));
+  EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ") << "the overview keeps its values";
+  EXPECT_TRUE(fx.T().Alive());
+
+  // Back, at the same path: the next Get Setup reads every block from it.
+  ASSERT_TRUE(fx.StartSim(""));
+  const size_t mark = fx.RequestCount();
+  ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
+  ASSERT_TRUE(fx.WaitForText(10, 45, "OK")) << fx.T().ScreenText();
+  EXPECT_EQ(RegistersFrom(fx, mark), (std::vector<int>{17, 16, 18, 20, 25, 22, 26}));
+  ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
+  EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ");
+  EXPECT_EQ(fx.Text(4, 37, 12), "ENGINE ROOM ");
+}
+
+// A second program started on the port the first one is using.
+class SecondProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = std::make_unique<SimFixture>("held");
+    ASSERT_TRUE(fx_->SimStarted());
+    ASSERT_TRUE(fx_->WaitForMenu()) << fx_->T().ScreenText();
+    second_ = std::make_unique<TmuxSession>("held-second", fx_->KvtCommand(KvtRun{}));
+    ASSERT_TRUE(second_->WaitFor("GETTING STATUS DATA", LONG_WAIT)) << second_->ScreenText();
+  }
+  std::unique_ptr<SimFixture> fx_;
+  std::unique_ptr<TmuxSession> second_;
+};
+
+TEST_F(SecondProgram, LeavesTheFirstOnesDialogueIntact) {
+  SimFixture& fx = *fx_;
+  const size_t mark = fx.RequestCount();
+  ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
+  ASSERT_TRUE(fx.WaitForText(10, 45, "OK")) << fx.T().ScreenText();
+  // Exactly the first program's seven requests, each answered once.
+  EXPECT_EQ(RegistersFrom(fx, mark), (std::vector<int>{17, 16, 18, 20, 25, 22, 26}));
+  ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
+  EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ");
+  // The second gets nothing from the monitor: its start-up poll times out, and it runs on.
+  EXPECT_TRUE(second_->WaitFor("TIME OUT ERROR", LONG_WAIT)) << second_->ScreenText();
+  EXPECT_TRUE(second_->WaitFor("Store, retrieve and erase data files on disk", LONG_WAIT));
+  EXPECT_NE(second_->ScreenText().find("KPW700 TAG"), std::string::npos) << "its defaults";
+  EXPECT_TRUE(second_->Alive());
+  EXPECT_EQ(fx.RequestCount(), mark + 7);
+}
+
+// The second program tells the user that another program holds the port (the tty backend knows
+// it: its open fails on the lock), instead of only timing out as if no monitor were there.
+// Disabled: the program does not show the port's problem anywhere on its screen yet.
+TEST_F(SecondProgram, DISABLED_SaysClearlyThatThePortIsInUse) {
+  EXPECT_TRUE(second_->WaitFor("another program holds the port", LONG_WAIT))
+      << second_->ScreenText();
+  EXPECT_NE(second_->ScreenText().find(fx_->Port()), std::string::npos) << "the path named";
+}
+
+}  // namespace
