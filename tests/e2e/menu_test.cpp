@@ -122,8 +122,12 @@ TEST_F(MenuE2e, MouseHoverClickAndRightButton) {
   t_->Keys("Escape");
   ASSERT_TRUE(t_->WaitForGone("Get Trend data"));
   t_->Literal(MouseReport(2, 1, 20));  // the right button on the bar leaves it; the shell
-  t_->Literal(MouseReport(3, 1, 20));  // calls it again with File selected
+  // calls it again with File selected. Released only then: the bar looks at the button as it
+  // is, and a loaded machine may read both reports before its next look.
   EXPECT_TRUE(t_->WaitFor("Store, retrieve and erase data files on disk"));
+  t_->Literal(MouseReport(3, 1, 20));
+  t_->Keys("Enter");
+  EXPECT_TRUE(t_->WaitFor("Get setup parameters from disk")) << "File opens: the bar is on it";
 }
 
 }  // namespace
