@@ -33,6 +33,18 @@ TEST(FileMenu, SaveSetupWritesTheImageAndOpenSetupReadsItBack) {
   ASSERT_TRUE(fx.SimStarted());
   ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
   EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ");
+  // The colour scheme: title yellow on black, bar light cyan on blue with the selected title
+  // yellow on magenta, the help black on light cyan, the overview yellow on blue.
+  const struct {
+    int row, col, fg, bg;
+  } colours[] = {{0, 19, ANSI_YELLOW, ANSI_BLACK},  {1, 18, ANSI_LIGHT_CYAN, ANSI_BLUE},
+                 {1, 2, ANSI_YELLOW, ANSI_MAGENTA}, {2, 1, ANSI_BLACK, ANSI_LIGHT_CYAN},
+                 {4, 5, ANSI_YELLOW, ANSI_BLUE},    {4, 40, ANSI_YELLOW, ANSI_BLUE}};
+  for (const auto& c : colours) {
+    const Cell cell = fx.CellAt(c.row, c.col);
+    EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.col;
+    EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.col;
+  }
 
   ASSERT_TRUE(fx.ChooseItem(MENU_FILE, 1));
   ASSERT_TRUE(fx.WaitForText(4, 26, "Save current config as >")) << fx.T().ScreenText();

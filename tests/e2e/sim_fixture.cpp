@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,7 @@ SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);  // its own group: a signal to the test does not reach it, nor its to us
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // and it ends with the test, however that ends
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
