@@ -2,6 +2,7 @@
 // answers wrongly or not at all, an adapter that goes away and comes back, a second program on
 // the port. The notice says what happened, the data already read stays, the program goes on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -155,44 +156,74 @@ TEST(PortFaults, AdapterGoneTimesOutAndBackWorksWithoutARestart) {
   EXPECT_EQ(fx.Text(4, 37, 12), "ENGINE ROOM ");
 }
 
-// A second program started on the port the first one is using.
+// A second program started on the port the first one is using (on the same path, or on another
+// name of the same device).
 class SecondProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // otherName: a link of that name in the working directory to the first one's port, for the
+  // second; empty: the same path.
+  void Start(const std::string& otherName = "") {
     fx_ = std::make_unique<SimFixture>("held");
     ASSERT_TRUE(fx_->SimStarted());
     ASSERT_TRUE(fx_->WaitForMenu()) << fx_->T().ScreenText();
-    second_ = std::make_unique<TmuxSession>("held-second", fx_->KvtCommand(KvtRun{}));
+    std::string command = fx_->KvtCommand(KvtRun{});
+    if (!otherName.empty()) {
+      const std::string portPath = fx_->Dir() + "/" + otherName;
+      ASSERT_EQ(symlink(fx_->Port().c_str(), portPath.c_str()), 0);
+      const std::string first = "KVT_COM1=" + ShellQuote(fx_->Port());
+      command.replace(command.find(first), first.size(), "KVT_COM1=" + ShellQuote(portPath));
+    }
+    second_ = std::make_unique<TmuxSession>("held-second", command);
     ASSERT_TRUE(second_->WaitFor("GETTING STATUS DATA", LONG_WAIT)) << second_->ScreenText();
+  }
+  // The bottom row while the second program's start-up poll shows its time-out notice.
+  std::string BottomRowAtTheNotice() {
+    std::string row;
+    WaitUntil([&] {
+      if (second_->ScreenText().find("TIME OUT ERROR") == std::string::npos) return false;
+      row = second_->Row(24);
+      return true;
+    });
+    return row;
   }
   std::unique_ptr<SimFixture> fx_;
   std::unique_ptr<TmuxSession> second_;
 };
 
-TEST_F(SecondProgram, LeavesTheFirstOnesDialogueIntact) {
+TEST_F(SecondProgram, IsToldThePortIsBusyAndTheFirstOnesDialogueStaysIntact) {
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
   SimFixture& fx = *fx_;
   const size_t mark = fx.RequestCount();
   ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
+  // The first program's Get Setup: exactly its seven requests, each answered.
   ASSERT_TRUE(fx.WaitForText(10, 45, "OK")) << fx.T().ScreenText();
-  // Exactly the first program's seven requests, each answered once.
   EXPECT_EQ(RegistersFrom(fx, mark), (std::vector<int>{17, 16, 18, 20, 25, 22, 26}));
   ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
   EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ");
-  // The second gets nothing from the monitor: its start-up poll times out, and it runs on.
-  EXPECT_TRUE(second_->WaitFor("TIME OUT ERROR", LONG_WAIT)) << second_->ScreenText();
+  // Meanwhile (its poll takes 20 s) the second's poll times out with the port's trouble on its
+  // bottom row: path and reason.
+  const std::string bottom = BottomRowAtTheNotice();
+  EXPECT_EQ(bottom.rfind("COM1: cannot open " + fx.Port() + ": Device or resource busy", 0), 0u)
+      << bottom;
+  // The second runs on with its defaults, and sent nothing that reached the monitor.
   EXPECT_TRUE(second_->WaitFor("Store, retrieve and erase data files on disk", LONG_WAIT));
   EXPECT_NE(second_->ScreenText().find("KPW700 TAG"), std::string::npos) << "its defaults";
   EXPECT_TRUE(second_->Alive());
   EXPECT_EQ(fx.RequestCount(), mark + 7);
 }
 
-// The second program tells the user that another program holds the port (the tty backend knows
-// it: its open fails on the lock), instead of only timing out as if no monitor were there.
-// Disabled: the program does not show the port's problem anywhere on its screen yet.
-TEST_F(SecondProgram, DISABLED_SaysClearlyThatThePortIsInUse) {
-  EXPECT_TRUE(second_->WaitFor("another program holds the port", LONG_WAIT))
-      << second_->ScreenText();
-  EXPECT_NE(second_->ScreenText().find(fx_->Port()), std::string::npos) << "the path named";
+// With a device name as long as those under /dev/serial/by-id/, the port's trouble must still
+// say why. Disabled: the text is cut at the 80th column, so here the row ends within the path
+// ("COM1: cannot open /tmp/…/usb-FTDI_FT232R_USB_UART_A50285BI-if0") and the reason and the
+// hint ("Device or resource busy; another program holds the port") are lost.
+TEST_F(SecondProgram, DISABLED_IsToldWhyEvenWithALongDeviceName) {
+  Start("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string bottom = BottomRowAtTheNotice();
+  EXPECT_TRUE(bottom.find("busy") != std::string::npos ||
+              bottom.find("another program") != std::string::npos)
+      << bottom;
 }
 
 }  // namespace
