@@ -139,6 +139,9 @@ TEST(PortFaults, AdapterGoneTimesOutAndBackWorksWithoutARestart) {
   ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
   ASSERT_TRUE(fx.WaitForText(4, 21, "GETTING STATUS DATA ...."));
   ASSERT_TRUE(WaitForLinkNotice(fx, "TIME OUT ERROR")) << fx.T().ScreenText();
+  const std::string bottom = fx.T().Row(24);  // why, while the notice stands
+  EXPECT_EQ(bottom.rfind("COM1: cannot open " + fx.Port() + ": No such file or directory", 0), 0u)
+      << bottom;
   EXPECT_EQ(fx.Text(4, 45, 2), "  ");
   ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
   ASSERT_TRUE(fx.WaitForText(2, 1, "Read/Write Setup Data to KVT"));
