@@ -55,7 +55,13 @@ TmuxSession::TmuxSession(const std::string& name, const std::string& command, in
   Tmux("set-option -g status off");
 }
 
-TmuxSession::~TmuxSession() { Tmux("kill-server 2>/dev/null"); }
+TmuxSession::~TmuxSession() {
+  // kill-server leaves the socket file behind (tmux 3.3): removed here, or every run adds some.
+  std::string socketPath = Tmux("display-message -p -t main '#{socket_path}' 2>/dev/null");
+  while (!socketPath.empty() && socketPath.back() == '\n') socketPath.pop_back();
+  Tmux("kill-server 2>/dev/null");
+  if (!socketPath.empty()) unlink(socketPath.c_str());
+}
 
 std::string TmuxSession::Tmux(const std::string& args) {
   return Run("tmux -L " + socket_ + " " + args);
