@@ -108,6 +108,14 @@ TEST(SetupFileFaults, OpenSetupOfBrokenFilesSurvivesEach) {
   EXPECT_NE(fx.Text(4, 17, 12), "SHORT FILE  ");
   ExpectScreenInItsFrames(fx);
 
+  // A setup from an old DOS disk, its name in upper case: listed and read like any other.
+  std::string upper = fx.SetupFileImage();
+  upper.replace(9, 13, std::string("UPPER CASE\0\0\0", 13));
+  WriteFile(dir + "OLD.CFG", upper);
+  ASSERT_TRUE(OpenSetupFile(fx, "OLD.CFG")) << fx.T().ScreenText();
+  EXPECT_EQ(fx.Text(4, 17, 12), "UPPER CASE  ");
+  ExpectScreenInItsFrames(fx);
+
   // The program goes on: About and back.
   ASSERT_TRUE(fx.ChooseItem(MENU_FILE, 4));
   ASSERT_TRUE(fx.WaitForText(5, 33, "KVT PC INTERFACE"));
