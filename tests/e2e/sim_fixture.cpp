@@ -1,12 +1,12 @@
 #include "sim_fixture.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -74,8 +74,14 @@ std::vector<Frame> ParseTrace(const std::string& text) {
     if (direction != "RX" && direction != "TX") continue;
     frame.request = direction == "RX";
     std::string hex;
-    while (in >> hex) frame.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-    frames.push_back(std::move(frame));
+    bool wellFormed = true;
+    while (in >> hex) {
+      char* end = nullptr;
+      const unsigned long byte = std::strtoul(hex.c_str(), &end, 16);
+      wellFormed &= hex.size() == 2 && *end == '\0' && byte <= 0xFF;
+      frame.bytes.push_back(static_cast<uint8_t>(byte));
+    }
+    if (wellFormed) frames.push_back(std::move(frame));
   }
   return frames;
 }
