@@ -35,19 +35,25 @@ void ShowErrorNotice(const char* text) {
     WindowPrint(window, text, AlertColors.fg, AlertColors.bg);
   }
   // Why the port is silent, when the host knows (no such device, no permission, in use,
-  // unplugged): on the bottom row while the notice stands.
+  // unplugged): on the bottom row while the notice stands, or on the two bottom rows when it is
+  // longer than one (a long device name under /dev/serial/by-id/).
   const std::string problem = pc::SerialPortProblem(LinkPort);
-  CellBuffer bottomRow[(LastColumn + 1) * 2];
+  constexpr int kWidth = LastColumn + 1;
+  CellBuffer bottomRows[2 * kWidth * 2];
   const bool explain = window && !problem.empty();
+  const int top = static_cast<int>(problem.size()) > kWidth ? LastRow - 1 : LastRow;
   if (explain) {
-    SaveRect(LastRow, 0, LastRow, LastColumn, bottomRow);
-    ScrollRect(0, AlertColors.fg, AlertColors.bg, LastRow, 0, LastRow, LastColumn, 0);
-    SetCursor(LastRow, 0);
-    PutStringN(problem.c_str(), AlertColors.fg, AlertColors.bg, LastColumn + 1);
+    SaveRect(top, 0, LastRow, LastColumn, bottomRows);
+    ScrollRect(0, AlertColors.fg, AlertColors.bg, top, 0, LastRow, LastColumn, 0);
+    for (int row = top, at = 0; row <= LastRow; ++row, at += kWidth) {
+      SetCursor(row, 0);
+      PutStringN(problem.c_str() + at, AlertColors.fg, AlertColors.bg, kWidth);
+      if (at + kWidth >= static_cast<int>(problem.size())) break;
+    }
   }
   AlertTone();
   pc::Delay(kNoticeShowMs);
-  if (explain) RestoreRect(LastRow, 0, LastRow, LastColumn, bottomRow);
+  if (explain) RestoreRect(top, 0, LastRow, LastColumn, bottomRows);
   CloseWindow(window);
 }
 

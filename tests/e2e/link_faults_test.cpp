@@ -12,6 +12,13 @@ namespace {
 
 using namespace e2e;
 
+// The port's trouble shown while a link notice stands: the bottom row, or the two bottom rows
+// when it is longer than one.
+std::string TroubleRows(TmuxSession& t) {
+  const std::string above = t.Row(23);
+  return above.rfind("COM", 0) == 0 ? above + t.Row(24) : t.Row(24);
+}
+
 constexpr size_t SETUP_FILE_SIZE = 1870;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -139,7 +146,7 @@ TEST(PortFaults, AdapterGoneTimesOutAndBackWorksWithoutARestart) {
   ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
   ASSERT_TRUE(fx.WaitForText(4, 21, "GETTING STATUS DATA ...."));
   ASSERT_TRUE(WaitForLinkNotice(fx, "TIME OUT ERROR")) << fx.T().ScreenText();
-  const std::string bottom = fx.T().Row(24);  // why, while the notice stands
+  const std::string bottom = TroubleRows(fx.T());  // why, while the notice stands
   EXPECT_EQ(bottom.rfind("COM1: cannot open " + fx.Port() + ": No such file or directory", 0), 0u)
       << bottom;
   EXPECT_EQ(fx.Text(4, 45, 2), "  ");
@@ -184,7 +191,7 @@ class SecondProgram : public ::testing::Test {
     std::string row;
     WaitUntil([&] {
       if (second_->ScreenText().find("TIME OUT ERROR") == std::string::npos) return false;
-      row = second_->Row(24);
+      row = TroubleRows(*second_);
       return true;
     });
     return row;
@@ -216,11 +223,9 @@ TEST_F(SecondProgram, IsToldThePortIsBusyAndTheFirstOnesDialogueStaysIntact) {
   EXPECT_EQ(fx.RequestCount(), mark + 7);
 }
 
-// With a device name as long as those under /dev/serial/by-id/, the port's trouble must still
-// say why. Disabled: the text is cut at the 80th column, so here the row ends within the path
-// ("COM1: cannot open /tmp/…/usb-FTDI_FT232R_USB_UART_A50285BI-if0") and the reason and the
-// hint ("Device or resource busy; another program holds the port") are lost.
-TEST_F(SecondProgram, DISABLED_IsToldWhyEvenWithALongDeviceName) {
+// With a device name as long as those under /dev/serial/by-id/, the port's trouble still says
+// why: a text longer than a row goes on the two bottom rows.
+TEST_F(SecondProgram, IsToldWhyEvenWithALongDeviceName) {
   Start("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   ASSERT_FALSE(HasFatalFailure());
   const std::string bottom = BottomRowAtTheNotice();

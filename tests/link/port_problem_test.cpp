@@ -1,5 +1,5 @@
 // A port the host cannot give the program: the time-out notice comes with the reason on the
-// bottom row, which is given back when the notice closes.
+// bottom rows, which are given back when the notice closes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -41,7 +41,9 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
     bool Service(uint64_t) override {
       const std::string row = pc::headless::ScreenRow(7);
       // Any look while the notice stands (it still shows while it shrinks away).
-      const std::string last = pc::headless::ScreenRow(LastRow);
+      // A text longer than a row goes on the two bottom rows.
+      const std::string last =
+          pc::headless::ScreenRow(LastRow - 1) + pc::headless::ScreenRow(LastRow);
       if (row.find("TIME OUT ERROR") != std::string::npos &&
           last.find("/nonexistent") != std::string::npos) {
         *notice = row;
@@ -53,11 +55,16 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
   look.bottom = &bottom;
   look.notice = &notice;
   pc::AddSafePointClient(&look);
+  const std::string rowAbove = Row(LastRow - 1);
   EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
   pc::RemoveSafePointClient(&look);
   EXPECT_NE(notice.find("TIME OUT ERROR"), std::string::npos);
-  EXPECT_NE(bottom.find("/nonexistent/ttyUSB9"), std::string::npos) << bottom;
+  EXPECT_NE(bottom.find("cannot open /nonexistent/ttyUSB9: No such file or directory; is the "
+                        "adapter plugged in?"),
+            std::string::npos)
+      << bottom;
   EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row") << "given back afterwards";
+  EXPECT_EQ(Row(LastRow - 1), rowAbove);
 }
 
 }  // namespace
