@@ -371,8 +371,9 @@ int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) 
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
                                                            : text.substr(0, slash);
-  const std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (directory.size() >= sizeof search->directory || spec.size() >= sizeof search->spec) {
+  const std::string namePattern = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (directory.size() >= sizeof search->directory ||
+      namePattern.size() >= sizeof search->pattern) {
     return DOS_PATH_NOT_FOUND;
   }
   DIR* stream = opendir(directory.c_str());
@@ -381,7 +382,7 @@ int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) 
     return error == ENOENT ? DOS_PATH_NOT_FOUND : DosError(error, ACCESS_READ, directory);
   }
   std::memcpy(search->directory, directory.c_str(), directory.size() + 1);
-  std::memcpy(search->spec, spec.c_str(), spec.size() + 1);
+  std::memcpy(search->pattern, namePattern.c_str(), namePattern.size() + 1);
   search->attributeMask = attributes;
   search->stream = stream;
   return FindNext(search);
@@ -392,7 +393,7 @@ int FindNext(DirectorySearch* search) {
   if (!stream) return DOS_NO_MORE_FILES;
   const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
   while (const dirent* entry = readdir(stream)) {
-    if (!MatchesPattern(search->spec, entry->d_name)) continue;
+    if (!MatchesPattern(search->pattern, entry->d_name)) continue;
     if (std::strlen(entry->d_name) >= sizeof search->name) continue;
     struct stat st;
     if (fstatat(dirfd(stream), entry->d_name, &st, 0) != 0) continue;  // gone, or a broken link

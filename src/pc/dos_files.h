@@ -88,7 +88,7 @@ struct DirectorySearch {
   // The search's state: the open directory, what is searched for.
   void* stream;
   uint8_t attributeMask;
-  char spec[DOS_NAME_SIZE];
+  char pattern[DOS_NAME_SIZE];
   char directory[4096];
 };
 

@@ -35,7 +35,7 @@ std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
 
 // The backend named by a KVT_COMn value: "" or "none", "sim", "tcp:HOST:PORT", or a device path.
 // "sim" with no simulator factory installed gives the null backend.
-std::unique_ptr<SerialBackend> MakeSerialBackendFromSpec(const std::string& spec);
+std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName);
 
 // The text that reports a device that cannot be opened, with the remedy for the usual causes.
 std::string SerialOpenProblemText(const std::string& path, int error);

@@ -25,7 +25,7 @@ constexpr std::array<PortConfig, 2> kPorts{
 std::array<std::unique_ptr<Uart>, 2> gUarts;
 SimBackendFactory gSimFactory = nullptr;
 
-std::string SpecOf(const PortConfig& p) {
+std::string PortNameOf(const PortConfig& p) {
   if (const char* value = std::getenv(p.variable)) return value;
   return OnVirtualClock() ? std::string("none") : std::string(p.defaultDevice);
 }
@@ -44,16 +44,16 @@ Uart* BiosPort(int n) {
 
 void SetSimBackendFactory(SimBackendFactory factory) { gSimFactory = factory; }
 
-std::unique_ptr<SerialBackend> MakeSerialBackendFromSpec(const std::string& spec) {
-  if (spec.empty() || spec == "none") return MakeNullSerialBackend();
-  if (spec == "sim") {
+std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName) {
+  if (portName.empty() || portName == "none") return MakeNullSerialBackend();
+  if (portName == "sim") {
     if (gSimFactory) {
       if (auto backend = gSimFactory()) return backend;
     }
     return MakeNullSerialBackend();
   }
-  if (spec.rfind("tcp:", 0) == 0) {
-    std::string rest = spec.substr(4);
+  if (portName.rfind("tcp:", 0) == 0) {
+    std::string rest = portName.substr(4);
     const size_t colon = rest.rfind(':');
     std::string host = colon == std::string::npos ? rest : rest.substr(0, colon);
     std::string port = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
@@ -62,14 +62,14 @@ std::unique_ptr<SerialBackend> MakeSerialBackendFromSpec(const std::string& spec
     }
     return MakeTcpSerialBackend(host, port);
   }
-  return MakeTtySerialBackend(spec);
+  return MakeTtySerialBackend(portName);
 }
 
 void InstallSerialHardware() {
   RemoveSerialHardware();
   for (size_t i = 0; i < kPorts.size(); ++i) {
     const PortConfig& p = kPorts[i];
-    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFromSpec(SpecOf(p)));
+    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(PortNameOf(p)));
   }
 }
 

@@ -301,7 +301,7 @@ TEST_F(DosFilesTest, SearchFiltersByAttribute) {
   symlink((dir_ / "missing").c_str(), (dir_ / "broken.cfg").c_str());
   using Names = std::set<std::string>;
   const struct Case {
-    const char* spec;
+    const char* pattern;
     uint8_t mask;
     Names names;
   } cases[] = {
@@ -318,7 +318,7 @@ TEST_F(DosFilesTest, SearchFiltersByAttribute) {
   for (const Case& c : cases) {
     Names found;
     DirectorySearch search;
-    for (int r = FindFirst((dir_ / c.spec).c_str(), c.mask, &search); r == DOS_OK;
+    for (int r = FindFirst((dir_ / c.pattern).c_str(), c.mask, &search); r == DOS_OK;
          r = FindNext(&search)) {
       found.insert(search.name);
       if (std::string(search.name) == "ro.cfg") {
@@ -329,7 +329,7 @@ TEST_F(DosFilesTest, SearchFiltersByAttribute) {
         EXPECT_EQ(search.size, 5u);
       }
     }
-    EXPECT_EQ(found, c.names) << c.spec << " mask " << int{c.mask};
+    EXPECT_EQ(found, c.names) << c.pattern << " mask " << int{c.mask};
     EXPECT_EQ(FindNext(&search), DOS_NO_MORE_FILES) << "a search that is over stays over";
   }
 

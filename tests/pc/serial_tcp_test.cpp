@@ -70,8 +70,8 @@ class SerialTcpTest : public HeadlessTest {
     HeadlessTest::TearDown();
     unsetenv("KVT_COM1");
   }
-  static void UseServer(const std::string& spec) {
-    setenv("KVT_COM1", spec.c_str(), 1);
+  static void UseServer(const std::string& portName) {
+    setenv("KVT_COM1", portName.c_str(), 1);
     StartHeadless({});
     pc::CpuRegisters r;
     r.ax = 0xE3;

@@ -292,9 +292,9 @@ TEST_F(SerialEnvironmentTest, SimUsesTheInstalledFactory) {
 }
 
 TEST_F(SerialEnvironmentTest, NothingConnectedTakesBytesAndGivesNone) {
-  for (const char* spec : {"none", "", "sim"}) {  // sim without a simulator is nothing, too
-    SCOPED_TRACE(spec);
-    setenv("KVT_COM1", spec, 1);
+  for (const char* portName : {"none", "", "sim"}) {  // sim without a simulator is nothing, too
+    SCOPED_TRACE(portName);
+    setenv("KVT_COM1", portName, 1);
     Restart();
     InitCom1();
     pc::OutPort(kCom1, 0x42);
