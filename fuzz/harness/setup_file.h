@@ -21,25 +21,10 @@ namespace fuzz {
 
 inline constexpr const char* SETUP_FUZZ_FILE = "FUZZ.CFG";
 
-// Where a block of the file lies in the image, found here from the layout's own names.
+// Where a block of the file lies in the image (the layout names the block's read in the block
+// map; the model's tests check that the lengths agree).
 inline uint8_t* SetupBlockBytes(DeviceBlocks& image, SetupFileBlock block) {
-  switch (block) {
-    case SETUP_SYSTEM_PARAMS:
-      return image.system.bytes;
-    case SETUP_ZONES:
-      return image.zones[0].bytes;  // the 16 records lie back to back
-    case SETUP_CAL_TABLE:
-      return image.cal.bytes;
-    case SETUP_FAULT_LOG:
-      return image.faultLog.bytes;
-    case SETUP_SENSOR_DATA:
-      return image.sensors.bytes;
-    case SETUP_STATUS:
-      return image.status.bytes;
-    case SETUP_BLOCK_COUNT:
-      break;
-  }
-  return nullptr;
+  return ImageBlockArea(image, SETUP_FILE_LAYOUT[block].readOperation).data;
 }
 
 inline uint8_t SetupImagePattern(size_t i) { return static_cast<uint8_t>(i * 11 + 5); }

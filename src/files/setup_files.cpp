@@ -28,34 +28,13 @@ int AskFileQuestion(const char* const* lines, int count) {
                 BarColors.bg, lines, count);
 }
 
-// Where a block of the setup file lies in the image.
-BlockArea ImageArea(SetupFileBlock block) {
-  switch (block) {
-    case SETUP_SYSTEM_PARAMS:
-      return ImageBlockArea(DeviceImage, OP_READ_SYSTEM_PARAMS);
-    case SETUP_ZONES:
-      return ImageBlockArea(DeviceImage, OP_READ_ZONES);
-    case SETUP_CAL_TABLE:
-      return ImageBlockArea(DeviceImage, OP_READ_CAL_TABLE);
-    case SETUP_FAULT_LOG:
-      return ImageBlockArea(DeviceImage, OP_READ_FAULT_LOG);
-    case SETUP_SENSOR_DATA:
-      return ImageBlockArea(DeviceImage, OP_READ_SENSOR_DATA);
-    case SETUP_STATUS:
-      return ImageBlockArea(DeviceImage, OP_READ_STATUS);
-    case SETUP_BLOCK_COUNT:
-      break;
-  }
-  return {nullptr, 0};
-}
-
 // Creates the file and writes the six blocks: 0 when the whole file is under its name, else the
 // DOS error (and nothing has replaced the old file).
 int WriteSetupFile(const char* path) {
   pc::FileHandle handle = 0;
   if (int error = pc::CreateFile(path, &handle)) return error;
   for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
-    const BlockArea area = ImageArea(entry.block);
+    const BlockArea area = ImageBlockArea(DeviceImage, entry.readOperation);
     size_t written = 0;
     const int error = area.length == entry.length
                           ? pc::WriteBytes(handle, entry.length, area.data, &written)
@@ -102,7 +81,7 @@ int LoadSetupFile(const char* fileName) {
   if (int error = pc::OpenFileRead(BuildPath(fileName, ""), &handle)) return error;
   int result = pc::DOS_OK;
   for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
-    const BlockArea area = ImageArea(entry.block);
+    const BlockArea area = ImageBlockArea(DeviceImage, entry.readOperation);
     if (area.length != entry.length) break;
     size_t got = 0;
     result = pc::ReadBytes(handle, entry.length, area.data, &got);

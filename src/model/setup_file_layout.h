@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "model/block_map.h"
 #include "model/blocks.h"
 
 enum SetupFileBlock {
@@ -20,13 +21,17 @@ struct SetupFileEntry {
   SetupFileBlock block;
   size_t offset;
   size_t length;
+  BlockOperation readOperation;  // the block's read in the block map: where it lies in an image
 };
 
 // In file order.
 inline constexpr SetupFileEntry SETUP_FILE_LAYOUT[SETUP_BLOCK_COUNT] = {
-    {SETUP_SYSTEM_PARAMS, 0, SYSTEM_PARAMS_SIZE}, {SETUP_ZONES, 54, ZONES_SIZE},
-    {SETUP_CAL_TABLE, 1302, CAL_TABLE_SIZE},      {SETUP_FAULT_LOG, 1476, FAULT_LOG_SIZE},
-    {SETUP_SENSOR_DATA, 1778, SENSOR_DATA_SIZE},  {SETUP_STATUS, 1860, STATUS_BLOCK_SIZE},
+    {SETUP_SYSTEM_PARAMS, 0, SYSTEM_PARAMS_SIZE, OP_READ_SYSTEM_PARAMS},
+    {SETUP_ZONES, 54, ZONES_SIZE, OP_READ_ZONES},
+    {SETUP_CAL_TABLE, 1302, CAL_TABLE_SIZE, OP_READ_CAL_TABLE},
+    {SETUP_FAULT_LOG, 1476, FAULT_LOG_SIZE, OP_READ_FAULT_LOG},
+    {SETUP_SENSOR_DATA, 1778, SENSOR_DATA_SIZE, OP_READ_SENSOR_DATA},
+    {SETUP_STATUS, 1860, STATUS_BLOCK_SIZE, OP_READ_STATUS},
 };
 
 inline constexpr size_t SETUP_FILE_SIZE = 1870;
@@ -44,3 +49,13 @@ static_assert(
       return true;
     }(),
     "setup file blocks follow each other without gaps");
+
+static_assert(
+    [] {
+      for (int i = 0; i < SETUP_BLOCK_COUNT; ++i) {
+        const SetupFileEntry& entry = SETUP_FILE_LAYOUT[i];
+        if (entry.block != i) return false;
+      }
+      return true;
+    }(),
+    "entries in the order of their blocks");
