@@ -125,7 +125,9 @@ TEST_F(MenuE2e, MouseHoverClickAndRightButton) {
   // calls it again with File selected. Released only then: the bar looks at the button as it
   // is, and a loaded machine may read both reports before its next look.
   EXPECT_TRUE(t_->WaitFor("Store, retrieve and erase data files on disk"));
-  t_->Literal(MouseReport(3, 1, 20));
+  // Released over File: a release over Edit would move the selection there by hovering, or not,
+  // depending on whether it comes before or after the new bar has put the pointer on File.
+  t_->Literal(MouseReport(3, 1, 2));
   t_->Keys("Enter");
   EXPECT_TRUE(t_->WaitFor("Get setup parameters from disk")) << "File opens: the bar is on it";
 }
