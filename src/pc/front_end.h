@@ -21,6 +21,10 @@ class FrontEnd {
   virtual int64_t MsUntilDue(uint64_t) const { return -1; }
   // Gives the terminal back as it was.
   virtual void Shutdown() = 0;
+  // The process is about to stop (Ctrl+Z, SIGTSTP): the terminal is given back for the while.
+  virtual void Suspend() {}
+  // It goes on: every terminal mode the front end set is set again and the screen redrawn.
+  virtual void Resume() {}
 };
 
 FrontEnd* CurrentFrontEnd();

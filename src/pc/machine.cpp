@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "pc/cpu.h"
@@ -66,7 +67,24 @@ void InitVectors(const MachineOptions& o) {
   SetVector(0x33, o.mouse ? kMouseDriverAddress : FarAddress{});
 }
 
+// Signals that end the program: the terminal is given back first, then the signal ends it as it
+// would have (so the shell sees 128 + its number).
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The dispositions found at start, given back when the machine stops.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2, SIGALRM,
+                                   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE,
+                                   SIGILL, SIGABRT, SIGPIPE, SIGTSTP, SIGCONT};
+struct sigaction gSavedActions[std::size(kHandledSignals)];
+bool gSignalsInstalled = false;
+volatile std::sig_atomic_t gSuspendRequested = 0;
+volatile std::sig_atomic_t gContinued = 0;
+bool gSuspendAllowed = false;
+
 void OnTerminationSignal(int sig) { gTerminationSignal = sig; }
+void OnStopSignal(int) { gSuspendRequested = 1; }
+void OnContinueSignal(int) { gContinued = 1; }
 
 void OnCrashSignal(int sig) {
   EmergencyTerminalRestore();
@@ -74,17 +92,65 @@ void OnCrashSignal(int sig) {
   std::raise(sig);
 }
 
-void InstallSignalHandlers() {
+bool Ignored(const struct sigaction& action) { return action.sa_handler == SIG_IGN; }
+
+void Handle(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
-  sa.sa_handler = OnTerminationSignal;
+  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  struct sigaction crash {};
-  crash.sa_handler = OnCrashSignal;
-  sigemptyset(&crash.sa_mask);
-  crash.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &crash, nullptr);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void InstallSignalHandlers() {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], nullptr, &gSavedActions[i]);
+  }
+  gSignalsInstalled = true;
+  const auto saved = [](int sig) -> const struct sigaction& {
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+      if (kHandledSignals[i] == sig) return gSavedActions[i];
+    }
+    return gSavedActions[0];
+  };
+  for (int sig : kTerminatingSignals) {
+    // A hang-up or interrupt ignored by whoever started the program (nohup, a background job)
+    // stays ignored.
+    const bool keepIgnored = sig == SIGHUP || sig == SIGINT || sig == SIGQUIT;
+    if (keepIgnored && Ignored(saved(sig))) continue;
+    Handle(sig, OnTerminationSignal, 0);
+  }
+  for (int sig : kCrashSignals) Handle(sig, OnCrashSignal, SA_RESETHAND);
   std::signal(SIGPIPE, SIG_IGN);
+  // Without job control (SIGTSTP ignored at start) the program is never stopped.
+  gSuspendAllowed = !Ignored(saved(SIGTSTP));
+  if (gSuspendAllowed) Handle(SIGTSTP, OnStopSignal, 0);
+  Handle(SIGCONT, OnContinueSignal, 0);
+}
+
+void RestoreSignalHandlers() {
+  if (!gSignalsInstalled) return;
+  gSignalsInstalled = false;
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &gSavedActions[i], nullptr);
+  }
+}
+
+// Stops the process as SIGTSTP would, the terminal given back for the while, and takes it again
+// when the process goes on.
+void Suspend() {
+  FrontEnd* fe = gFrontEnd.get();
+  if (!gSuspendAllowed || !fe) return;
+  fe->Suspend();
+  struct sigaction ours {};
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  std::raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  gContinued = 0;
+  fe->Resume();
 }
 
 }  // namespace
@@ -112,7 +178,7 @@ bool StartMachine(const MachineOptions& options, std::string* error) {
     gFrontEnd = MakeHeadlessFrontEnd(options);
   } else {
     std::string why;
-    gFrontEnd = MakeTerminalFrontEnd(&why);
+    gFrontEnd = MakeTerminalFrontEnd(options.terminalIn, options.terminalOut, &why);
     if (!gFrontEnd) {
       if (error) *error = why;
       return false;
@@ -130,6 +196,7 @@ void StopMachine() {
   RemoveSerialHardware();
   if (gFrontEnd) gFrontEnd->Shutdown();
   gFrontEnd.reset();
+  RestoreSignalHandlers();
   RemoveSpeaker();
   RemoveVideoHardware();
   RemoveInterruptController();
@@ -148,6 +215,15 @@ void PowerOff(int exitCode) {
 }
 
 void CheckTermination() {
+  if (gSuspendRequested) {
+    gSuspendRequested = 0;
+    Suspend();
+  }
+  if (gContinued) {
+    // Stopped from outside (SIGSTOP) and continued: the shell may have changed the terminal.
+    gContinued = 0;
+    if (gFrontEnd) gFrontEnd->Resume();
+  }
   const int sig = gTerminationSignal;
   if (sig == 0) return;
   gTerminationSignal = 0;
@@ -156,5 +232,9 @@ void CheckTermination() {
   std::raise(sig);
   std::_Exit(128 + sig);
 }
+
+void RequestTermination(int signal) { gTerminationSignal = signal; }
+
+void RequestSuspend() { gSuspendRequested = 1; }
 
 }  // namespace pc

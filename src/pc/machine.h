@@ -14,6 +14,8 @@ struct MachineOptions {
   bool mouse = true;            // a mouse driver is loaded (vector 33h set)
   bool monochromeAdapter = false;  // a monochrome adapter: mode 7, text memory at B000
   bool colours8 = false;        // headless only: pretend the terminal has 8 colours
+  int terminalIn = 0;           // the terminal front end's input and output descriptors
+  int terminalOut = 1;
 };
 
 // Brings up memory, BIOS data area, devices and the front end. false with a reason when the
@@ -29,7 +31,12 @@ bool MachineRunning();
 using PowerOffHook = void (*)(int exitCode);
 void SetPowerOffHook(PowerOffHook hook);
 
-// Called by the safe points: ends the program cleanly when SIGTERM, SIGHUP or SIGQUIT came.
+// Called by the safe points: ends the program cleanly when a terminating signal came (or was
+// requested), and suspends it when SIGTSTP came or a suspension was requested.
 void CheckTermination();
+// Ends the program at the next safe point as the signal would, with the terminal given back.
+void RequestTermination(int signal);
+// Suspends the program at the next safe point as SIGTSTP would (Ctrl+Z).
+void RequestSuspend();
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -15,22 +16,31 @@
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
+#include "pc/terminal_glyphs.h"
+#include "pc/terminal_keys.h"
 #include "pc/video_hardware.h"
+#include "pc/word_wrap.h"
+
+// Last: its capability macros (buttons, lines, …) would rename fields declared above.
+#include <term.h>
 
 namespace pc {
 namespace {
 
 termios gSavedTermios{};
-volatile bool gTermiosSaved = false;
-volatile bool gTerminalTaken = false;
+volatile std::sig_atomic_t gTermiosSaved = 0;
+volatile std::sig_atomic_t gTerminalTaken = 0;
+int gTerminalFd = STDOUT_FILENO;  // where the emergency restore writes
 
 constexpr char kMouseOn[] = "\033[?1003h";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+constexpr int kCtrlC = 3, kCtrlZ = 26;
 
-void WriteRaw(const char* s) {
-  const ssize_t r = write(STDOUT_FILENO, s, std::strlen(s));
+void WriteRaw(int fd, const char* s) {
+  const ssize_t r = write(fd, s, std::strlen(s));
   (void)r;
 }
 
@@ -42,6 +52,10 @@ int CursesColour(int cga, bool sixteen) {
   return (cga & 8) && sixteen ? c + 8 : c;
 }
 
+bool Capable(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
 struct CellLook {
   uint8_t ch = 0;
   uint8_t attr = 0;
@@ -51,114 +65,301 @@ struct CellLook {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  SCREEN* screen = nullptr;
-  bool sixteen = false;
-  CellLook shown[25][80];
-  bool shownValid = false;
-  bool tooSmall = false;
-  int cursorState = -1;  // curs_set value last given
-  int cursorRow = -1, cursorCol = -1;
-  uint64_t lastPresentMs = 0;
-  int mouseButtons = 0;
+  TerminalFrontEnd(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
+  ~TerminalFrontEnd() override { Shutdown(); }
 
   bool Start(std::string* error) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!isatty(inFd_) || !isatty(outFd_)) {
       *error = "kvt is a full-screen program: run it in a terminal (standard input and output "
                "must be a terminal).";
       return false;
     }
-    if (tcgetattr(STDIN_FILENO, &gSavedTermios) == 0) gTermiosSaved = true;
+    if (tcgetattr(inFd_, &gSavedTermios) == 0) gTermiosSaved = 1;
+    gTerminalFd = outFd_;
     std::setlocale(LC_ALL, "");
+    utf8_ = LocaleIsUtf8();
     const char* term = std::getenv("TERM");
     if (!term || !*term) {
       *error = "TERM is not set: kvt cannot tell what terminal this is (try TERM=xterm-256color).";
       return false;
     }
-    screen = newterm(nullptr, stdout, stdin);
-    if (!screen) {
-      *error = std::string("the terminal type \"") + term + "\" is not known to ncurses.";
+    in_ = fdopen(dup(inFd_), "r");
+    out_ = fdopen(dup(outFd_), "w");
+    if (!in_ || !out_) {
+      *error = "the terminal cannot be opened for drawing.";
+      CloseFiles();
       return false;
     }
-    gTerminalTaken = true;
-    set_term(screen);
+    screen_ = newterm(nullptr, out_, in_);
+    if (!screen_) {
+      *error = std::string("the terminal type \"") + term + "\" is not known to ncurses.";
+      CloseFiles();
+      return false;
+    }
+    set_term(screen_);
+    if (!Capable(cursor_address)) {
+      *error = std::string("the terminal type \"") + term +
+               "\" cannot place the cursor, so kvt cannot draw its screen on it (run it in a "
+               "terminal such as xterm, or set TERM to what the terminal is).";
+      delscreen(screen_);
+      screen_ = nullptr;
+      CloseFiles();
+      if (gTermiosSaved) tcsetattr(inFd_, TCSANOW, &gSavedTermios);
+      return false;
+    }
+    gTerminalTaken = 1;
     raw();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    DefineCommonKeySpellings();
     nodelay(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(25);
     curs_set(0);
-    cursorState = 0;
+    cursorState_ = 0;
     if (has_colors()) {
       start_color();
-      sixteen = COLORS >= 16;
+      sixteen_ = COLORS >= 16;
     }
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
     mouseinterval(0);
-    std::fputs(kMouseOn, stdout);
-    std::fflush(stdout);
+    WriteOut(kMouseOn);
+    AskForRoom();
     return true;
   }
 
-  int InputFd() const override { return STDIN_FILENO; }
+  int InputFd() const override { return inFd_; }
+
+  int64_t MsUntilDue(uint64_t) const override { return inputLeft_ ? 0 : -1; }
 
   void Shutdown() override {
-    if (!screen) return;
-    std::fputs(kMouseOff, stdout);
-    std::fflush(stdout);
+    if (!screen_) return;
+    // The terminal is left blank with the cursor at the top left: on a terminal without an
+    // alternate screen this is what stays; on one with it, the screen from before comes back.
+    erase();
+    move(0, 0);
     curs_set(1);
+    refresh();
+    WriteOut(kMouseOff);
+    const bool giveSizeBack = resizeAsked_ && LINES == askedRows_ && COLS == askedCols_;
+    // curses leaves the cursor on its screen's last row before leaving the alternate screen: with
+    // a screen of one row, that is the top left.
+    resizeterm(1, COLS);
     endwin();
-    delscreen(screen);
-    screen = nullptr;
-    gTerminalTaken = false;
-    std::fflush(stdout);
+    if (giveSizeBack) {
+      char giveBack[32];
+      std::snprintf(giveBack, sizeof giveBack, "\033[8;%d;%dt", oldRows_, oldCols_);
+      WriteRaw(outFd_, giveBack);
+    }
+    delscreen(screen_);
+    screen_ = nullptr;
+    gTerminalTaken = 0;
+    CloseFiles();
+  }
+
+  void Suspend() override {
+    if (!screen_) return;
+    WriteOut(kMouseOff);
+    endwin();
+    gTerminalTaken = 0;
+  }
+
+  void Resume() override {
+    if (!screen_) return;
+    gTerminalTaken = 1;
+    reset_prog_mode();
+    shownValid_ = false;
+    cursorState_ = -1;
+    lastPresentMs_ = 0;
+    WriteOut(kMouseOn);
+    Present(true);
   }
 
   void Bell() override {
-    if (screen) beep();
+    if (screen_) beep();
   }
 
-  void TakeMouse() {
-    MEVENT ev{};
-    while (getmouse(&ev) == OK) {
-      const mmask_t b = ev.bstate;
-      if (b & BUTTON1_PRESSED) mouseButtons |= 1;
-      if (b & BUTTON1_RELEASED) mouseButtons &= ~1;
-      if (b & BUTTON3_PRESSED) mouseButtons |= 2;
-      if (b & BUTTON3_RELEASED) mouseButtons &= ~2;
-      if (b & (BUTTON1_CLICKED | BUTTON3_CLICKED)) {
-        // A whole click in one event: show the press now, the release at the next poll.
-        mouseButtons |= (b & BUTTON1_CLICKED) ? 1 : 2;
+  bool PollInput(uint64_t) override {
+    if (!screen_) return false;
+    inputLeft_ = false;
+    if (pendingRelease_) {
+      // The release of a click seen at the last poll; the input behind it waits one more poll.
+      buttons_ &= ~pendingRelease_;
+      pendingRelease_ = 0;
+      MouseHostInput(pointerCol_ * 8, pointerRow_ * 8, buttons_);
+      inputLeft_ = true;
+      return true;
+    }
+    bool any = false, dropped = false;
+    wint_t ch = 0;
+    for (int guard = 0; guard < 4096; ++guard) {
+      const int r = wget_wch(stdscr, &ch);
+      if (r == ERR) break;
+      any = true;
+      if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+        shownValid_ = false;
+        continue;
       }
-      const int col = ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x);
-      const int row = ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y);
-      MouseHostInput(col * 8, row * 8, mouseButtons);
+      if (r != KEY_CODE_YES && ch == kCtrlZ) {
+        RequestSuspend();
+        continue;
+      }
+      if (TooSmall()) {
+        // The screen is hidden: nothing typed or clicked may act on it blind.
+        if (r == KEY_CODE_YES && ch == KEY_MOUSE) {
+          MEVENT ev{};
+          (void)getmouse(&ev);
+          continue;
+        }
+        if (r != KEY_CODE_YES && ch == kCtrlC) {
+          RequestTermination(SIGINT);
+          continue;
+        }
+        dropped = true;
+        continue;
+      }
+      if (r == KEY_CODE_YES) {
+        if (ch == KEY_MOUSE) {
+          if (TakeMouse()) {
+            // One change of the buttons per poll, so the program sees every press and release.
+            inputLeft_ = true;
+            break;
+          }
+        } else {
+          PushCursesKey(static_cast<int>(ch));
+        }
+      } else {
+        PushCharacterKey(ch);
+      }
     }
+    if (dropped) beep();
+    return any;
   }
 
-  static void PushKeyCode(int key) {
-    switch (key) {
-      case KEY_UP: PushExtendedKey(scan::kUp); break;
-      case KEY_DOWN: PushExtendedKey(scan::kDown); break;
-      case KEY_LEFT: PushExtendedKey(scan::kLeft); break;
-      case KEY_RIGHT: PushExtendedKey(scan::kRight); break;
-      case KEY_HOME: PushExtendedKey(scan::kHome); break;
-      case KEY_END: PushExtendedKey(scan::kEnd); break;
-      case KEY_PPAGE: PushExtendedKey(scan::kPageUp); break;
-      case KEY_NPAGE: PushExtendedKey(scan::kPageDown); break;
-      case KEY_IC: PushExtendedKey(scan::kInsert); break;
-      case KEY_DC: PushExtendedKey(scan::kDelete); break;
-      case KEY_BTAB: PushExtendedKey(scan::kShiftTab); break;
-      case KEY_BACKSPACE: PushKey(8, scan::kBackspace); break;
-      case KEY_ENTER: PushKey(13, scan::kEnter); break;
-      default:
-        if (key >= KEY_F(1) && key <= KEY_F(10)) {
-          PushExtendedKey(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
-        }
-        // Keys with no PC equivalent (F11, F12, keypad extras, …) are dropped.
-        break;
+  void Present(bool idle) override {
+    if (!screen_) return;
+    const uint64_t now = NowMs();
+    if (!idle && now - lastPresentMs_ < 15) return;
+    lastPresentMs_ = now;
+    if (TooSmall()) {
+      if (!tooSmall_ || !shownValid_) ShowTooSmall();
+      tooSmall_ = true;
+      shownValid_ = true;
+      return;
     }
+    if (tooSmall_ || !shownValid_) {
+      erase();
+      clearok(curscr, TRUE);
+      tooSmall_ = false;
+      for (auto& row : shown_) {
+        for (auto& c : row) c = CellLook{0, 0xFF, true};
+      }
+    }
+    const uint8_t* memory = RealPointer(TextSegment(), 0);
+    // The program's pointer is drawn only once the terminal has reported one, where it was last
+    // reported: until then the terminal shows its own.
+    const bool pointerShown = mouseSeen_ && MousePointerShown();
+    bool changed = !shownValid_;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        CellLook look{memory[(r * 80 + c) * 2], memory[(r * 80 + c) * 2 + 1],
+                      pointerShown && r == pointerRow_ && c == pointerCol_};
+        if (!(look == shown_[r][c])) {
+          DrawCell(r, c, look);
+          shown_[r][c] = look;
+          changed = true;
+        }
+      }
+    }
+    shownValid_ = true;
+    const int location = CrtcCursorLocation();
+    const bool inside = location >= 0 && location < 80 * 25;
+    const bool cursorOn = CursorShown() && inside;
+    const int wantState = cursorOn ? (BlockCursor() ? 2 : 1) : 0;
+    const int row = inside ? location / 80 : 0, col = inside ? location % 80 : 0;
+    if (row != cursorRow_ || col != cursorCol_) changed = true;
+    if (wantState != cursorState_) {
+      curs_set(wantState);
+      cursorState_ = wantState;
+      changed = true;
+    }
+    if (!changed) return;
+    // The terminal's cursor goes back to the program's, shown or not, after cells were drawn.
+    move(row, col);
+    cursorRow_ = row;
+    cursorCol_ = col;
+    refresh();
+  }
+
+ private:
+  int inFd_, outFd_;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  bool utf8_ = true;
+  bool sixteen_ = false;
+  CellLook shown_[25][80];
+  bool shownValid_ = false;
+  bool tooSmall_ = false;
+  int cursorState_ = -1;  // curs_set value last given
+  int cursorRow_ = -1, cursorCol_ = -1;
+  uint64_t lastPresentMs_ = 0;
+  int buttons_ = 0;
+  int pendingRelease_ = 0;  // buttons of a click whose release the next poll gives
+  bool inputLeft_ = false;  // input was left for the next poll
+  bool mouseSeen_ = false;
+  int pointerRow_ = 0, pointerCol_ = 0;
+  bool resizeAsked_ = false;
+  int oldRows_ = 0, oldCols_ = 0, askedRows_ = 0, askedCols_ = 0;
+
+  static bool TooSmall() { return LINES < 25 || COLS < 80; }
+
+  void WriteOut(const char* s) {
+    std::fputs(s, out_);
+    std::fflush(out_);
+  }
+
+  void CloseFiles() {
+    if (in_) std::fclose(in_);
+    if (out_) std::fclose(out_);
+    in_ = out_ = nullptr;
+  }
+
+  // A terminal too small is first asked to become large enough (many honour the request).
+  void AskForRoom() {
+    if (!TooSmall()) return;
+    oldRows_ = LINES;
+    oldCols_ = COLS;
+    askedRows_ = LINES < 25 ? 25 : LINES;
+    askedCols_ = COLS < 80 ? 80 : COLS;
+    char ask[32];
+    std::snprintf(ask, sizeof ask, "\033[8;%d;%dt", askedRows_, askedCols_);
+    WriteOut(ask);
+    resizeAsked_ = true;
+  }
+
+  // Takes one mouse event into the driver; true when the buttons changed.
+  bool TakeMouse() {
+    MEVENT ev{};
+    if (getmouse(&ev) != OK) return false;
+    const mmask_t b = ev.bstate;
+    const int before = buttons_;
+    if (b & BUTTON1_PRESSED) buttons_ |= 1;
+    if (b & BUTTON1_RELEASED) buttons_ &= ~1;
+    if (b & BUTTON3_PRESSED) buttons_ |= 2;
+    if (b & BUTTON3_RELEASED) buttons_ &= ~2;
+    // A whole click in one event: the press now, the release at the next poll.
+    constexpr mmask_t kClick1 = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+    constexpr mmask_t kClick3 = BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
+    if (b & kClick1) pendingRelease_ |= 1;
+    if (b & kClick3) pendingRelease_ |= 2;
+    buttons_ |= pendingRelease_;
+    pointerCol_ = ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x);
+    pointerRow_ = ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y);
+    mouseSeen_ = true;
+    MouseHostInput(pointerCol_ * 8, pointerRow_ * 8, buttons_);
+    return buttons_ != before || pendingRelease_ != 0;
   }
 
   static void PushCharacterKey(wint_t ch) {
@@ -169,29 +370,6 @@ class TerminalFrontEnd final : public FrontEnd {
     const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
     if (byte < 0) return;  // no such character in code page 437
     PushCharacter(static_cast<uint8_t>(byte));
-  }
-
-  bool PollInput(uint64_t) override {
-    if (!screen) return false;
-    bool any = false;
-    wint_t ch = 0;
-    for (int guard = 0; guard < 4096; ++guard) {
-      const int r = wget_wch(stdscr, &ch);
-      if (r == ERR) break;
-      any = true;
-      if (r == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-          shownValid = false;
-        } else if (ch == KEY_MOUSE) {
-          TakeMouse();
-        } else {
-          PushKeyCode(static_cast<int>(ch));
-        }
-      } else {
-        PushCharacterKey(ch);
-      }
-    }
-    return any;
   }
 
   void DrawCell(int row, int col, const CellLook& look) {
@@ -214,14 +392,24 @@ class TerminalFrontEnd final : public FrontEnd {
       if (bg & 8) extra |= A_BLINK;
       bg &= 7;
     }
-    if (!sixteen) {
+    if (!sixteen_) {
       if (fg & 8) extra |= A_BOLD;
       fg &= 7;
       bg &= 7;
     }
     int pair = 0;
-    if (has_colors()) pair = alloc_pair(CursesColour(fg, sixteen), CursesColour(bg, sixteen));
+    if (has_colors()) pair = alloc_pair(CursesColour(fg, sixteen_), CursesColour(bg, sixteen_));
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(look.ch)), 0};
+    if (!utf8_) {
+      // No UTF-8: the terminal's line-drawing set where it has the shape, else ASCII.
+      const NarrowGlyph glyph = Cp437ToNarrow(look.ch);
+      if (glyph.lineDrawing) {
+        text[0] = static_cast<wchar_t>(glyph.lineDrawing);
+        extra |= A_ALTCHARSET;
+      } else {
+        text[0] = static_cast<wchar_t>(static_cast<unsigned char>(glyph.ascii));
+      }
+    }
     cchar_t cell{};
     setcchar(&cell, text, extra, static_cast<short>(pair > 0 ? pair : 0), nullptr);
     mvadd_wch(row, col, &cell);
@@ -229,86 +417,36 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void ShowTooSmall() {
     erase();
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "kvt needs a terminal of at least 80 x 25; this one is %d x %d. Please make it "
-                  "larger.",
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "kvt needs a terminal of at least 80 x 25; this one is %d x %d. Make the window "
+                  "larger (in xterm-like terminals: resize -s 25 80). Keys are not taken until "
+                  "then; Ctrl+C ends kvt.",
                   COLS, LINES);
-    mvaddnstr(0, 0, line, COLS);
+    int row = 0;
+    for (const std::string& line : WrapWords(text, COLS)) {
+      if (row >= LINES) break;
+      mvaddnstr(row++, 0, line.c_str(), COLS);
+    }
     curs_set(0);
-    cursorState = 0;
-    refresh();
-  }
-
-  void Present(bool idle) override {
-    if (!screen) return;
-    const uint64_t now = NowMs();
-    if (!idle && now - lastPresentMs < 15) return;
-    lastPresentMs = now;
-    if (LINES < 25 || COLS < 80) {
-      if (!tooSmall || !shownValid) ShowTooSmall();
-      tooSmall = true;
-      shownValid = true;
-      return;
-    }
-    if (tooSmall || !shownValid) {
-      erase();
-      clearok(curscr, TRUE);
-      tooSmall = false;
-      for (auto& row : shown) {
-        for (auto& c : row) c = CellLook{0, 0xFF, true};
-      }
-    }
-    const uint8_t* memory = RealPointer(TextSegment(), 0);
-    const MouseDriverState& mouse = MouseDriver();
-    const bool pointerShown = MousePointerShown();
-    const int pointerRow = mouse.y / 8, pointerCol = mouse.x / 8;
-    bool changed = !shownValid;
-    for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) {
-        CellLook look{memory[(r * 80 + c) * 2], memory[(r * 80 + c) * 2 + 1],
-                      pointerShown && r == pointerRow && c == pointerCol};
-        if (!(look == shown[r][c])) {
-          DrawCell(r, c, look);
-          shown[r][c] = look;
-          changed = true;
-        }
-      }
-    }
-    shownValid = true;
-    const int location = CrtcCursorLocation();
-    const bool cursorOn = CursorShown() && location < 80 * 25;
-    const int wantState = cursorOn ? (BlockCursor() ? 2 : 1) : 0;
-    const int row = location / 80, col = location % 80;
-    if (cursorOn && (row != cursorRow || col != cursorCol)) changed = true;
-    if (wantState != cursorState) {
-      curs_set(wantState);
-      cursorState = wantState;
-      changed = true;
-    }
-    if (!changed) return;
-    if (cursorOn) {
-      move(row, col);
-      cursorRow = row;
-      cursorCol = col;
-    }
+    cursorState_ = 0;
     refresh();
   }
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(std::string* error) {
-  auto fe = std::make_unique<TerminalFrontEnd>();
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(int inFd, int outFd, std::string* error) {
+  auto fe = std::make_unique<TerminalFrontEnd>(inFd, outFd);
   if (!fe->Start(error)) return nullptr;
   return fe;
 }
 
 void EmergencyTerminalRestore() {
   if (!gTerminalTaken) return;
-  WriteRaw(kMouseOff);
-  WriteRaw("\033[0m\033[?25h\033[?1049l\r\n");
-  if (gTermiosSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+  WriteRaw(gTerminalFd, kMouseOff);
+  WriteRaw(gTerminalFd, "\033[0m\033[?25h\033[?1049l\r\n");
+  if (gTermiosSaved) tcsetattr(gTerminalFd, TCSANOW, &gSavedTermios);
 }
 
 }  // namespace pc

@@ -8,8 +8,8 @@
 
 namespace pc {
 
-// null with a reason when standard input and output are no terminal that ncurses can drive.
-std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(std::string* error);
+// null with a reason when inFd and outFd are no terminal that ncurses can drive.
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(int inFd, int outFd, std::string* error);
 
 // Async-signal-safe: puts the terminal back into the state it had before (for a crash).
 void EmergencyTerminalRestore();

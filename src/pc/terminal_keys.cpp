@@ -1,0 +1,68 @@
+#include "pc/terminal_keys.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+
+#include <cstdint>
+
+#include "pc/keyboard.h"
+
+namespace pc {
+namespace {
+
+struct KeySpelling {
+  const char* sequence;
+  int key;
+};
+
+constexpr KeySpelling kSpellings[] = {
+    // Home and End: VT220 and tmux/PuTTY (1~ 4~), rxvt (7~ 8~), xterm normal and application mode.
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END}, {"\033[8~", KEY_END}, {"\033[F", KEY_END}, {"\033OF", KEY_END},
+    {"\033[2~", KEY_IC}, {"\033[3~", KEY_DC}, {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    // Arrows in normal and application cursor mode.
+    {"\033[A", KEY_UP}, {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP}, {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+    {"\033[Z", KEY_BTAB}, {"\033OM", KEY_ENTER},
+    // F1-F4: xterm (OP-OS), VT220/rxvt (11~-14~), the Linux console ([[A-[[E with F5).
+    {"\033OP", KEY_F(1)}, {"\033OQ", KEY_F(2)}, {"\033OR", KEY_F(3)}, {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)}, {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)}, {"\033[[E", KEY_F(5)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},
+    {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)},
+};
+
+}  // namespace
+
+void DefineCommonKeySpellings() {
+  for (const KeySpelling& s : kSpellings) define_key(s.sequence, s.key);
+}
+
+void PushCursesKey(int key) {
+  switch (key) {
+    case KEY_UP: PushExtendedKey(scan::kUp); break;
+    case KEY_DOWN: PushExtendedKey(scan::kDown); break;
+    case KEY_LEFT: PushExtendedKey(scan::kLeft); break;
+    case KEY_RIGHT: PushExtendedKey(scan::kRight); break;
+    case KEY_HOME: PushExtendedKey(scan::kHome); break;
+    case KEY_END: PushExtendedKey(scan::kEnd); break;
+    case KEY_PPAGE: PushExtendedKey(scan::kPageUp); break;
+    case KEY_NPAGE: PushExtendedKey(scan::kPageDown); break;
+    case KEY_IC: PushExtendedKey(scan::kInsert); break;
+    case KEY_DC: PushExtendedKey(scan::kDelete); break;
+    case KEY_BTAB: PushExtendedKey(scan::kShiftTab); break;
+    case KEY_BACKSPACE: PushKey(8, scan::kBackspace); break;
+    case KEY_ENTER: PushKey(13, scan::kEnter); break;
+    default:
+      if (key >= KEY_F(1) && key <= KEY_F(10)) {
+        PushExtendedKey(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
+      }
+      // Keys with no PC equivalent (F11, F12, keypad extras, …) are dropped.
+      break;
+  }
+}
+
+}  // namespace pc
