@@ -4,6 +4,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 
 #include "pc/clock.h"
 #include "pc/cp437.h"
@@ -34,6 +36,17 @@ termios gSavedTermios{};
 volatile std::sig_atomic_t gTermiosSaved = 0;
 volatile std::sig_atomic_t gTerminalTaken = 0;
 int gTerminalFd = STDOUT_FILENO;  // where the emergency restore writes
+
+// A window-size change, seen before curses takes note of it (curses' own handler is chained).
+volatile std::sig_atomic_t gWindowChanged = 0;
+struct sigaction gCursesWinch {};
+
+void OnWindowChange(int sig) {
+  gWindowChanged = 1;
+  if (gCursesWinch.sa_handler != SIG_DFL && gCursesWinch.sa_handler != SIG_IGN) {
+    gCursesWinch.sa_handler(sig);
+  }
+}
 
 constexpr char kMouseOn[] = "\033[?1003h";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
@@ -125,6 +138,11 @@ class TerminalFrontEnd final : public FrontEnd {
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
     mouseinterval(0);
     WriteOut(kMouseOn);
+    struct sigaction winch {};
+    winch.sa_handler = OnWindowChange;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, &gCursesWinch);
     AskForRoom();
     return true;
   }
@@ -155,6 +173,7 @@ class TerminalFrontEnd final : public FrontEnd {
     delscreen(screen_);
     screen_ = nullptr;
     gTerminalTaken = 0;
+    sigaction(SIGWINCH, &gCursesWinch, nullptr);
     CloseFiles();
   }
 
@@ -191,6 +210,16 @@ class TerminalFrontEnd final : public FrontEnd {
       inputLeft_ = true;
       return true;
     }
+    if (gWindowChanged) {
+      // Before any key is read: whether it may act depends on the new size.
+      gWindowChanged = 0;
+      winsize ws{};
+      if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+          (ws.ws_row != LINES || ws.ws_col != COLS)) {
+        resizeterm(ws.ws_row, ws.ws_col);
+      }
+    }
+    if (!mouseEvents_.empty() && TakeMouseEvents()) return true;
     bool any = false, dropped = false;
     wint_t ch = 0;
     for (int guard = 0; guard < 4096; ++guard) {
@@ -209,7 +238,8 @@ class TerminalFrontEnd final : public FrontEnd {
         // The screen is hidden: nothing typed or clicked may act on it blind.
         if (r == KEY_CODE_YES && ch == KEY_MOUSE) {
           MEVENT ev{};
-          (void)getmouse(&ev);
+          while (getmouse(&ev) == OK) {
+          }
           continue;
         }
         if (r != KEY_CODE_YES && ch == kCtrlC) {
@@ -221,11 +251,7 @@ class TerminalFrontEnd final : public FrontEnd {
       }
       if (r == KEY_CODE_YES) {
         if (ch == KEY_MOUSE) {
-          if (TakeMouse()) {
-            // One change of the buttons per poll, so the program sees every press and release.
-            inputLeft_ = true;
-            break;
-          }
+          if (TakeMouseEvents()) break;
         } else {
           PushCursesKey(static_cast<int>(ch));
         }
@@ -308,6 +334,7 @@ class TerminalFrontEnd final : public FrontEnd {
   int buttons_ = 0;
   int pendingRelease_ = 0;  // buttons of a click whose release the next poll gives
   bool inputLeft_ = false;  // input was left for the next poll
+  std::deque<MEVENT> mouseEvents_;  // taken from curses, not yet given to the driver
   bool mouseSeen_ = false;
   int pointerRow_ = 0, pointerCol_ = 0;
   bool resizeAsked_ = false;
@@ -339,10 +366,27 @@ class TerminalFrontEnd final : public FrontEnd {
     resizeAsked_ = true;
   }
 
-  // Takes one mouse event into the driver; true when the buttons changed.
-  bool TakeMouse() {
+  // Takes the mouse events that arrived into the driver in order, up to the first that changes the
+  // buttons: one change per poll, so the program sees every press and every release. true when
+  // events were left for the next poll.
+  bool TakeMouseEvents() {
+    // curses hands out the newest event first.
+    const size_t queued = mouseEvents_.size();
     MEVENT ev{};
-    if (getmouse(&ev) != OK) return false;
+    while (getmouse(&ev) == OK) mouseEvents_.insert(mouseEvents_.begin() + queued, ev);
+    while (!mouseEvents_.empty()) {
+      const MEVENT next = mouseEvents_.front();
+      mouseEvents_.pop_front();
+      if (TakeMouseEvent(next)) {
+        inputLeft_ = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // One mouse event into the driver; true when the buttons changed.
+  bool TakeMouseEvent(const MEVENT& ev) {
     const mmask_t b = ev.bstate;
     const int before = buttons_;
     if (b & BUTTON1_PRESSED) buttons_ |= 1;

@@ -1,0 +1,353 @@
+// The terminal front end on a real pseudo-terminal: bytes a terminal would send go in, the
+// keyboard ring and the mouse driver (what int 16h and int 33h report) and what curses put on the
+// screen come out.
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "pc/cpu.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
+#include "pc/safe_point.h"
+#include "pc/terminal_glyphs.h"
+#include "pc/video_hardware.h"
+#include "pc/word_wrap.h"
+
+namespace {
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  int master = -1, slave = -1;
+  std::string output;  // everything the front end wrote to the terminal
+
+  void TearDown() override {
+    pc::StopMachine();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+
+  void OpenPty(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  }
+
+  bool StartOn(const char* term, const char* locale, std::string* error) {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", locale, 1);
+    pc::MachineOptions o;
+    o.virtualClock = true;
+    o.terminalIn = slave;
+    o.terminalOut = slave;
+    const bool started = pc::StartMachine(o, error);
+    Drain();
+    return started;
+  }
+
+  void Start(int columns = 80, int rows = 25, const char* locale = "C.UTF-8") {
+    OpenPty(columns, rows);
+    std::string error;
+    ASSERT_TRUE(StartOn("xterm-256color", locale, &error)) << error;
+    Present();
+  }
+
+  void Drain() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // Sends bytes as the terminal would and waits until the program's side can read them.
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd p{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+  }
+
+  // One safe point with the screen brought up to date.
+  void Present() {
+    pc::IdleSafePoint();
+    Drain();
+  }
+
+  static void Poke(int row, int col, uint8_t ch, uint8_t attr) {
+    uint8_t* cell = pc::RealPointer(pc::TextSegment(), static_cast<uint16_t>((row * 80 + col) * 2));
+    cell[0] = ch;
+    cell[1] = attr;
+  }
+
+  static void Mouse(uint16_t function) {
+    pc::CpuRegisters r;
+    r.ax = function;
+    pc::SoftwareInterrupt(0x33, r);
+  }
+
+  // The character and attributes curses believes are on the terminal at a cell.
+  static wchar_t ShownChar(int row, int col, attr_t* attrs = nullptr, short* pair = nullptr) {
+    cchar_t cell{};
+    mvwin_wch(curscr, row, col, &cell);
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t a = 0;
+    short p = 0;
+    getcchar(&cell, text, &a, &p, nullptr);
+    if (attrs) *attrs = a;
+    if (pair) *pair = p;
+    return text[0];
+  }
+
+  static std::string ShownRow(int row) {
+    std::string text;
+    for (int c = 0; c < COLS; ++c) text += static_cast<char>(ShownChar(row, c));
+    return text;
+  }
+
+  static int ShownBackground(int row, int col) {
+    short pair = 0;
+    ShownChar(row, col, nullptr, &pair);
+    int fg = 0, bg = 0;
+    extended_pair_content(pair, &fg, &bg);
+    return bg;
+  }
+};
+
+TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
+  Start();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int button;
+  } cases[] = {
+      {"left, press and release in one write", "\033[<0;11;4M\033[<0;11;4m", 1},
+      {"right, press and release in one write", "\033[<2;21;6M\033[<2;21;6m", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A plain move follows in the same write: it must not act as a drag.
+    Send(c.bytes + "\033[<35;30;9M");
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, c.button);
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, 0);
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, 0);
+    EXPECT_EQ(pc::MouseDriver().x, 29 * 8);
+    EXPECT_EQ(pc::MouseDriver().y, 8 * 8);
+  }
+}
+
+TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
+  Start();
+  struct Case {
+    const char* sequence;
+    uint8_t scanCode;
+  } cases[] = {
+      {"\033[1~", pc::scan::kHome},   {"\033[7~", pc::scan::kHome},   {"\033[H", pc::scan::kHome},
+      {"\033OH", pc::scan::kHome},    {"\033[4~", pc::scan::kEnd},    {"\033[8~", pc::scan::kEnd},
+      {"\033[F", pc::scan::kEnd},     {"\033OF", pc::scan::kEnd},     {"\033[2~", pc::scan::kInsert},
+      {"\033[3~", pc::scan::kDelete}, {"\033[5~", pc::scan::kPageUp}, {"\033[6~", pc::scan::kPageDown},
+      {"\033[A", pc::scan::kUp},      {"\033OB", pc::scan::kDown},    {"\033[C", pc::scan::kRight},
+      {"\033OD", pc::scan::kLeft},    {"\033OP", pc::scan::kF1},      {"\033[11~", pc::scan::kF1},
+      {"\033[[B", 60},                {"\033[15~", 63},               {"\033[21~", pc::scan::kF10},
+      {"\033[Z", pc::scan::kShiftTab},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sequence + 1));
+    Send(std::string(c.sequence) + "x");
+    Present();
+    ASSERT_TRUE(pc::KeyInRing());
+    const uint16_t key = pc::TakeKeyFromRing();
+    EXPECT_EQ(key >> 8, c.scanCode);
+    if (c.scanCode != pc::scan::kShiftTab) {
+      EXPECT_EQ(key & 0xFF, 0);
+    }
+    ASSERT_TRUE(pc::KeyInRing());
+    EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 'x');  // and nothing typed from the sequence
+    EXPECT_FALSE(pc::KeyInRing());
+  }
+}
+
+TEST(TerminalGlyphs, WithoutUtf8LinesUseTheTerminalsSetAndTheRestAscii) {
+  struct Case {
+    uint8_t byte;
+    char lineDrawing;
+    char ascii;
+  } cases[] = {
+      {0xC4, 'q', '-'}, {0xCD, 'q', '-'}, {0xB3, 'x', '|'}, {0xBA, 'x', '|'}, {0xDA, 'l', '+'},
+      {0xC9, 'l', '+'}, {0xBF, 'k', '+'}, {0xBC, 'j', '+'}, {0xC0, 'm', '+'}, {0xC3, 't', '+'},
+      {0xB9, 'u', '+'}, {0xC2, 'w', '+'}, {0xCA, 'v', '+'}, {0xC5, 'n', '+'}, {0xD8, 'n', '+'},
+      {0xB0, 'a', ':'}, {0xB2, 'a', '%'}, {0xDB, '0', '#'}, {0xDF, '0', '#'}, {0x10, '+', '>'},
+      {0x11, ',', '<'}, {0x1E, '-', '^'}, {0x1F, '.', 'v'}, {0x1B, ',', '<'}, {0xF8, 'f', 'o'},
+      {0xF1, 'g', '+'}, {0x07, '~', 'o'}, {0x9C, '}', 'L'}, {0x82, 0, 'e'},   {0x87, 0, 'c'},
+      {0xA5, 0, 'N'},   {0xE1, 0, 'B'},   {'A', 0, 'A'},    {' ', 0, ' '},    {0x00, 0, ' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    const pc::NarrowGlyph g = pc::Cp437ToNarrow(c.byte);
+    EXPECT_EQ(g.lineDrawing, c.lineDrawing);
+    EXPECT_EQ(g.ascii, c.ascii);
+  }
+  // Never a blank where a glyph stood: only the three blank characters draw as a blank.
+  for (int b = 0; b < 256; ++b) {
+    const pc::NarrowGlyph g = pc::Cp437ToNarrow(static_cast<uint8_t>(b));
+    EXPECT_TRUE(g.ascii >= 0x20 && g.ascii < 0x7F) << b;
+    if (b != 0x00 && b != 0x20 && b != 0xFF) {
+      EXPECT_NE(g.ascii, ' ') << b;
+    }
+  }
+}
+
+TEST_F(TerminalTest, UnderTheCLocaleFramesAreDrawnWithTheLineDrawingSet) {
+  Start(80, 25, "C");
+  Poke(2, 3, 0xC9, 0x1F);  // ╔
+  Poke(2, 4, 0xCD, 0x1F);  // ═
+  Poke(2, 5, 0x82, 0x1F);  // é
+  Present();
+  attr_t attrs = 0;
+  EXPECT_EQ(ShownChar(2, 3, &attrs), L'l');
+  EXPECT_TRUE(attrs & A_ALTCHARSET);
+  EXPECT_EQ(ShownChar(2, 4, &attrs), L'q');
+  EXPECT_TRUE(attrs & A_ALTCHARSET);
+  EXPECT_EQ(ShownChar(2, 5, &attrs), L'e');
+  EXPECT_FALSE(attrs & A_ALTCHARSET);
+}
+
+TEST_F(TerminalTest, UnderUtf8FramesAreTheirUnicodeCharacters) {
+  Start();
+  Poke(2, 3, 0xC9, 0x1F);
+  Present();
+  attr_t attrs = 0;
+  EXPECT_EQ(ShownChar(2, 3, &attrs), L'\u2554');
+  EXPECT_FALSE(attrs & A_ALTCHARSET);
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefusedAndLeftAsItWas) {
+  OpenPty(80, 25);
+  termios before{};
+  tcgetattr(slave, &before);
+  std::string error;
+  EXPECT_FALSE(StartOn("dumb", "C.UTF-8", &error));
+  EXPECT_NE(error.find("\"dumb\" cannot place the cursor"), std::string::npos) << error;
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+}
+
+TEST_F(TerminalTest, TooSmallAsksForRoomWrapsItsMessageAndHoldsKeysBack) {
+  Start(80, 24);
+  EXPECT_NE(output.find("\033[8;25;80t"), std::string::npos) << "the window-size request";
+  std::string message;
+  for (int r = 0; r < 4; ++r) message += ShownRow(r) + "\n";
+  EXPECT_NE(message.find("at least 80 x 25; this one is 80 x 24."), std::string::npos) << message;
+  EXPECT_NE(message.find("resize -s 25 80"), std::string::npos) << message;
+  EXPECT_NE(message.find("Ctrl+C"), std::string::npos) << message;
+
+  // Keys and clicks are not acted on blind: they are dropped with a tone.
+  output.clear();
+  Send("q\033[<0;5;5M");
+  Present();
+  EXPECT_FALSE(pc::KeyInRing());
+  EXPECT_EQ(pc::MouseDriver().buttons, 0);
+  EXPECT_NE(output.find('\a'), std::string::npos);
+
+  // Made larger: the screen shows and keys reach the program again.
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ioctl(master, TIOCSWINSZ, &ws);
+  raise(SIGWINCH);
+  Send("q");
+  Present();
+  ASSERT_TRUE(pc::KeyInRing());
+  EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 'q');
+  EXPECT_EQ(ShownRow(0).find("at least"), std::string::npos);
+
+  // The program changed the size, so it gives the old one back at exit.
+  output.clear();
+  pc::StopMachine();
+  Drain();
+  EXPECT_NE(output.find("\033[8;24;80t"), std::string::npos);
+}
+
+TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileTheScreenIsHidden) {
+  Start();
+  Send("\003");
+  Present();
+  ASSERT_TRUE(pc::KeyInRing());
+  EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 3);  // a key of the program while it shows
+  pc::StopMachine();
+  close(master);
+  close(slave);
+  master = slave = -1;
+  EXPECT_EXIT(
+      {
+        Start(80, 24);
+        Send("\003");
+        for (int i = 0; i < 5; ++i) Present();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST_F(TerminalTest, ThePointerIsDrawnOnlyWhereTheTerminalReportedIt) {
+  Start();
+  Mouse(1);  // show the pointer
+  ASSERT_TRUE(pc::MousePointerShown());
+  for (int r = 0; r < 25; ++r) Poke(r, 0, ' ', 0x07);
+  Present();
+  EXPECT_EQ(ShownBackground(0, 0), COLOR_BLACK);
+  EXPECT_EQ(ShownBackground(1, 0), COLOR_BLACK);
+  Send("\033[<35;11;4M");  // the pointer moved to row 3, column 10
+  Present();
+  EXPECT_EQ(ShownBackground(3, 10), COLOR_WHITE);
+  EXPECT_EQ(ShownBackground(0, 0), COLOR_BLACK);
+}
+
+TEST_F(TerminalTest, TheHiddenCursorStaysWhereTheProgramPutItWhenCellsChange) {
+  Start();
+  pc::CpuRegisters r;
+  r.ax = 0x0200;  // cursor to row 12, column 40
+  r.dx = (12 << 8) | 40;
+  pc::SoftwareInterrupt(0x10, r);
+  Present();
+  Poke(0, 70, '1', 0x0E);  // the clock line changes
+  Poke(0, 71, '2', 0x0E);
+  output.clear();
+  Present();
+  EXPECT_EQ(ShownChar(0, 71), L'2');
+  // After the cells, the terminal's cursor is sent back to row 12, column 40 (1-based 13;41).
+  const size_t cells = output.find("12");
+  ASSERT_NE(cells, std::string::npos) << output;
+  EXPECT_NE(output.find("\033[13;41H", cells), std::string::npos) << output;
+}
+
+TEST(WordWrap, BreaksBetweenWordsAndCutsOnlyAWordWiderThanALine) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(pc::WrapWords("one two three", 7), (Lines{"one two", "three"}));
+  EXPECT_EQ(pc::WrapWords("one two three", 80), (Lines{"one two three"}));
+  EXPECT_EQ(pc::WrapWords("  spaced   out  ", 20), (Lines{"spaced out"}));
+  EXPECT_EQ(pc::WrapWords("abcdefghij xy", 4), (Lines{"abcd", "efgh", "ij", "xy"}));
+  EXPECT_EQ(pc::WrapWords("", 10), (Lines{""}));
+}
+
+}  // namespace
