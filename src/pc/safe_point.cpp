@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <vector>
 
@@ -88,14 +89,18 @@ int64_t NextDue(int64_t limit) {
 void HostWait(int64_t ms) {
   if (ms <= 0) return;
   std::vector<pollfd> fds;
-  if (FrontEnd* fe = CurrentFrontEnd()) {
-    if (fe->InputFd() >= 0) fds.push_back({fe->InputFd(), POLLIN, 0});
-  }
+  const bool terminal = CurrentFrontEnd() && CurrentFrontEnd()->InputFd() >= 0;
+  if (terminal) fds.push_back({CurrentFrontEnd()->InputFd(), POLLIN, 0});
   for (SafePointClient* c : Clients()) {
     if (c->PollFd() >= 0) fds.push_back({c->PollFd(), c->PollEvents(), 0});
   }
   const int r = poll(fds.data(), fds.size(), static_cast<int>(ms));
-  (void)r;  // EINTR (a signal) just ends the wait; the next safe point checks for termination
+  // EINTR (a signal) just ends the wait; the next safe point checks for termination.
+  if (r > 0 && terminal && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // The terminal is gone (its window closed without a SIGHUP reaching us): end as SIGHUP would,
+    // instead of waking at once for ever.
+    RequestTermination(SIGHUP);
+  }
 }
 
 }  // namespace

@@ -309,6 +309,25 @@ TEST_F(TerminalTest, CtrlCEndsTheProgramOnlyWhileTheScreenIsHidden) {
       ::testing::KilledBySignal(SIGINT), "");
 }
 
+TEST_F(TerminalTest, ATerminalThatGoesAwayEndsTheProgramAsAHangUpWould) {
+  EXPECT_EXIT(
+      {
+        // Opened here, so that no other process holds the terminal's side open.
+        OpenPty(80, 25);
+        setenv("TERM", "xterm-256color", 1);
+        pc::MachineOptions o;  // the host clock: idle safe points wait in poll()
+        o.terminalIn = slave;
+        o.terminalOut = slave;
+        std::string error;
+        if (!pc::StartMachine(o, &error)) std::exit(3);
+        close(master);  // the terminal's window closes; no SIGHUP reaches this process
+        master = -1;
+        for (int i = 0; i < 1000; ++i) pc::IdleSafePoint();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+}
+
 TEST_F(TerminalTest, ThePointerIsDrawnOnlyWhereTheTerminalReportedIt) {
   Start();
   Mouse(1);  // show the pointer
