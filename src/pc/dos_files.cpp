@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/cp437.h"
 #include "pc/critical_error.h"
 
 namespace pc {
@@ -124,6 +125,38 @@ int CheckPath(const char* path) {
   return DOS_OK;
 }
 
+// The host's spelling of one part of a path, in the directory `directory` (the host path up to
+// the part: empty, or ending with "/"). A part with "?" that names nothing as it is spelt is the
+// one entry of the directory that shows as it, when there is exactly one.
+std::string HostPart(const std::string& directory, const std::string& part) {
+  std::string spelt = Cp437ToUtf8(part);
+  if (part.find('?') == std::string::npos) return spelt;
+  struct stat st;
+  if (lstat((directory + spelt).c_str(), &st) == 0) return spelt;
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (!stream) return spelt;
+  std::string match;
+  int matches = 0;
+  while (const dirent* entry = readdir(stream)) {
+    if (Utf8ToCp437(entry->d_name) == part && ++matches == 1) match = entry->d_name;
+  }
+  closedir(stream);
+  return matches == 1 ? match : spelt;
+}
+
+// The host path of a path the program holds in code page 437, part by part.
+std::string HostPath(const std::string& path) {
+  std::string host;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    host += HostPart(host, path.substr(start, slash - start));
+    if (slash == std::string::npos) return host;
+    host += '/';
+    start = slash + 1;
+  }
+}
+
 OpenFile* FreeSlot(FileHandle* handle) {
   for (int i = 0; i < DOS_HANDLE_COUNT; ++i) {
     if (!gFiles[i].used) {
@@ -210,27 +243,29 @@ int Commit(OpenFile& file) {
 
 }  // namespace
 
-int FileExists(const char* path) {
-  if (CheckPath(path) != DOS_OK) return 0;
+int FileExists(const char* name) {
+  if (CheckPath(name) != DOS_OK) return 0;
+  const std::string path = HostPath(name);
   struct stat st;
-  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-int CreateFile(const char* path, FileHandle* handle) {
-  if (int error = CheckPath(path)) return error;
+int CreateFile(const char* name, FileHandle* handle) {
+  if (int error = CheckPath(name)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
 
+  const std::string path = HostPath(name);
   std::string target = path;
   mode_t mode = NewFileMode();
   struct stat old;
   bool replacing = false;
-  if (stat(path, &old) == 0) {
+  if (stat(path.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) return DOS_ACCESS_DENIED;
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DOS_ACCESS_DENIED;
-    if (access(path, W_OK) != 0) return DosError(errno, ACCESS_WRITE, target);
+    if (access(path.c_str(), W_OK) != 0) return DosError(errno, ACCESS_WRITE, target);
     // Through a symbolic link the file it names is replaced, not the link.
-    if (char* real = realpath(path, nullptr)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
       target = real;
       std::free(real);
     }
@@ -258,13 +293,14 @@ int CreateFile(const char* path, FileHandle* handle) {
   return DOS_OK;
 }
 
-int OpenFileRead(const char* path, FileHandle* handle) {
-  if (int error = CheckPath(path)) return error;
+int OpenFileRead(const char* name, FileHandle* handle) {
+  if (int error = CheckPath(name)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
+  const std::string path = HostPath(name);
   if (Faulted(FILE_STEP_OPEN)) return DosError(errno, ACCESS_READ, path);
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosError(errno, ACCESS_READ, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -370,7 +406,7 @@ int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) 
   const size_t slash = text.rfind('/');
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
-                                                           : text.substr(0, slash);
+                                                           : HostPath(text.substr(0, slash));
   const std::string namePattern = slash == std::string::npos ? text : text.substr(slash + 1);
   if (directory.size() >= sizeof search->directory ||
       namePattern.size() >= sizeof search->pattern) {
@@ -393,13 +429,14 @@ int FindNext(DirectorySearch* search) {
   if (!stream) return DOS_NO_MORE_FILES;
   const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
   while (const dirent* entry = readdir(stream)) {
-    if (!MatchesPattern(search->pattern, entry->d_name)) continue;
-    if (std::strlen(entry->d_name) >= sizeof search->name) continue;
+    const std::string shown = Utf8ToCp437(entry->d_name);
+    if (!MatchesPattern(search->pattern, shown.c_str())) continue;
+    if (shown.size() >= sizeof search->name) continue;
     struct stat st;
     if (fstatat(dirfd(stream), entry->d_name, &st, 0) != 0) continue;  // gone, or a broken link
     const uint8_t attribute = AttributesOf(entry->d_name, st, dirfd(stream));
     if (attribute & special & ~search->attributeMask) continue;
-    std::strcpy(search->name, entry->d_name);
+    std::memcpy(search->name, shown.c_str(), shown.size() + 1);
     search->attribute = attribute;
     search->size = static_cast<uint64_t>(st.st_size);
     return DOS_OK;
@@ -415,10 +452,12 @@ void EndSearch(DirectorySearch* search) {
 
 int GetWorkingDirectory(char* buffer, size_t size) {
   if (size == 0) return DOS_PATH_NOT_FOUND;
-  if (!getcwd(buffer, size) || buffer[0] != '/') {
-    buffer[0] = '\0';
-    return DOS_PATH_NOT_FOUND;
-  }
+  buffer[0] = '\0';
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host) || host[0] != '/') return DOS_PATH_NOT_FOUND;
+  const std::string shown = Utf8ToCp437(host);
+  if (shown.size() >= size) return DOS_PATH_NOT_FOUND;
+  std::memcpy(buffer, shown.c_str(), shown.size() + 1);
   return DOS_OK;
 }
 

@@ -9,6 +9,13 @@
 // are taken literally, except in the last part of a search pattern, where "*" and "?" are
 // wildcards and letters match in either case.
 //
+// The program holds names and paths in code page 437, the host spells them in UTF-8: a path
+// given is converted for the host, and a name or path given back (a search's entry, the working
+// directory) is in code page 437, with "?" for each character the code page lacks (and each
+// byte that is not UTF-8). So what the program shows can be given back: a part of a path with
+// "?" that names no entry as it is spelt is taken as the entry of its directory that shows as it,
+// when exactly one does (otherwise as it is spelt, "?" and all).
+//
 // Writing never tears a file: CreateFile writes into a hidden temporary file beside the target
 // (".name.XXXXXX"), and CloseFile syncs it and renames it over the name, with the old file's
 // permissions (or 0644 under the umask). Until then the old file stays as it was; an error at
@@ -82,22 +89,22 @@ int DiscardFile(FileHandle handle);
 
 // A directory search. The record carries the last entry found and the search's own state.
 struct DirectorySearch {
-  char name[DOS_NAME_SIZE];  // the entry's name as the directory spells it
+  char name[DOS_NAME_SIZE];  // the entry's name as the directory spells it, in code page 437
   uint8_t attribute;
   uint64_t size;
   // The search's state: the open directory, what is searched for.
   void* stream;
   uint8_t attributeMask;
-  char pattern[DOS_NAME_SIZE];
-  char directory[4096];
+  char pattern[DOS_NAME_SIZE];  // code page 437, matched against the names as they show
+  char directory[4096];         // the host's path
 };
 
 // Finds the first entry of the pattern's directory (up to its last "/"; the working directory
-// without one) whose name matches the pattern's last part and whose attributes are allowed: an
-// entry with the hidden, system or directory attribute is found only when attributes has that bit
-// too (read-only and archive entries are always found; there are no volume labels).
-// DOS_NO_MORE_FILES when nothing matches, DOS_PATH_NOT_FOUND for a missing directory. The search
-// stays open until FindNext answers an error or EndSearch is called.
+// without one) whose name (in code page 437) matches the pattern's last part and whose attributes
+// are allowed: an entry with the hidden, system or directory attribute is found only when
+// attributes has that bit too (read-only and archive entries are always found; there are no volume
+// labels). DOS_NO_MORE_FILES when nothing matches, DOS_PATH_NOT_FOUND for a missing directory. The
+// search stays open until FindNext answers an error or EndSearch is called.
 int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search);
 int FindNext(DirectorySearch* search);
 // Ends a search before its end (nothing happens for one that is over).

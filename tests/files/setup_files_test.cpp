@@ -74,6 +74,7 @@ TEST_F(SetupFilesTest, TypedNames) {
       {"\r", {}},
       {"site\x1b", {}},
       {"abcdefghij\r", {"abcdefgh.cfg"}},  // the field takes 8 characters
+      {"caf\x82\r", {"caf\xC3\xA9.cfg"}},  // "café" on the disk in UTF-8
   };
   for (const auto& c : cases) {
     TempDir fresh;
@@ -233,6 +234,32 @@ TEST_F(SetupFilesTest, OpenSetupListsSetupFilesAndLoadsTheChosenOne) {
   EXPECT_EQ(probe::Pending(), 0);
   EXPECT_EQ(ImageNow(), chosen);
   EXPECT_EQ(PendingKeys(), "f");
+}
+
+// Host names in the list as code page 437 shows them ("?" for what it lacks), and the file picked
+// is the one loaded.
+TEST_F(SetupFilesTest, OpenSetupListsHostNamesInTheCodePageAndLoadsThem) {
+  const struct {
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"\xC3\xA9t\xC3\xA9.cfg", "\x82t\x82.cfg   "},   // "été.cfg"
+      {"\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg    "},  // Japanese
+  };
+  const std::string chosen = PatternBytes(1870);
+  for (const auto& c : cases) {
+    TempDir fresh;
+    UsePath("", fresh.path() + "/");
+    WriteFile(fresh / c.host, chosen);
+    DeviceImage = StartUpImage();
+    probe::Start();
+    probe::At(600, [&] { EXPECT_EQ(Text(4, 31, 10), c.shown); });
+    probe::Type(700, "\r");
+    OpenSetupCommand();
+    EXPECT_EQ(probe::Pending(), 0);
+    EXPECT_EQ(ImageNow(), chosen) << c.host;
+    EXPECT_EQ(PendingKeys(), "f");
+  }
 }
 
 TEST_F(SetupFilesTest, A54ByteFileReplacesOnlySystemParams) {

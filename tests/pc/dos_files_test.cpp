@@ -42,6 +42,20 @@ class DosFilesTest : public HeadlessTest {
     return writeResult ? writeResult : closeResult;
   }
 
+  // Opens, reads the whole file and closes: the open's result; the bytes in text.
+  static int Load(const std::string& path, std::string* text) {
+    text->clear();
+    FileHandle handle = 0;
+    if (int error = OpenFileRead(path.c_str(), &handle)) return error;
+    char buffer[256];
+    size_t count = 0;
+    while (ReadBytes(handle, sizeof buffer, buffer, &count) == DOS_OK && count > 0) {
+      text->append(buffer, count);
+    }
+    EXPECT_EQ(CloseFile(handle), DOS_OK);
+    return DOS_OK;
+  }
+
   TempDir dir_;
   mode_t oldMask_ = 0;
 };
@@ -342,6 +356,105 @@ TEST_F(DosFilesTest, SearchFiltersByAttribute) {
   EndSearch(&search);
   EXPECT_EQ(FindNext(&search), DOS_NO_MORE_FILES) << "ended early";
   EndSearch(&search);
+}
+
+// The program's names are code page 437, the host's UTF-8: "café" is "caf\x82" to the program
+// and "caf\xC3\xA9" on the disk, for files, directories and the working directory.
+TEST_F(DosFilesTest, NamesAreUtf8OnTheHost) {
+  const std::string cafe = dir_ / "caf\x82";
+  ASSERT_EQ(mkdir((dir_ / "caf\xC3\xA9").c_str(), 0755), 0);
+  const std::string file = cafe + "/\x90t\x82.cfg";  // "Été.cfg"
+  ASSERT_EQ(Save(file, "summer"), DOS_OK);
+  EXPECT_EQ(Entries(dir_ / "caf\xC3\xA9"), std::vector<std::string>{"\xC3\x89t\xC3\xA9.cfg"});
+  EXPECT_EQ(FileExists(file.c_str()), 1);
+  std::string text;
+  EXPECT_EQ(Load(file, &text), DOS_OK);
+  EXPECT_EQ(text, "summer");
+
+  DirectorySearch search;
+  ASSERT_EQ(FindFirst((cafe + "/\x90*.cfg").c_str(), 0, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "\x90t\x82.cfg");
+  EndSearch(&search);
+  ASSERT_EQ(FindFirst((dir_ / "c*").c_str(), ATTR_DIRECTORY, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "caf\x82");
+  EXPECT_EQ(search.attribute, ATTR_DIRECTORY);
+  EndSearch(&search);
+
+  WorkingDirectory cwd(dir_ / "caf\xC3\xA9");
+  char shown[4096];
+  ASSERT_EQ(GetWorkingDirectory(shown, sizeof shown), DOS_OK);
+  EXPECT_EQ(shown, cafe);
+  std::vector<char> exact(cafe.size() + 1);
+  EXPECT_EQ(GetWorkingDirectory(exact.data(), exact.size()), DOS_OK) << "fits as it shows";
+  EXPECT_EQ(GetWorkingDirectory(exact.data(), exact.size() - 1), DOS_PATH_NOT_FOUND);
+}
+
+// A host name with a character code page 437 lacks shows with "?" in its place, and what shows
+// opens, replaces and lists the entry it stands for, in the last part of a path or in any other.
+TEST_F(DosFilesTest, NamesWithoutACodePageFormShowWithQuestionMarksAndStillWork) {
+  const struct {
+    const char* what;
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg"},
+      {"euro sign beside an accent", "\xE2\x82\xAC-caf\xC3\xA9.cfg", "?-caf\x82.cfg"},
+      {"Latin-1, not UTF-8", "caf\xE9.cfg", "caf?.cfg"},
+  };
+  std::set<std::string> expected;
+  for (const auto& c : cases) {
+    WriteFile(dir_ / c.host, c.what);
+    expected.insert(c.shown);
+  }
+  std::set<std::string> listed;
+  DirectorySearch search;
+  for (int r = FindFirst((dir_ / "*.cfg").c_str(), 0, &search); r == DOS_OK;
+       r = FindNext(&search)) {
+    listed.insert(search.name);
+  }
+  EXPECT_EQ(listed, expected);
+  for (const auto& c : cases) {
+    const std::string shown = dir_ / c.shown;
+    EXPECT_EQ(FileExists(shown.c_str()), 1) << c.what;
+    std::string text;
+    EXPECT_EQ(Load(shown, &text), DOS_OK) << c.what;
+    EXPECT_EQ(text, c.what);
+    ASSERT_EQ(Save(shown, "replaced"), DOS_OK) << c.what;
+    EXPECT_EQ(ReadFile(dir_ / c.host), "replaced") << c.what << ": the entry it stands for";
+  }
+  EXPECT_EQ(Entries(dir_.path()).size(), std::size(cases)) << "no file named with a \"?\"";
+
+  // A directory of such a name, as the working directory shows it, holds its files.
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";
+  ASSERT_EQ(mkdir((dir_ / japanese).c_str(), 0755), 0);
+  WriteFile(dir_ / japanese + "/a.cfg", "a");
+  WorkingDirectory cwd(dir_ / japanese);
+  char shown[4096];
+  ASSERT_EQ(GetWorkingDirectory(shown, sizeof shown), DOS_OK);
+  EXPECT_EQ(shown, dir_ / "??");
+  ASSERT_EQ(FindFirst((std::string(shown) + "/*.cfg").c_str(), 0, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "a.cfg");
+  EndSearch(&search);
+  ASSERT_EQ(Save(std::string(shown) + "/b.cfg", "b"), DOS_OK);
+  EXPECT_EQ(Entries(dir_ / japanese), (std::vector<std::string>{"a.cfg", "b.cfg"}));
+}
+
+// "?" stands for an entry only when the name as spelt names none and exactly one entry shows
+// as it: a real "?" in a name is taken as it is, and two entries that show alike are not guessed.
+TEST_F(DosFilesTest, AQuestionMarkIsNeverAGuess) {
+  WriteFile(dir_ / "x\xE2\x82\xAC.cfg", "euro");  // both show as "x?.cfg"
+  WriteFile(dir_ / "x\xE2\x84\xA2.cfg", "trade mark");
+  WriteFile(dir_ / "y?.cfg", "question mark");
+  WriteFile(dir_ / "y\xE2\x82\xAC.cfg", "euro");
+  std::string text;
+  EXPECT_EQ(Load(dir_ / "x?.cfg", &text), DOS_FILE_NOT_FOUND);
+  EXPECT_EQ(FileExists((dir_ / "x?.cfg").c_str()), 0);
+  EXPECT_EQ(Load(dir_ / "y?.cfg", &text), DOS_OK);
+  EXPECT_EQ(text, "question mark");
+  ASSERT_EQ(Save(dir_ / "x?.cfg", "new"), DOS_OK);
+  EXPECT_EQ(ReadFile(dir_ / "x?.cfg"), "new") << "a new file under the name as typed";
+  EXPECT_EQ(ReadFile(dir_ / "x\xE2\x82\xAC.cfg"), "euro");
+  EXPECT_EQ(ReadFile(dir_ / "x\xE2\x84\xA2.cfg"), "trade mark");
 }
 
 TEST(MatchesPatternTest, DosWildcards) {
