@@ -27,7 +27,7 @@ struct OpenFile {
   int fd = -1;
   bool writing = false;
   int error = DOS_OK;  // the first error of a file being written: it is not put under its name
-  std::string temp;    // the file being written
+  std::string temp;    // the file being written; empty when the target is written in place
   std::string target;  // the name it goes under
 };
 
@@ -226,7 +226,8 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// Syncs, closes and renames a file being written; the first error's DOS result, or DOS_OK.
+// Syncs, closes and renames a file being written (a file written in place needs no rename); the
+// first error's DOS result, or DOS_OK.
 int Commit(OpenFile& file) {
   if (Faulted(FILE_STEP_SYNC) || fsync(file.fd) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
@@ -234,10 +235,38 @@ int Commit(OpenFile& file) {
   const int fd = file.fd;
   file.fd = -1;
   if (close(fd) != 0) return DosError(errno, ACCESS_WRITE, file.target);
+  if (file.temp.empty()) return DOS_OK;
   if (Faulted(FILE_STEP_RENAME) || rename(file.temp.c_str(), file.target.c_str()) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
   }
   SyncDirectory(ParentOf(file.target));
+  return DOS_OK;
+}
+
+// Opens the regular file `target` (no link) to be written in place, emptied; DOS_OK with the
+// descriptor in fd, or the DOS error (the file left as it was).
+int OpenInPlace(const std::string& target, int* fd) {
+  // Non-blocking, so that a FIFO put in the file's place does not wait for a reader.
+  const int file =
+      Faulted(FILE_STEP_OPEN)
+          ? -1
+          : open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return DosError(errno, ACCESS_WRITE, target);
+  struct stat st;
+  int error = DOS_OK;
+  if (fstat(file, &st) != 0) {
+    error = DosError(errno, ACCESS_WRITE, target);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = DOS_ACCESS_DENIED;
+  } else if (fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK) != 0 ||
+             ftruncate(file, 0) != 0) {
+    error = DosError(errno, ACCESS_WRITE, target);
+  }
+  if (error != DOS_OK) {
+    close(file);
+    return error;
+  }
+  *fd = file;
   return DOS_OK;
 }
 
@@ -279,9 +308,17 @@ int CreateFile(const char* name, FileHandle* handle) {
   if (base.empty()) return DOS_PATH_NOT_FOUND;
   if (base.size() > 200) base.resize(200);
   std::string temp = ParentOf(target) + "/." + base + ".XXXXXX";
-  if (Faulted(FILE_STEP_CREATE)) return DosError(errno, ACCESS_WRITE, target);
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return DosError(errno, ACCESS_WRITE, target);
+  const int fd = Faulted(FILE_STEP_CREATE) ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // A writable file in a directory this user may not write: written in place, as it must be.
+    if (replacing && (errno == EACCES || errno == EPERM)) {
+      int file = -1;
+      if (int error = OpenInPlace(target, &file)) return error;
+      *slot = OpenFile{true, file, true, DOS_OK, {}, target};
+      return DOS_OK;
+    }
+    return DosError(errno, ACCESS_WRITE, target);
+  }
   // The permissions and, where allowed, the owner of the file it replaces.
   fchmod(fd, mode);
   if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid())) {
@@ -354,7 +391,7 @@ int CloseFile(FileHandle handle) {
     result = file->error != DOS_OK ? file->error : Commit(*file);
     if (result != DOS_OK) {
       if (file->fd >= 0) close(file->fd);
-      unlink(file->temp.c_str());
+      if (!file->temp.empty()) unlink(file->temp.c_str());
     }
   }
   *file = OpenFile{};
@@ -365,7 +402,7 @@ int DiscardFile(FileHandle handle) {
   OpenFile* file = SlotOf(handle);
   if (!file) return DOS_INVALID_HANDLE;
   close(file->fd);
-  if (file->writing) unlink(file->temp.c_str());
+  if (file->writing && !file->temp.empty()) unlink(file->temp.c_str());
   *file = OpenFile{};
   return DOS_OK;
 }

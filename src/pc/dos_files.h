@@ -19,7 +19,9 @@
 // Writing never tears a file: CreateFile writes into a hidden temporary file beside the target
 // (".name.XXXXXX"), and CloseFile syncs it and renames it over the name, with the old file's
 // permissions (or 0644 under the umask). Until then the old file stays as it was; an error at
-// any step removes the temporary file and is reported.
+// any step removes the temporary file and is reported. The one exception: a writable file in a
+// directory where this user may not create the temporary file is written in place (emptied at
+// CreateFile, synced at CloseFile); an error then leaves it cut short, and is reported.
 #pragma once
 
 #include <cstddef>
@@ -69,8 +71,8 @@ using FileHandle = int;
 // system file), else 0.
 int FileExists(const char* path);
 // Opens the path for writing as a new, empty file. An existing file keeps its contents until
-// CloseFile puts the new one in its place. DOS_ACCESS_DENIED for a directory, a read-only file or
-// an entry that is not a regular file.
+// CloseFile puts the new one in its place (unless it is written in place, above).
+// DOS_ACCESS_DENIED for a directory, a read-only file or an entry that is not a regular file.
 int CreateFile(const char* path, FileHandle* handle);
 // Opens an existing regular file for reading; DOS_ACCESS_DENIED for a directory or an entry that
 // is not a regular file (a FIFO never blocks the program).
@@ -84,7 +86,8 @@ int WriteBytes(FileHandle handle, size_t count, const void* buffer, size_t* coun
 // or, after any error, removes it and answers the error (the old file is left as it was).
 int CloseFile(FileHandle handle);
 // Frees the handle; a file being written is removed and never put under its name (the old file
-// stays). For a writer that gives up half-way.
+// stays; one written in place stays as far as it was written). For a writer that gives up
+// half-way.
 int DiscardFile(FileHandle handle);
 
 // A directory search. The record carries the last entry found and the search's own state.
@@ -119,8 +122,10 @@ int MatchesPattern(const char* pattern, const char* name);
 int GetWorkingDirectory(char* buffer, size_t size);
 
 // Test hooks: disk faults on the host calls. The next `times` calls of the step fail with the
-// host error `error` (errno). LimitDiskSpace lets the disk take only `bytes` more bytes of writes
-// (a write beyond that puts what fits and then fails with ENOSPC); −1 lifts the limit.
+// host error `error` (errno). FILE_STEP_CREATE is the temporary file's creation, FILE_STEP_OPEN
+// the opening of a file to read or to write in place. LimitDiskSpace lets the disk take only
+// `bytes` more bytes of writes (a write beyond that puts what fits and then fails with ENOSPC); −1
+// lifts the limit.
 enum FileStep {
   FILE_STEP_CREATE,
   FILE_STEP_OPEN,

@@ -208,6 +208,28 @@ TEST_F(SetupFilesTest, ReadOnlyDirectoryAsksAndNoEndsIt) {
   }
 }
 
+TEST_F(SetupFilesTest, AWritableFileInALockedDirectoryIsSavedWithoutADiskError) {
+  const std::string locked = dir_ / "locked";
+  mkdir(locked.c_str(), 0755);
+  WriteFile(locked + "/shared.cfg", "old");
+  chmod((locked + "/shared.cfg").c_str(), 0666);
+  chmod(locked.c_str(), 0555);
+  UsePath("", locked + "/");
+  const int code = RunUnprivileged([] {
+    bool asked = false;
+    probe::Start();
+    probe::Type(100, "y");  // to the overwrite question
+    probe::At(1000, [&asked] { asked = QuestionLine() == kDiskErrorLine; });
+    probe::Type(1100, "n");
+    const int saved = SaveSetupFile("shared");
+    return (saved == 1 ? 0 : 1) | (asked ? 2 : 0);
+  });
+  if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(code, 0) << "1 not saved, 2 a disk-error question";
+  EXPECT_EQ(ReadFile(locked + "/shared.cfg"), ImageNow());
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"shared.cfg"});
+}
+
 TEST_F(SetupFilesTest, SavesInARelativeDirectory) {
   WorkingDirectory cwd(dir_.path());
   mkdir("DATA", 0755);

@@ -281,6 +281,86 @@ TEST_F(DosFilesTest, PermissionsRefuseAnOrdinaryUser) {
   EXPECT_EQ(ReadFile(locked + "/old.cfg"), "old");
 }
 
+// A file the user may write in a directory the user may not: no temporary file can go beside it,
+// so it is written in place (the same file, its owner and permissions kept).
+TEST_F(DosFilesTest, AWritableFileInALockedDirectoryIsWrittenInPlace) {
+  const std::string locked = dir_ / "locked";
+  mkdir(locked.c_str(), 0755);
+  const std::string shared = locked + "/shared.cfg";
+  WriteFile(shared, "the old contents, longer than the new");
+  chmod(shared.c_str(), 0666);
+  chmod(locked.c_str(), 0555);
+  struct stat before;
+  ASSERT_EQ(stat(shared.c_str(), &before), 0);
+  const int code = RunUnprivileged([&] {
+    if (Save(shared, "new") != DOS_OK) return 1;
+    FileHandle handle = 0;
+    if (CreateFile((locked + "/other.cfg").c_str(), &handle) != DOS_ACCESS_DENIED) return 2;
+    return 0;
+  });
+  if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(code, 0) << "1 not saved, 2 a new file was not refused";
+  EXPECT_EQ(ReadFile(shared), "new");
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"shared.cfg"});
+  struct stat after;
+  ASSERT_EQ(stat(shared.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+// Only a temporary file refused for want of permission falls back to writing in place, and in
+// place every step's failure is reported.
+TEST_F(DosFilesTest, WritingInPlaceOnlyWhenThePermissionIsWantingAndEveryFailureReported) {
+  const struct Case {
+    const char* what;
+    int createError;  // of the temporary file
+    FileStep step;    // a further fault, FILE_STEP_COUNT for none
+    int error;
+    long long space;  // LimitDiskSpace, −1 none
+    int result;
+    const char* contents;  // of the file afterwards
+  } cases[] = {
+      {"no permission: in place", EACCES, FILE_STEP_COUNT, 0, -1, DOS_OK, "0123456789"},
+      {"not permitted: in place", EPERM, FILE_STEP_COUNT, 0, -1, DOS_OK, "0123456789"},
+      {"read-only medium: not in place", EROFS, FILE_STEP_COUNT, 0, -1,
+       0x80 + CRITICAL_WRITE_PROTECTED, "old file"},
+      {"disk full: not in place", ENOSPC, FILE_STEP_COUNT, 0, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       "old file"},
+      {"in place, the open refused", EACCES, FILE_STEP_OPEN, EACCES, -1, DOS_ACCESS_DENIED,
+       "old file"},
+      {"in place, a write fails", EACCES, FILE_STEP_WRITE, EIO, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       ""},
+      {"in place, the disk fills", EACCES, FILE_STEP_COUNT, 0, 4, 0x80 + CRITICAL_WRITE_FAULT,
+       "0123"},
+      {"in place, the sync fails", EACCES, FILE_STEP_SYNC, EIO, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       "0123456789"},
+  };
+  const std::string path = dir_ / "site.cfg";
+  for (const Case& c : cases) {
+    WriteFile(path, "old file");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ClearFileFaults();
+    FailFileStep(FILE_STEP_CREATE, c.createError);
+    if (c.step != FILE_STEP_COUNT) FailFileStep(c.step, c.error);
+    LimitDiskSpace(c.space);
+    EXPECT_EQ(Save(path, "0123456789"), c.result) << c.what;
+    EXPECT_EQ(ReadFile(path), c.contents) << c.what;
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"}) << c.what;
+  }
+
+  ClearFileFaults();
+  FailFileStep(FILE_STEP_CREATE, EACCES);
+  FileHandle handle = 0;
+  EXPECT_EQ(CreateFile((dir_ / "new.cfg").c_str(), &handle), DOS_ACCESS_DENIED)
+      << "a new file has nothing to write in place";
+  EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"});
+}
+
 TEST_F(DosFilesTest, FileExistsMatchesFilesNotDirectories) {
   mkdir((dir_ / "sub").c_str(), 0755);
   WriteFile(dir_ / "a.cfg", "");
