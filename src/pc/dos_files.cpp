@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/cp437.h"
 #include "pc/critical_error.h"
@@ -157,6 +158,68 @@ std::string HostPath(const std::string& path) {
   }
 }
 
+// The rule of protected links: a symbolic link in a sticky directory that anybody may write (as
+// /tmp is) is followed only by its owner, or when the directory's owner owns it too. A link that
+// one user plants there must not lead another user's writes to a file of the planter's choosing.
+bool MayFollow(const struct stat& link, const struct stat& directory) {
+  if ((directory.st_mode & S_ISVTX) == 0 || (directory.st_mode & S_IWOTH) == 0) return true;
+  return link.st_uid == geteuid() || link.st_uid == directory.st_uid;
+}
+
+// DOS_ACCESS_DENIED when the host would follow a symbolic link that the rule refuses on the way
+// to the path's last part (or to what that part links to), else DOS_OK. The links are followed
+// as the host follows them; where the host could not go on (a missing part, a loop) the walk
+// ends and the call on the path reports the error.
+int CheckLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;      // the host's limit
+  std::vector<std::string> pending;  // the parts still to walk, the next one last
+  const auto push = [&pending](const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find('/', start);
+      if (slash == std::string::npos) slash = text.size();
+      const std::string part = text.substr(start, slash - start);
+      if (!part.empty() && part != ".") parts.push_back(part);
+      start = slash + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  };
+  // The directory reached, link-free, so that ".." in it is the host's own: empty for the root.
+  std::string directory = path[0] == '/' ? "" : ".";
+  push(path);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string entry = directory + "/" + pending.back();
+    pending.pop_back();
+    struct stat st;
+    if (lstat(entry.c_str(), &st) != 0) return DOS_OK;
+    if (!S_ISLNK(st.st_mode)) {
+      directory = entry;
+      continue;
+    }
+    struct stat parent;
+    if (stat(directory.empty() ? "/" : directory.c_str(), &parent) != 0) return DOS_OK;
+    if (!MayFollow(st, parent)) return DOS_ACCESS_DENIED;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(entry.c_str(), target, sizeof target);
+    if (++links > kMaxLinks || length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+      return DOS_OK;
+    }
+    if (target[0] == '/') directory.clear();
+    push(std::string(target, static_cast<size_t>(length)));
+  }
+  return DOS_OK;
+}
+
+// The host path of a path the program gives, or the error of one the host is not asked about:
+// empty, with a drive, or through a link that the rule of protected links refuses.
+int HostPathOf(const char* name, std::string* path) {
+  if (int error = CheckPath(name)) return error;
+  *path = HostPath(name);
+  return CheckLinks(*path);
+}
+
 OpenFile* FreeSlot(FileHandle* handle) {
   for (int i = 0; i < DOS_HANDLE_COUNT; ++i) {
     if (!gFiles[i].used) {
@@ -273,18 +336,18 @@ int OpenInPlace(const std::string& target, int* fd) {
 }  // namespace
 
 int FileExists(const char* name) {
-  if (CheckPath(name) != DOS_OK) return 0;
-  const std::string path = HostPath(name);
+  std::string path;
+  if (HostPathOf(name, &path) != DOS_OK) return 0;
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
 int CreateFile(const char* name, FileHandle* handle) {
-  if (int error = CheckPath(name)) return error;
+  std::string path;
+  if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
 
-  const std::string path = HostPath(name);
   std::string target = path;
   mode_t mode = NewFileMode();
   struct stat old;
@@ -331,10 +394,10 @@ int CreateFile(const char* name, FileHandle* handle) {
 }
 
 int OpenFileRead(const char* name, FileHandle* handle) {
-  if (int error = CheckPath(name)) return error;
+  std::string path;
+  if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
-  const std::string path = HostPath(name);
   if (Faulted(FILE_STEP_OPEN)) return DosError(errno, ACCESS_READ, path);
   // Non-blocking, so that opening a FIFO does not wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -441,9 +504,10 @@ int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) 
   if (int error = CheckPath(pattern)) return error;
   const std::string text = pattern;
   const size_t slash = text.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : HostPath(text.substr(0, slash));
+  std::string directory = slash == std::string::npos ? "." : "/";
+  if (slash != std::string::npos && slash > 0) {
+    if (int error = HostPathOf(text.substr(0, slash).c_str(), &directory)) return error;
+  }
   const std::string namePattern = slash == std::string::npos ? text : text.substr(slash + 1);
   if (directory.size() >= sizeof search->directory ||
       namePattern.size() >= sizeof search->pattern) {

@@ -16,6 +16,10 @@
 // "?" that names no entry as it is spelt is taken as the entry of its directory that shows as it,
 // when exactly one does (otherwise as it is spelt, "?" and all).
 //
+// A symbolic link in a sticky directory that anybody may write (as /tmp is) is followed only when
+// this user or the directory's owner owns it; every call on a path through another one fails with
+// DOS_ACCESS_DENIED (FileExists answers 0), so that a link planted there leads nowhere.
+//
 // Writing never tears a file: CreateFile writes into a hidden temporary file beside the target
 // (".name.XXXXXX"), and CloseFile syncs it and renames it over the name, with the old file's
 // permissions (or 0644 under the umask). Until then the old file stays as it was; an error at

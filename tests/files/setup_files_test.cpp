@@ -230,6 +230,27 @@ TEST_F(SetupFilesTest, AWritableFileInALockedDirectoryIsSavedWithoutADiskError) 
   EXPECT_EQ(Entries(locked), std::vector<std::string>{"shared.cfg"});
 }
 
+// Another user's link in a sticky directory anybody may write (as /tmp is): not followed, so the
+// disk-error question comes and nothing is written through it.
+TEST_F(SetupFilesTest, ALinkPlantedInAStickyDirectoryAsksAndWritesNothing) {
+  const std::string sticky = dir_ / "tmp";
+  mkdir(sticky.c_str(), 0755);
+  WriteFile(dir_ / "victim", "victim");
+  symlink((dir_ / "victim").c_str(), (sticky + "/site.cfg").c_str());
+  if (lchown((sticky + "/site.cfg").c_str(), 65534, -1) != 0) {
+    GTEST_SKIP() << "cannot give a link to another user";
+  }
+  chmod(sticky.c_str(), 01777);
+  UsePath("", sticky + "/");
+  probe::At(1000, [] { EXPECT_EQ(QuestionLine(), kDiskErrorLine); });
+  probe::Type(1100, "n");
+  EXPECT_EQ(SaveSetupFile("site"), 0);
+  EXPECT_EQ(probe::Pending(), 0) << "the question was asked";
+  EXPECT_EQ(ReadFile(dir_ / "victim"), "victim");
+  EXPECT_EQ(Entries(sticky), std::vector<std::string>{"site.cfg"});
+  EXPECT_EQ(PendingKeys(), "");
+}
+
 TEST_F(SetupFilesTest, SavesInARelativeDirectory) {
   WorkingDirectory cwd(dir_.path());
   mkdir("DATA", 0755);

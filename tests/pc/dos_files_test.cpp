@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -359,6 +360,65 @@ TEST_F(DosFilesTest, WritingInPlaceOnlyWhenThePermissionIsWantingAndEveryFailure
   EXPECT_EQ(CreateFile((dir_ / "new.cfg").c_str(), &handle), DOS_ACCESS_DENIED)
       << "a new file has nothing to write in place";
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"});
+}
+
+// A symbolic link in a sticky directory anybody may write is followed only when it is this
+// user's or the directory owner's: another user's link there leads nowhere, and nothing is
+// written through it.
+TEST_F(DosFilesTest, LinksPlantedInAStickyDirectoryAreNotFollowed) {
+  constexpr uid_t kOther = 65534;
+  const uid_t me = geteuid();
+  const std::string victim = dir_ / "victim.cfg";
+  mkdir((dir_ / "data").c_str(), 0755);
+  const struct Case {
+    const char* what;
+    mode_t mode;  // of the directory holding the link
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    const char* path;  // what is saved: in that directory, or from the directory "data"
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky directory", 01777, me, kOther, "site.cfg", false},
+      {"another user's link to a directory", 01777, me, kOther, "dir/site.cfg", false},
+      {"my link to another user's link", 01777, me, kOther, "chain.cfg", false},
+      {"by a relative path", 01777, me, kOther, "../sticky/site.cfg", false},
+      {"my own link", 01777, me, me, "site.cfg", true},
+      {"the directory owner's link", 01777, kOther, kOther, "site.cfg", true},
+      {"not sticky", 0777, me, kOther, "site.cfg", true},
+      {"sticky, not writable by all", 01775, me, kOther, "site.cfg", true},
+  };
+  for (const Case& c : cases) {
+    const std::string sticky = dir_ / "sticky";
+    std::filesystem::remove_all(sticky);
+    ASSERT_EQ(mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (sticky + "/site.cfg").c_str()), 0);
+    ASSERT_EQ(symlink((dir_ / "data").c_str(), (sticky + "/dir").c_str()), 0);
+    ASSERT_EQ(symlink("site.cfg", (sticky + "/chain.cfg").c_str()), 0);
+    if (lchown((sticky + "/site.cfg").c_str(), c.linkOwner, -1) != 0 ||
+        lchown((sticky + "/dir").c_str(), c.linkOwner, -1) != 0 ||
+        chown(sticky.c_str(), c.directoryOwner, -1) != 0) {
+      GTEST_SKIP() << "cannot give a link to another user";
+    }
+    chmod(sticky.c_str(), c.mode);
+    WriteFile(victim, "victim");
+    WriteFile(dir_ / "data/site.cfg", "victim");
+    const bool relative = std::string(c.path).starts_with("../");
+    const std::string path = relative ? c.path : sticky + "/" + c.path;
+    const std::string reached =
+        std::string(c.path) == "dir/site.cfg" ? dir_ / "data/site.cfg" : victim;
+    std::optional<WorkingDirectory> cwd;
+    if (relative) cwd.emplace(dir_ / "data");
+    EXPECT_EQ(FileExists(path.c_str()), c.followed ? 1 : 0) << c.what;
+    std::string text;
+    EXPECT_EQ(Load(path, &text), c.followed ? DOS_OK : DOS_ACCESS_DENIED) << c.what;
+    EXPECT_EQ(Save(path, "written"), c.followed ? DOS_OK : DOS_ACCESS_DENIED) << c.what;
+    EXPECT_EQ(ReadFile(reached), c.followed ? "written" : "victim") << c.what;
+    EXPECT_EQ(Entries(sticky), (std::vector<std::string>{"chain.cfg", "dir", "site.cfg"}))
+        << c.what << ": the links stay, no file beside them";
+    EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"data", "sticky", "victim.cfg"}))
+        << c.what;
+    EXPECT_EQ(Entries(dir_ / "data"), std::vector<std::string>{"site.cfg"}) << c.what;
+  }
 }
 
 TEST_F(DosFilesTest, FileExistsMatchesFilesNotDirectories) {
