@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace pc {
@@ -54,6 +56,65 @@ int UnicodeToCp437(char32_t ch) {
   if (it != table.end() && it->first == ch) return it->second;
   if (ch == U'\u00B7') return 0xFA;
   return -1;
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out += c;
+      continue;
+    }
+    const char32_t ch = kHigh[byte - 0x80];
+    if (ch < 0x800) {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (ch >> 12));
+      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    // The sequence's length by its lead byte, the smallest character it may carry (a larger
+    // sequence for a smaller character is not well-formed) and the lead byte's bits of it.
+    const size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                          : lead >= 0xE0 && lead < 0xF0 ? 3
+                          : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                        : 0;
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    char32_t ch = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool wellFormed = length != 0 && i + length <= text.size();
+    for (size_t k = 1; wellFormed && k < length; ++k) {
+      const uint8_t next = static_cast<uint8_t>(text[i + k]);
+      wellFormed = (next & 0xC0) == 0x80;
+      ch = (ch << 6) | (next & 0x3F);
+    }
+    wellFormed = wellFormed && ch >= smallest && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
+    if (!wellFormed) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    const int byte = UnicodeToCp437(ch);
+    out += byte >= 0x80 ? static_cast<char>(byte) : '?';
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -9,5 +11,13 @@ namespace pc {
 char32_t Cp437ToUnicode(uint8_t byte);
 // The code page 437 byte of a Unicode character, or −1 when the code page has none.
 int UnicodeToCp437(char32_t ch);
+
+// Texts for the host (file names and paths), whose character set is UTF-8. Bytes and characters
+// below 0x80 are ASCII both ways, control characters included; code page 437 has a character for
+// each of its other bytes, so the UTF-8 of a code page 437 text converts back to it unchanged.
+std::string Cp437ToUtf8(std::string_view text);
+// The code page 437 form of a UTF-8 text: "?" for a character the code page lacks and for each
+// byte that is not part of a well-formed UTF-8 character.
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace pc

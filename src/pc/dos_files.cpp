@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/cp437.h"
 #include "pc/critical_error.h"
 
 namespace pc {
@@ -26,7 +28,7 @@ struct OpenFile {
   int fd = -1;
   bool writing = false;
   int error = DOS_OK;  // the first error of a file being written: it is not put under its name
-  std::string temp;    // the file being written
+  std::string temp;    // the file being written; empty when the target is written in place
   std::string target;  // the name it goes under
 };
 
@@ -124,6 +126,100 @@ int CheckPath(const char* path) {
   return DOS_OK;
 }
 
+// The host's spelling of one part of a path, in the directory `directory` (the host path up to
+// the part: empty, or ending with "/"). A part with "?" that names nothing as it is spelt is the
+// one entry of the directory that shows as it, when there is exactly one.
+std::string HostPart(const std::string& directory, const std::string& part) {
+  std::string spelt = Cp437ToUtf8(part);
+  if (part.find('?') == std::string::npos) return spelt;
+  struct stat st;
+  if (lstat((directory + spelt).c_str(), &st) == 0) return spelt;
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (!stream) return spelt;
+  std::string match;
+  int matches = 0;
+  while (const dirent* entry = readdir(stream)) {
+    if (Utf8ToCp437(entry->d_name) == part && ++matches == 1) match = entry->d_name;
+  }
+  closedir(stream);
+  return matches == 1 ? match : spelt;
+}
+
+// The host path of a path the program holds in code page 437, part by part.
+std::string HostPath(const std::string& path) {
+  std::string host;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    host += HostPart(host, path.substr(start, slash - start));
+    if (slash == std::string::npos) return host;
+    host += '/';
+    start = slash + 1;
+  }
+}
+
+// The rule of protected links: a symbolic link in a sticky directory that anybody may write (as
+// /tmp is) is followed only by its owner, or when the directory's owner owns it too. A link that
+// one user plants there must not lead another user's writes to a file of the planter's choosing.
+bool MayFollow(const struct stat& link, const struct stat& directory) {
+  if ((directory.st_mode & S_ISVTX) == 0 || (directory.st_mode & S_IWOTH) == 0) return true;
+  return link.st_uid == geteuid() || link.st_uid == directory.st_uid;
+}
+
+// DOS_ACCESS_DENIED when the host would follow a symbolic link that the rule refuses on the way
+// to the path's last part (or to what that part links to), else DOS_OK. The links are followed
+// as the host follows them; where the host could not go on (a missing part, a loop) the walk
+// ends and the call on the path reports the error.
+int CheckLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;      // the host's limit
+  std::vector<std::string> pending;  // the parts still to walk, the next one last
+  const auto push = [&pending](const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find('/', start);
+      if (slash == std::string::npos) slash = text.size();
+      const std::string part = text.substr(start, slash - start);
+      if (!part.empty() && part != ".") parts.push_back(part);
+      start = slash + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  };
+  // The directory reached, link-free, so that ".." in it is the host's own: empty for the root.
+  std::string directory = path[0] == '/' ? "" : ".";
+  push(path);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string entry = directory + "/" + pending.back();
+    pending.pop_back();
+    struct stat st;
+    if (lstat(entry.c_str(), &st) != 0) return DOS_OK;
+    if (!S_ISLNK(st.st_mode)) {
+      directory = entry;
+      continue;
+    }
+    struct stat parent;
+    if (stat(directory.empty() ? "/" : directory.c_str(), &parent) != 0) return DOS_OK;
+    if (!MayFollow(st, parent)) return DOS_ACCESS_DENIED;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(entry.c_str(), target, sizeof target);
+    if (++links > kMaxLinks || length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+      return DOS_OK;
+    }
+    if (target[0] == '/') directory.clear();
+    push(std::string(target, static_cast<size_t>(length)));
+  }
+  return DOS_OK;
+}
+
+// The host path of a path the program gives, or the error of one the host is not asked about:
+// empty, with a drive, or through a link that the rule of protected links refuses.
+int HostPathOf(const char* name, std::string* path) {
+  if (int error = CheckPath(name)) return error;
+  *path = HostPath(name);
+  return CheckLinks(*path);
+}
+
 OpenFile* FreeSlot(FileHandle* handle) {
   for (int i = 0; i < DOS_HANDLE_COUNT; ++i) {
     if (!gFiles[i].used) {
@@ -193,7 +289,8 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// Syncs, closes and renames a file being written; the first error's DOS result, or DOS_OK.
+// Syncs, closes and renames a file being written (a file written in place needs no rename); the
+// first error's DOS result, or DOS_OK.
 int Commit(OpenFile& file) {
   if (Faulted(FILE_STEP_SYNC) || fsync(file.fd) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
@@ -201,6 +298,7 @@ int Commit(OpenFile& file) {
   const int fd = file.fd;
   file.fd = -1;
   if (close(fd) != 0) return DosError(errno, ACCESS_WRITE, file.target);
+  if (file.temp.empty()) return DOS_OK;
   if (Faulted(FILE_STEP_RENAME) || rename(file.temp.c_str(), file.target.c_str()) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
   }
@@ -208,16 +306,45 @@ int Commit(OpenFile& file) {
   return DOS_OK;
 }
 
-}  // namespace
-
-int FileExists(const char* path) {
-  if (CheckPath(path) != DOS_OK) return 0;
+// Opens the regular file `target` (no link) to be written in place, emptied; DOS_OK with the
+// descriptor in fd, or the DOS error (the file left as it was).
+int OpenInPlace(const std::string& target, int* fd) {
+  // Non-blocking, so that a FIFO put in the file's place does not wait for a reader.
+  const int file =
+      Faulted(FILE_STEP_OPEN)
+          ? -1
+          : open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return DosError(errno, ACCESS_WRITE, target);
   struct stat st;
-  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+  int error = DOS_OK;
+  if (fstat(file, &st) != 0) {
+    error = DosError(errno, ACCESS_WRITE, target);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = DOS_ACCESS_DENIED;
+  } else if (fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK) != 0 ||
+             ftruncate(file, 0) != 0) {
+    error = DosError(errno, ACCESS_WRITE, target);
+  }
+  if (error != DOS_OK) {
+    close(file);
+    return error;
+  }
+  *fd = file;
+  return DOS_OK;
 }
 
-int CreateFile(const char* path, FileHandle* handle) {
-  if (int error = CheckPath(path)) return error;
+}  // namespace
+
+int FileExists(const char* name) {
+  std::string path;
+  if (HostPathOf(name, &path) != DOS_OK) return 0;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int CreateFile(const char* name, FileHandle* handle) {
+  std::string path;
+  if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
 
@@ -225,12 +352,12 @@ int CreateFile(const char* path, FileHandle* handle) {
   mode_t mode = NewFileMode();
   struct stat old;
   bool replacing = false;
-  if (stat(path, &old) == 0) {
+  if (stat(path.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) return DOS_ACCESS_DENIED;
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DOS_ACCESS_DENIED;
-    if (access(path, W_OK) != 0) return DosError(errno, ACCESS_WRITE, target);
+    if (access(path.c_str(), W_OK) != 0) return DosError(errno, ACCESS_WRITE, target);
     // Through a symbolic link the file it names is replaced, not the link.
-    if (char* real = realpath(path, nullptr)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
       target = real;
       std::free(real);
     }
@@ -244,9 +371,17 @@ int CreateFile(const char* path, FileHandle* handle) {
   if (base.empty()) return DOS_PATH_NOT_FOUND;
   if (base.size() > 200) base.resize(200);
   std::string temp = ParentOf(target) + "/." + base + ".XXXXXX";
-  if (Faulted(FILE_STEP_CREATE)) return DosError(errno, ACCESS_WRITE, target);
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return DosError(errno, ACCESS_WRITE, target);
+  const int fd = Faulted(FILE_STEP_CREATE) ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // A writable file in a directory this user may not write: written in place, as it must be.
+    if (replacing && (errno == EACCES || errno == EPERM)) {
+      int file = -1;
+      if (int error = OpenInPlace(target, &file)) return error;
+      *slot = OpenFile{true, file, true, DOS_OK, {}, target};
+      return DOS_OK;
+    }
+    return DosError(errno, ACCESS_WRITE, target);
+  }
   // The permissions and, where allowed, the owner of the file it replaces.
   fchmod(fd, mode);
   if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid())) {
@@ -258,13 +393,14 @@ int CreateFile(const char* path, FileHandle* handle) {
   return DOS_OK;
 }
 
-int OpenFileRead(const char* path, FileHandle* handle) {
-  if (int error = CheckPath(path)) return error;
+int OpenFileRead(const char* name, FileHandle* handle) {
+  std::string path;
+  if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
   if (Faulted(FILE_STEP_OPEN)) return DosError(errno, ACCESS_READ, path);
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosError(errno, ACCESS_READ, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -318,7 +454,7 @@ int CloseFile(FileHandle handle) {
     result = file->error != DOS_OK ? file->error : Commit(*file);
     if (result != DOS_OK) {
       if (file->fd >= 0) close(file->fd);
-      unlink(file->temp.c_str());
+      if (!file->temp.empty()) unlink(file->temp.c_str());
     }
   }
   *file = OpenFile{};
@@ -329,7 +465,7 @@ int DiscardFile(FileHandle handle) {
   OpenFile* file = SlotOf(handle);
   if (!file) return DOS_INVALID_HANDLE;
   close(file->fd);
-  if (file->writing) unlink(file->temp.c_str());
+  if (file->writing && !file->temp.empty()) unlink(file->temp.c_str());
   *file = OpenFile{};
   return DOS_OK;
 }
@@ -368,9 +504,10 @@ int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search) 
   if (int error = CheckPath(pattern)) return error;
   const std::string text = pattern;
   const size_t slash = text.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : text.substr(0, slash);
+  std::string directory = slash == std::string::npos ? "." : "/";
+  if (slash != std::string::npos && slash > 0) {
+    if (int error = HostPathOf(text.substr(0, slash).c_str(), &directory)) return error;
+  }
   const std::string namePattern = slash == std::string::npos ? text : text.substr(slash + 1);
   if (directory.size() >= sizeof search->directory ||
       namePattern.size() >= sizeof search->pattern) {
@@ -393,13 +530,14 @@ int FindNext(DirectorySearch* search) {
   if (!stream) return DOS_NO_MORE_FILES;
   const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
   while (const dirent* entry = readdir(stream)) {
-    if (!MatchesPattern(search->pattern, entry->d_name)) continue;
-    if (std::strlen(entry->d_name) >= sizeof search->name) continue;
+    const std::string shown = Utf8ToCp437(entry->d_name);
+    if (!MatchesPattern(search->pattern, shown.c_str())) continue;
+    if (shown.size() >= sizeof search->name) continue;
     struct stat st;
     if (fstatat(dirfd(stream), entry->d_name, &st, 0) != 0) continue;  // gone, or a broken link
     const uint8_t attribute = AttributesOf(entry->d_name, st, dirfd(stream));
     if (attribute & special & ~search->attributeMask) continue;
-    std::strcpy(search->name, entry->d_name);
+    std::memcpy(search->name, shown.c_str(), shown.size() + 1);
     search->attribute = attribute;
     search->size = static_cast<uint64_t>(st.st_size);
     return DOS_OK;
@@ -415,10 +553,12 @@ void EndSearch(DirectorySearch* search) {
 
 int GetWorkingDirectory(char* buffer, size_t size) {
   if (size == 0) return DOS_PATH_NOT_FOUND;
-  if (!getcwd(buffer, size) || buffer[0] != '/') {
-    buffer[0] = '\0';
-    return DOS_PATH_NOT_FOUND;
-  }
+  buffer[0] = '\0';
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host) || host[0] != '/') return DOS_PATH_NOT_FOUND;
+  const std::string shown = Utf8ToCp437(host);
+  if (shown.size() >= size) return DOS_PATH_NOT_FOUND;
+  std::memcpy(buffer, shown.c_str(), shown.size() + 1);
   return DOS_OK;
 }
 

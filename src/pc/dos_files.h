@@ -9,10 +9,23 @@
 // are taken literally, except in the last part of a search pattern, where "*" and "?" are
 // wildcards and letters match in either case.
 //
+// The program holds names and paths in code page 437, the host spells them in UTF-8: a path
+// given is converted for the host, and a name or path given back (a search's entry, the working
+// directory) is in code page 437, with "?" for each character the code page lacks (and each
+// byte that is not UTF-8). So what the program shows can be given back: a part of a path with
+// "?" that names no entry as it is spelt is taken as the entry of its directory that shows as it,
+// when exactly one does (otherwise as it is spelt, "?" and all).
+//
+// A symbolic link in a sticky directory that anybody may write (as /tmp is) is followed only when
+// this user or the directory's owner owns it; every call on a path through another one fails with
+// DOS_ACCESS_DENIED (FileExists answers 0), so that a link planted there leads nowhere.
+//
 // Writing never tears a file: CreateFile writes into a hidden temporary file beside the target
 // (".name.XXXXXX"), and CloseFile syncs it and renames it over the name, with the old file's
 // permissions (or 0644 under the umask). Until then the old file stays as it was; an error at
-// any step removes the temporary file and is reported.
+// any step removes the temporary file and is reported. The one exception: a writable file in a
+// directory where this user may not create the temporary file is written in place (emptied at
+// CreateFile, synced at CloseFile); an error then leaves it cut short, and is reported.
 #pragma once
 
 #include <cstddef>
@@ -62,8 +75,8 @@ using FileHandle = int;
 // system file), else 0.
 int FileExists(const char* path);
 // Opens the path for writing as a new, empty file. An existing file keeps its contents until
-// CloseFile puts the new one in its place. DOS_ACCESS_DENIED for a directory, a read-only file or
-// an entry that is not a regular file.
+// CloseFile puts the new one in its place (unless it is written in place, above).
+// DOS_ACCESS_DENIED for a directory, a read-only file or an entry that is not a regular file.
 int CreateFile(const char* path, FileHandle* handle);
 // Opens an existing regular file for reading; DOS_ACCESS_DENIED for a directory or an entry that
 // is not a regular file (a FIFO never blocks the program).
@@ -77,27 +90,28 @@ int WriteBytes(FileHandle handle, size_t count, const void* buffer, size_t* coun
 // or, after any error, removes it and answers the error (the old file is left as it was).
 int CloseFile(FileHandle handle);
 // Frees the handle; a file being written is removed and never put under its name (the old file
-// stays). For a writer that gives up half-way.
+// stays; one written in place stays as far as it was written). For a writer that gives up
+// half-way.
 int DiscardFile(FileHandle handle);
 
 // A directory search. The record carries the last entry found and the search's own state.
 struct DirectorySearch {
-  char name[DOS_NAME_SIZE];  // the entry's name as the directory spells it
+  char name[DOS_NAME_SIZE];  // the entry's name as the directory spells it, in code page 437
   uint8_t attribute;
   uint64_t size;
   // The search's state: the open directory, what is searched for.
   void* stream;
   uint8_t attributeMask;
-  char pattern[DOS_NAME_SIZE];
-  char directory[4096];
+  char pattern[DOS_NAME_SIZE];  // code page 437, matched against the names as they show
+  char directory[4096];         // the host's path
 };
 
 // Finds the first entry of the pattern's directory (up to its last "/"; the working directory
-// without one) whose name matches the pattern's last part and whose attributes are allowed: an
-// entry with the hidden, system or directory attribute is found only when attributes has that bit
-// too (read-only and archive entries are always found; there are no volume labels).
-// DOS_NO_MORE_FILES when nothing matches, DOS_PATH_NOT_FOUND for a missing directory. The search
-// stays open until FindNext answers an error or EndSearch is called.
+// without one) whose name (in code page 437) matches the pattern's last part and whose attributes
+// are allowed: an entry with the hidden, system or directory attribute is found only when
+// attributes has that bit too (read-only and archive entries are always found; there are no volume
+// labels). DOS_NO_MORE_FILES when nothing matches, DOS_PATH_NOT_FOUND for a missing directory. The
+// search stays open until FindNext answers an error or EndSearch is called.
 int FindFirst(const char* pattern, uint8_t attributes, DirectorySearch* search);
 int FindNext(DirectorySearch* search);
 // Ends a search before its end (nothing happens for one that is over).
@@ -112,8 +126,10 @@ int MatchesPattern(const char* pattern, const char* name);
 int GetWorkingDirectory(char* buffer, size_t size);
 
 // Test hooks: disk faults on the host calls. The next `times` calls of the step fail with the
-// host error `error` (errno). LimitDiskSpace lets the disk take only `bytes` more bytes of writes
-// (a write beyond that puts what fits and then fails with ENOSPC); −1 lifts the limit.
+// host error `error` (errno). FILE_STEP_CREATE is the temporary file's creation, FILE_STEP_OPEN
+// the opening of a file to read or to write in place. LimitDiskSpace lets the disk take only
+// `bytes` more bytes of writes (a write beyond that puts what fits and then fails with ENOSPC); −1
+// lifts the limit.
 enum FileStep {
   FILE_STEP_CREATE,
   FILE_STEP_OPEN,

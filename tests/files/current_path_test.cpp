@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/files_test_support.h"
+#include "files/setup_files.h"
 
 namespace {
 
@@ -38,6 +39,44 @@ TEST_F(CurrentPathTest, StartsFromTheWorkingDirectory) {
     EXPECT_EQ(CurrentPath.fullPath, c.directory) << c.cwd;
   }
   EXPECT_EQ(fits.size() + 1, 58u);
+}
+
+// A working directory whose name is not ASCII shows in code page 437, and the path as it shows,
+// taken at start-up or typed back into the Path window, is where the files go.
+TEST_F(CurrentPathTest, AccentedWorkingDirectoryShowsAndIsTypedBack) {
+  const struct {
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"caf\xC3\xA9", "caf\x82"},          // "café"
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},  // no code page 437 form
+      {"caf\xE9", "caf?"},                 // Latin-1, not UTF-8
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(mkdir((dir_ / c.host).c_str(), 0755), 0);
+    const std::string shown = dir_ / c.shown + "/";
+    {
+      WorkingDirectory cwd(dir_ / c.host);
+      InitCurrentPath();
+    }
+    EXPECT_EQ(CurrentPath.directory, shown) << c.host;
+    EXPECT_EQ(SaveSetupFile("start"), 1) << c.host;
+
+    UsePath("", "/start/");
+    probe::Start();
+    // The field scrolls to keep the cursor after the text in view.
+    probe::At(300, [&] { EXPECT_EQ(Text(4, 20, 23), shown.substr(shown.size() - 22) + " "); });
+    TypeBackspaces(10, 7);
+    probe::Type(20, shown);
+    probe::Type(400, "\r");
+    PathCommand();
+    EXPECT_EQ(probe::Pending(), 0);
+    EXPECT_EQ(CurrentPath.directory, shown) << c.host;
+    EXPECT_EQ(PendingKeys(), "f");
+    EXPECT_EQ(SaveSetupFile("typed"), 1) << c.host;
+    EXPECT_EQ(Entries(dir_ / c.host), (std::vector<std::string>{"start.cfg", "typed.cfg"}))
+        << c.host;
+  }
 }
 
 TEST_F(CurrentPathTest, BuildPathConcatenates) {

@@ -163,23 +163,4 @@ class TimedChecks : public pc::SafePointClient {
   std::multimap<uint64_t, std::function<void()>> checks_;
 };
 
-// Keeps the working directory and puts it back afterwards.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& path) : fd_(open(".", O_RDONLY | O_DIRECTORY)) {
-    EXPECT_EQ(chdir(path.c_str()), 0) << path;
-  }
-  ~WorkingDirectory() {
-    if (fd_ >= 0) {
-      EXPECT_EQ(fchdir(fd_), 0);
-      close(fd_);
-    }
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  int fd_;
-};
-
 }  // namespace files_test

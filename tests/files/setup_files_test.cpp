@@ -74,6 +74,7 @@ TEST_F(SetupFilesTest, TypedNames) {
       {"\r", {}},
       {"site\x1b", {}},
       {"abcdefghij\r", {"abcdefgh.cfg"}},  // the field takes 8 characters
+      {"caf\x82\r", {"caf\xC3\xA9.cfg"}},  // "café" on the disk in UTF-8
   };
   for (const auto& c : cases) {
     TempDir fresh;
@@ -207,6 +208,49 @@ TEST_F(SetupFilesTest, ReadOnlyDirectoryAsksAndNoEndsIt) {
   }
 }
 
+TEST_F(SetupFilesTest, AWritableFileInALockedDirectoryIsSavedWithoutADiskError) {
+  const std::string locked = dir_ / "locked";
+  mkdir(locked.c_str(), 0755);
+  WriteFile(locked + "/shared.cfg", "old");
+  chmod((locked + "/shared.cfg").c_str(), 0666);
+  chmod(locked.c_str(), 0555);
+  UsePath("", locked + "/");
+  const int code = RunUnprivileged([] {
+    bool asked = false;
+    probe::Start();
+    probe::Type(100, "y");  // to the overwrite question
+    probe::At(1000, [&asked] { asked = QuestionLine() == kDiskErrorLine; });
+    probe::Type(1100, "n");
+    const int saved = SaveSetupFile("shared");
+    return (saved == 1 ? 0 : 1) | (asked ? 2 : 0);
+  });
+  if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(code, 0) << "1 not saved, 2 a disk-error question";
+  EXPECT_EQ(ReadFile(locked + "/shared.cfg"), ImageNow());
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"shared.cfg"});
+}
+
+// Another user's link in a sticky directory anybody may write (as /tmp is): not followed, so the
+// disk-error question comes and nothing is written through it.
+TEST_F(SetupFilesTest, ALinkPlantedInAStickyDirectoryAsksAndWritesNothing) {
+  const std::string sticky = dir_ / "tmp";
+  mkdir(sticky.c_str(), 0755);
+  WriteFile(dir_ / "victim", "victim");
+  symlink((dir_ / "victim").c_str(), (sticky + "/site.cfg").c_str());
+  if (lchown((sticky + "/site.cfg").c_str(), 65534, -1) != 0) {
+    GTEST_SKIP() << "cannot give a link to another user";
+  }
+  chmod(sticky.c_str(), 01777);
+  UsePath("", sticky + "/");
+  probe::At(1000, [] { EXPECT_EQ(QuestionLine(), kDiskErrorLine); });
+  probe::Type(1100, "n");
+  EXPECT_EQ(SaveSetupFile("site"), 0);
+  EXPECT_EQ(probe::Pending(), 0) << "the question was asked";
+  EXPECT_EQ(ReadFile(dir_ / "victim"), "victim");
+  EXPECT_EQ(Entries(sticky), std::vector<std::string>{"site.cfg"});
+  EXPECT_EQ(PendingKeys(), "");
+}
+
 TEST_F(SetupFilesTest, SavesInARelativeDirectory) {
   WorkingDirectory cwd(dir_.path());
   mkdir("DATA", 0755);
@@ -233,6 +277,32 @@ TEST_F(SetupFilesTest, OpenSetupListsSetupFilesAndLoadsTheChosenOne) {
   EXPECT_EQ(probe::Pending(), 0);
   EXPECT_EQ(ImageNow(), chosen);
   EXPECT_EQ(PendingKeys(), "f");
+}
+
+// Host names in the list as code page 437 shows them ("?" for what it lacks), and the file picked
+// is the one loaded.
+TEST_F(SetupFilesTest, OpenSetupListsHostNamesInTheCodePageAndLoadsThem) {
+  const struct {
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"\xC3\xA9t\xC3\xA9.cfg", "\x82t\x82.cfg   "},   // "été.cfg"
+      {"\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg    "},  // Japanese
+  };
+  const std::string chosen = PatternBytes(1870);
+  for (const auto& c : cases) {
+    TempDir fresh;
+    UsePath("", fresh.path() + "/");
+    WriteFile(fresh / c.host, chosen);
+    DeviceImage = StartUpImage();
+    probe::Start();
+    probe::At(600, [&] { EXPECT_EQ(Text(4, 31, 10), c.shown); });
+    probe::Type(700, "\r");
+    OpenSetupCommand();
+    EXPECT_EQ(probe::Pending(), 0);
+    EXPECT_EQ(ImageNow(), chosen) << c.host;
+    EXPECT_EQ(PendingKeys(), "f");
+  }
 }
 
 TEST_F(SetupFilesTest, A54ByteFileReplacesOnlySystemParams) {

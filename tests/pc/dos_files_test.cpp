@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,20 @@ class DosFilesTest : public HeadlessTest {
     if (written) *written = count;
     const int closeResult = CloseFile(handle);
     return writeResult ? writeResult : closeResult;
+  }
+
+  // Opens, reads the whole file and closes: the open's result; the bytes in text.
+  static int Load(const std::string& path, std::string* text) {
+    text->clear();
+    FileHandle handle = 0;
+    if (int error = OpenFileRead(path.c_str(), &handle)) return error;
+    char buffer[256];
+    size_t count = 0;
+    while (ReadBytes(handle, sizeof buffer, buffer, &count) == DOS_OK && count > 0) {
+      text->append(buffer, count);
+    }
+    EXPECT_EQ(CloseFile(handle), DOS_OK);
+    return DOS_OK;
   }
 
   TempDir dir_;
@@ -267,6 +282,145 @@ TEST_F(DosFilesTest, PermissionsRefuseAnOrdinaryUser) {
   EXPECT_EQ(ReadFile(locked + "/old.cfg"), "old");
 }
 
+// A file the user may write in a directory the user may not: no temporary file can go beside it,
+// so it is written in place (the same file, its owner and permissions kept).
+TEST_F(DosFilesTest, AWritableFileInALockedDirectoryIsWrittenInPlace) {
+  const std::string locked = dir_ / "locked";
+  mkdir(locked.c_str(), 0755);
+  const std::string shared = locked + "/shared.cfg";
+  WriteFile(shared, "the old contents, longer than the new");
+  chmod(shared.c_str(), 0666);
+  chmod(locked.c_str(), 0555);
+  struct stat before;
+  ASSERT_EQ(stat(shared.c_str(), &before), 0);
+  const int code = RunUnprivileged([&] {
+    if (Save(shared, "new") != DOS_OK) return 1;
+    FileHandle handle = 0;
+    if (CreateFile((locked + "/other.cfg").c_str(), &handle) != DOS_ACCESS_DENIED) return 2;
+    return 0;
+  });
+  if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(code, 0) << "1 not saved, 2 a new file was not refused";
+  EXPECT_EQ(ReadFile(shared), "new");
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"shared.cfg"});
+  struct stat after;
+  ASSERT_EQ(stat(shared.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+// Only a temporary file refused for want of permission falls back to writing in place, and in
+// place every step's failure is reported.
+TEST_F(DosFilesTest, WritingInPlaceOnlyWhenThePermissionIsWantingAndEveryFailureReported) {
+  const struct Case {
+    const char* what;
+    int createError;  // of the temporary file
+    FileStep step;    // a further fault, FILE_STEP_COUNT for none
+    int error;
+    long long space;  // LimitDiskSpace, −1 none
+    int result;
+    const char* contents;  // of the file afterwards
+  } cases[] = {
+      {"no permission: in place", EACCES, FILE_STEP_COUNT, 0, -1, DOS_OK, "0123456789"},
+      {"not permitted: in place", EPERM, FILE_STEP_COUNT, 0, -1, DOS_OK, "0123456789"},
+      {"read-only medium: not in place", EROFS, FILE_STEP_COUNT, 0, -1,
+       0x80 + CRITICAL_WRITE_PROTECTED, "old file"},
+      {"disk full: not in place", ENOSPC, FILE_STEP_COUNT, 0, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       "old file"},
+      {"in place, the open refused", EACCES, FILE_STEP_OPEN, EACCES, -1, DOS_ACCESS_DENIED,
+       "old file"},
+      {"in place, a write fails", EACCES, FILE_STEP_WRITE, EIO, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       ""},
+      {"in place, the disk fills", EACCES, FILE_STEP_COUNT, 0, 4, 0x80 + CRITICAL_WRITE_FAULT,
+       "0123"},
+      {"in place, the sync fails", EACCES, FILE_STEP_SYNC, EIO, -1, 0x80 + CRITICAL_WRITE_FAULT,
+       "0123456789"},
+  };
+  const std::string path = dir_ / "site.cfg";
+  for (const Case& c : cases) {
+    WriteFile(path, "old file");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ClearFileFaults();
+    FailFileStep(FILE_STEP_CREATE, c.createError);
+    if (c.step != FILE_STEP_COUNT) FailFileStep(c.step, c.error);
+    LimitDiskSpace(c.space);
+    EXPECT_EQ(Save(path, "0123456789"), c.result) << c.what;
+    EXPECT_EQ(ReadFile(path), c.contents) << c.what;
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"}) << c.what;
+  }
+
+  ClearFileFaults();
+  FailFileStep(FILE_STEP_CREATE, EACCES);
+  FileHandle handle = 0;
+  EXPECT_EQ(CreateFile((dir_ / "new.cfg").c_str(), &handle), DOS_ACCESS_DENIED)
+      << "a new file has nothing to write in place";
+  EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{"site.cfg"});
+}
+
+// A symbolic link in a sticky directory anybody may write is followed only when it is this
+// user's or the directory owner's: another user's link there leads nowhere, and nothing is
+// written through it.
+TEST_F(DosFilesTest, LinksPlantedInAStickyDirectoryAreNotFollowed) {
+  constexpr uid_t kOther = 65534;
+  const uid_t me = geteuid();
+  const std::string victim = dir_ / "victim.cfg";
+  mkdir((dir_ / "data").c_str(), 0755);
+  const struct Case {
+    const char* what;
+    mode_t mode;  // of the directory holding the link
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    const char* path;  // what is saved: in that directory, or from the directory "data"
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky directory", 01777, me, kOther, "site.cfg", false},
+      {"another user's link to a directory", 01777, me, kOther, "dir/site.cfg", false},
+      {"my link to another user's link", 01777, me, kOther, "chain.cfg", false},
+      {"by a relative path", 01777, me, kOther, "../sticky/site.cfg", false},
+      {"my own link", 01777, me, me, "site.cfg", true},
+      {"the directory owner's link", 01777, kOther, kOther, "site.cfg", true},
+      {"not sticky", 0777, me, kOther, "site.cfg", true},
+      {"sticky, not writable by all", 01775, me, kOther, "site.cfg", true},
+  };
+  for (const Case& c : cases) {
+    const std::string sticky = dir_ / "sticky";
+    std::filesystem::remove_all(sticky);
+    ASSERT_EQ(mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (sticky + "/site.cfg").c_str()), 0);
+    ASSERT_EQ(symlink((dir_ / "data").c_str(), (sticky + "/dir").c_str()), 0);
+    ASSERT_EQ(symlink("site.cfg", (sticky + "/chain.cfg").c_str()), 0);
+    if (lchown((sticky + "/site.cfg").c_str(), c.linkOwner, -1) != 0 ||
+        lchown((sticky + "/dir").c_str(), c.linkOwner, -1) != 0 ||
+        chown(sticky.c_str(), c.directoryOwner, -1) != 0) {
+      GTEST_SKIP() << "cannot give a link to another user";
+    }
+    chmod(sticky.c_str(), c.mode);
+    WriteFile(victim, "victim");
+    WriteFile(dir_ / "data/site.cfg", "victim");
+    const bool relative = std::string(c.path).starts_with("../");
+    const std::string path = relative ? c.path : sticky + "/" + c.path;
+    const std::string reached =
+        std::string(c.path) == "dir/site.cfg" ? dir_ / "data/site.cfg" : victim;
+    std::optional<WorkingDirectory> cwd;
+    if (relative) cwd.emplace(dir_ / "data");
+    EXPECT_EQ(FileExists(path.c_str()), c.followed ? 1 : 0) << c.what;
+    std::string text;
+    EXPECT_EQ(Load(path, &text), c.followed ? DOS_OK : DOS_ACCESS_DENIED) << c.what;
+    EXPECT_EQ(Save(path, "written"), c.followed ? DOS_OK : DOS_ACCESS_DENIED) << c.what;
+    EXPECT_EQ(ReadFile(reached), c.followed ? "written" : "victim") << c.what;
+    EXPECT_EQ(Entries(sticky), (std::vector<std::string>{"chain.cfg", "dir", "site.cfg"}))
+        << c.what << ": the links stay, no file beside them";
+    EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"data", "sticky", "victim.cfg"}))
+        << c.what;
+    EXPECT_EQ(Entries(dir_ / "data"), std::vector<std::string>{"site.cfg"}) << c.what;
+  }
+}
+
 TEST_F(DosFilesTest, FileExistsMatchesFilesNotDirectories) {
   mkdir((dir_ / "sub").c_str(), 0755);
   WriteFile(dir_ / "a.cfg", "");
@@ -342,6 +496,105 @@ TEST_F(DosFilesTest, SearchFiltersByAttribute) {
   EndSearch(&search);
   EXPECT_EQ(FindNext(&search), DOS_NO_MORE_FILES) << "ended early";
   EndSearch(&search);
+}
+
+// The program's names are code page 437, the host's UTF-8: "café" is "caf\x82" to the program
+// and "caf\xC3\xA9" on the disk, for files, directories and the working directory.
+TEST_F(DosFilesTest, NamesAreUtf8OnTheHost) {
+  const std::string cafe = dir_ / "caf\x82";
+  ASSERT_EQ(mkdir((dir_ / "caf\xC3\xA9").c_str(), 0755), 0);
+  const std::string file = cafe + "/\x90t\x82.cfg";  // "Été.cfg"
+  ASSERT_EQ(Save(file, "summer"), DOS_OK);
+  EXPECT_EQ(Entries(dir_ / "caf\xC3\xA9"), std::vector<std::string>{"\xC3\x89t\xC3\xA9.cfg"});
+  EXPECT_EQ(FileExists(file.c_str()), 1);
+  std::string text;
+  EXPECT_EQ(Load(file, &text), DOS_OK);
+  EXPECT_EQ(text, "summer");
+
+  DirectorySearch search;
+  ASSERT_EQ(FindFirst((cafe + "/\x90*.cfg").c_str(), 0, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "\x90t\x82.cfg");
+  EndSearch(&search);
+  ASSERT_EQ(FindFirst((dir_ / "c*").c_str(), ATTR_DIRECTORY, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "caf\x82");
+  EXPECT_EQ(search.attribute, ATTR_DIRECTORY);
+  EndSearch(&search);
+
+  WorkingDirectory cwd(dir_ / "caf\xC3\xA9");
+  char shown[4096];
+  ASSERT_EQ(GetWorkingDirectory(shown, sizeof shown), DOS_OK);
+  EXPECT_EQ(shown, cafe);
+  std::vector<char> exact(cafe.size() + 1);
+  EXPECT_EQ(GetWorkingDirectory(exact.data(), exact.size()), DOS_OK) << "fits as it shows";
+  EXPECT_EQ(GetWorkingDirectory(exact.data(), exact.size() - 1), DOS_PATH_NOT_FOUND);
+}
+
+// A host name with a character code page 437 lacks shows with "?" in its place, and what shows
+// opens, replaces and lists the entry it stands for, in the last part of a path or in any other.
+TEST_F(DosFilesTest, NamesWithoutACodePageFormShowWithQuestionMarksAndStillWork) {
+  const struct {
+    const char* what;
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC.cfg", "??.cfg"},
+      {"euro sign beside an accent", "\xE2\x82\xAC-caf\xC3\xA9.cfg", "?-caf\x82.cfg"},
+      {"Latin-1, not UTF-8", "caf\xE9.cfg", "caf?.cfg"},
+  };
+  std::set<std::string> expected;
+  for (const auto& c : cases) {
+    WriteFile(dir_ / c.host, c.what);
+    expected.insert(c.shown);
+  }
+  std::set<std::string> listed;
+  DirectorySearch search;
+  for (int r = FindFirst((dir_ / "*.cfg").c_str(), 0, &search); r == DOS_OK;
+       r = FindNext(&search)) {
+    listed.insert(search.name);
+  }
+  EXPECT_EQ(listed, expected);
+  for (const auto& c : cases) {
+    const std::string shown = dir_ / c.shown;
+    EXPECT_EQ(FileExists(shown.c_str()), 1) << c.what;
+    std::string text;
+    EXPECT_EQ(Load(shown, &text), DOS_OK) << c.what;
+    EXPECT_EQ(text, c.what);
+    ASSERT_EQ(Save(shown, "replaced"), DOS_OK) << c.what;
+    EXPECT_EQ(ReadFile(dir_ / c.host), "replaced") << c.what << ": the entry it stands for";
+  }
+  EXPECT_EQ(Entries(dir_.path()).size(), std::size(cases)) << "no file named with a \"?\"";
+
+  // A directory of such a name, as the working directory shows it, holds its files.
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";
+  ASSERT_EQ(mkdir((dir_ / japanese).c_str(), 0755), 0);
+  WriteFile(dir_ / japanese + "/a.cfg", "a");
+  WorkingDirectory cwd(dir_ / japanese);
+  char shown[4096];
+  ASSERT_EQ(GetWorkingDirectory(shown, sizeof shown), DOS_OK);
+  EXPECT_EQ(shown, dir_ / "??");
+  ASSERT_EQ(FindFirst((std::string(shown) + "/*.cfg").c_str(), 0, &search), DOS_OK);
+  EXPECT_STREQ(search.name, "a.cfg");
+  EndSearch(&search);
+  ASSERT_EQ(Save(std::string(shown) + "/b.cfg", "b"), DOS_OK);
+  EXPECT_EQ(Entries(dir_ / japanese), (std::vector<std::string>{"a.cfg", "b.cfg"}));
+}
+
+// "?" stands for an entry only when the name as spelt names none and exactly one entry shows
+// as it: a real "?" in a name is taken as it is, and two entries that show alike are not guessed.
+TEST_F(DosFilesTest, AQuestionMarkIsNeverAGuess) {
+  WriteFile(dir_ / "x\xE2\x82\xAC.cfg", "euro");  // both show as "x?.cfg"
+  WriteFile(dir_ / "x\xE2\x84\xA2.cfg", "trade mark");
+  WriteFile(dir_ / "y?.cfg", "question mark");
+  WriteFile(dir_ / "y\xE2\x82\xAC.cfg", "euro");
+  std::string text;
+  EXPECT_EQ(Load(dir_ / "x?.cfg", &text), DOS_FILE_NOT_FOUND);
+  EXPECT_EQ(FileExists((dir_ / "x?.cfg").c_str()), 0);
+  EXPECT_EQ(Load(dir_ / "y?.cfg", &text), DOS_OK);
+  EXPECT_EQ(text, "question mark");
+  ASSERT_EQ(Save(dir_ / "x?.cfg", "new"), DOS_OK);
+  EXPECT_EQ(ReadFile(dir_ / "x?.cfg"), "new") << "a new file under the name as typed";
+  EXPECT_EQ(ReadFile(dir_ / "x\xE2\x82\xAC.cfg"), "euro");
+  EXPECT_EQ(ReadFile(dir_ / "x\xE2\x84\xA2.cfg"), "trade mark");
 }
 
 TEST(MatchesPatternTest, DosWildcards) {

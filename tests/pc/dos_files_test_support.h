@@ -1,9 +1,11 @@
-// Shared by the file tests: a temporary directory of the test's own, small file helpers, and a
-// child process without root's privileges (root may write anywhere, so a read-only directory only
-// refuses an ordinary user).
+// Shared by the file tests: a temporary directory of the test's own, small file helpers, a
+// working directory for a while, and a child process without root's privileges (root may write
+// anywhere, so a read-only directory only refuses an ordinary user).
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -71,6 +73,25 @@ inline mode_t ModeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+// Keeps the working directory and puts it back afterwards.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : fd_(open(".", O_RDONLY | O_DIRECTORY)) {
+    EXPECT_EQ(chdir(path.c_str()), 0) << path;
+  }
+  ~WorkingDirectory() {
+    if (fd_ >= 0) {
+      EXPECT_EQ(fchdir(fd_), 0);
+      close(fd_);
+    }
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Exit code of a child that could not give up root's privileges.
 inline constexpr int kCannotDropPrivileges = 77;
