@@ -1,5 +1,6 @@
 #include "screens/edit_zones.h"
 
+#include <cstring>
 #include <string>
 
 #include "link/block_transfers.h"
@@ -195,6 +196,8 @@ int ChooseZone() {
 }
 
 void EditZonesCommand() {
+  ZoneParams before[ZONE_COUNT];
+  std::memcpy(before, DeviceImage.zones, sizeof before);
   int changed = 0;
   for (;;) {
     DrawZoneTable();
@@ -202,6 +205,7 @@ void EditZonesCommand() {
     if (z < 0) break;
     if (EditZone(z)) changed = 1;
   }
+  MarkBlockKnownIfChanged(OP_WRITE_ZONES, before);
   if (changed && ConfirmDownload() && WriteZones() == LINK_OK && ReadStatus() == LINK_OK) {
     ShowCommandNotice("KVT ZONE DATA UPDATED");
     DrawZoneTable();
