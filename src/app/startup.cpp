@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,7 @@ void ClearScreen() {
 void PrintUsage() {
   std::printf(
       "Usage: kvt [m|M][s|S][2] [s|S]\n"
+      "       kvt -h | --help | --version\n"
       "The service and setup program of the KVT refrigerant gas monitor.\n\n"
       "  m   monochrome colours (first character of the first argument)\n"
       "  s   the serial number can be edited (first character of the first or second argument)\n"
@@ -54,13 +56,15 @@ void PrintUsage() {
       "argument)\n\n"
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
       "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, or tcp:HOST:PORT.\n"
-      "Defaults: /dev/ttyS0 and /dev/ttyS1.\n");
+      "Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
+      "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n");
 }
 
 }  // namespace
 
 void StartUp(int argc, const char* const* argv) {
   EvaluateSwitches(argc, argv);
+  EvaluateNoColor(std::getenv("NO_COLOR"));
   ClearScreen();
   InitVideo();
   HideCursor();
@@ -94,7 +98,7 @@ void DrawTitleBar() {
 }
 
 int RunProgram(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     PrintUsage();
     return 0;
   }

@@ -15,6 +15,6 @@ void DrawTitleBar();
 // cursor, the screen cleared, exit code 0.
 [[noreturn]] void ShutDown();
 
-// main: --help and --version, the machine, start-up, then the shell. Returns only on an error
-// that keeps the program from starting.
+// main: -h or --help and --version (printed before the screen is taken), the machine, start-up,
+// then the shell. Returns only on an error that keeps the program from starting.
 int RunProgram(int argc, char** argv);

@@ -86,6 +86,7 @@ int LoadSetupFile(const char* fileName) {
     size_t got = 0;
     result = pc::ReadBytes(handle, entry.length, area.data, &got);
     if (result != pc::DOS_OK || got < entry.length) break;
+    MarkBlockKnown(entry.readOperation);
   }
   pc::CloseFile(handle);
   return result;

@@ -70,6 +70,7 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
   const LinkResult result =
       Transact(LinkPort, DeviceImage.system.nodeAddress(), entry.function,
                BlockRegister(operation, zone), area.data, static_cast<int>(area.length));
+  if (result == LINK_OK && entry.function == FUNCTION_READ_BLOCK) MarkBlockKnown(operation);
   return ShowLinkError(result);
 }
 

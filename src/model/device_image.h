@@ -65,7 +65,7 @@ constexpr DeviceBlocks InitialDeviceImage() {
 // The global image: every screen and command reads and writes its fields directly.
 extern DeviceBlocks DeviceImage;
 
-// Puts the built-in defaults back into DeviceImage.
+// Puts the built-in defaults back into DeviceImage; no block is known any more.
 void ResetDeviceImage();
 
 // A block's bytes in memory.
@@ -79,3 +79,13 @@ struct BlockArea {
 // WriteClock has no block in the image (the caller builds its ClockSet): {nullptr, 0}, as for a
 // zone outside 0–15 or an unknown operation.
 BlockArea ImageBlockArea(DeviceBlocks& image, BlockOperation operation, int zone = 0);
+
+// Which blocks of DeviceImage hold more than the built-in defaults: read from the monitor, opened
+// from a setup file or changed in an edit form since start-up. Send Setup asks before it writes a
+// block that is not known over the monitor's own. A block is named by any operation on it (a
+// WriteZone by the zones); WriteClock and unknown operations name none.
+void MarkBlockKnown(BlockOperation operation);
+// Marks the block when its bytes differ from before: a copy of the whole block (all 16 zones for
+// the zones) taken before a form ran.
+void MarkBlockKnownIfChanged(BlockOperation operation, const void* before);
+bool BlockKnown(BlockOperation operation);

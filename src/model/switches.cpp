@@ -26,3 +26,7 @@ void EvaluateSwitches(int argc, const char* const* argv) {
   SerialNumberSwitch = (first == 's' || first == 'S' || other == 's' || other == 'S') ? 1 : 0;
   SecondPortSwitch = (first == '2' || second == '2') ? 1 : 0;
 }
+
+void EvaluateNoColor(const char* value) {
+  if (value && *value) MonochromeSwitch = 1;
+}

@@ -11,3 +11,7 @@ extern int SecondPortSwitch;
 
 // argv[0] is the program's name, as main receives it.
 void EvaluateSwitches(int argc, const char* const* argv);
+
+// The NO_COLOR convention of terminal programs: set and not empty (any text, "0" too), it sets
+// the MonochromeSwitch, as the switch m does. value is the variable's, null when it is unset.
+void EvaluateNoColor(const char* value);

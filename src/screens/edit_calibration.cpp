@@ -44,6 +44,7 @@ void DrawCalibrationValues() {
 }  // namespace
 
 void EditCalibrationCommand() {
+  const CalTable before = DeviceImage.cal;
   int changed = 0;
   Window* window = OpenWindow(kTop, kLeft, kBottom, kRight, FRAME_SINGLE, WindowColors.fg,
                               WindowColors.bg, WindowColors.fg, WindowColors.bg);
@@ -81,6 +82,7 @@ void EditCalibrationCommand() {
     WindowShadowsOn();
     CloseWindow(window);
   }
+  MarkBlockKnownIfChanged(OP_WRITE_CAL_TABLE, before.bytes);
 
   if (changed && ConfirmDownload() && WriteCalTable() == LINK_OK && ReadStatus() == LINK_OK) {
     ShowCommandNotice("KVT CAL DATA UPDATED");

@@ -154,6 +154,7 @@ void EditItem(int item) {
 }  // namespace
 
 void EditSystemCommand() {
+  const SystemParams before = DeviceImage.system;
   DrawSystemValues();
   HidePointerIfShown();
   int changed = 0;
@@ -173,6 +174,7 @@ void EditSystemCommand() {
   } while (item != PICKLIST_CANCEL);
   WindowShadowsOn();
   DrawSystemValues();
+  MarkBlockKnownIfChanged(OP_WRITE_SYSTEM_PARAMS, before.bytes);
 
   if (changed && ConfirmDownload() && WriteSystemParams() == LINK_OK && ReadStatus() == LINK_OK) {
     ShowCommandNotice("KVT SYSTEM DATA UPDATED");

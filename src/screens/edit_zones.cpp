@@ -1,5 +1,9 @@
 #include "screens/edit_zones.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "link/block_transfers.h"
@@ -46,39 +50,52 @@ enum Item {
   ITEM_EVAC_LEVEL,
 };
 
-// The window, its labels from row 4, column 39, the values from column 52 to the inside edge.
+// The window, its labels from row 4, column 39, the values from column 52 up to the inside edge.
 constexpr int kTop = 3, kLeft = 38, kBottom = 16, kRight = 71;
 constexpr int kLabelRow = 4, kLabelCol = 39;
 constexpr int kValueCol = 52;
-constexpr int kValueWidth = kRight - kValueCol;
+constexpr int kValueRoom = kRight - kValueCol;
 constexpr int kTitleCol = 46;
 constexpr int kLocationWidth = 12;
 constexpr uint32_t kPauseMs = 200;
 
 int ItemRow(int item) { return kLabelRow + item; }
 
-void DrawZoneValues(const ZoneParams& z, const char* peakTime) {
-  const ColorPair& c = WindowColors;
-  PutCells(ItemRow(ITEM_LOCATION), kValueCol, kValueWidth, c,
-           z.location().substr(0, kLocationWidth).c_str());
-  PutCells(ItemRow(ITEM_REFRIGERANT), kValueCol, kValueWidth, c, GasName(z.refrigerant()));
-  PutFormattedCells(ItemRow(ITEM_ZONE_TEMP), kValueCol, kValueWidth, c, "%02d", int{z.zoneTempC()});
-  PutFormattedCells(ItemRow(ITEM_CURRENT_PPM), kValueCol, kValueWidth, c, "%04u",
-                    unsigned{TruncatedPpm(z.currentPpm())});
+// How many cells each value row of the open window was last written over. A value is written in
+// its own format and width only, so that what a field editor left after it (the echoed Escape)
+// stays until the window closes; only the cells of a longer text written there before are
+// blanked.
+using ValueWidths = int[kLabelCount];
+
+void PutValue(int item, ValueWidths& widths, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+void PutValue(int item, ValueWidths& widths, const char* format, ...) {
+  char text[FORMAT_BUFFER_SIZE];
+  va_list values;
+  va_start(values, format);
+  const int n = std::vsnprintf(text, sizeof text, format, values);
+  va_end(values);
+  // Never over the frame: a text from the monitor may be longer than the room.
+  const int length = std::clamp(n, 0, kValueRoom);
+  PutCells(ItemRow(item), kValueCol, std::max(length, widths[item]), WindowColors,
+           n < 0 ? "" : text);
+  widths[item] = length;
+}
+
+void DrawZoneValues(const ZoneParams& z, const char* peakTime, ValueWidths& widths) {
+  PutValue(ITEM_LOCATION, widths, "%-12s", z.location().substr(0, kLocationWidth).c_str());
+  PutValue(ITEM_REFRIGERANT, widths, "%-12s", GasName(z.refrigerant()));
+  PutValue(ITEM_ZONE_TEMP, widths, "%02d", int{z.zoneTempC()});
+  PutValue(ITEM_CURRENT_PPM, widths, "%04u", unsigned{TruncatedPpm(z.currentPpm())});
   // Left-aligned, blank-padded to four ("%-04u": the zero flag gives way to the minus).
-  PutFormattedCells(ItemRow(ITEM_PEAK_PPM), kValueCol, kValueWidth, c, "%-4u",
-                    unsigned{z.peakPpm()});
-  PutCells(ItemRow(ITEM_PEAK_TIME), kValueCol, kValueWidth, c, peakTime);
-  PutFormattedCells(ItemRow(ITEM_DISTANCE), kValueCol, kValueWidth, c, "%03u ft",
-                    unsigned{z.distanceFeet()});
-  PutFormattedCells(ItemRow(ITEM_LOG_INTERVAL), kValueCol, kValueWidth, c, "%04u min",
-                    unsigned{z.logIntervalMinutes()});
-  PutFormattedCells(ItemRow(ITEM_LEAK_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
-                    unsigned{z.leakLevelPpm()});
-  PutFormattedCells(ItemRow(ITEM_SPILL_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
-                    unsigned{z.spillLevelPpm()});
-  PutFormattedCells(ItemRow(ITEM_EVAC_LEVEL), kValueCol, kValueWidth, c, "%03u PPM",
-                    unsigned{z.evacLevelPpm()});
+  PutValue(ITEM_PEAK_PPM, widths, "%-4u", unsigned{z.peakPpm()});
+  PutValue(ITEM_PEAK_TIME, widths, "%s", peakTime);
+  PutValue(ITEM_DISTANCE, widths, "%03u ft", unsigned{z.distanceFeet()});
+  PutValue(ITEM_LOG_INTERVAL, widths, "%04u min", unsigned{z.logIntervalMinutes()});
+  PutValue(ITEM_LEAK_LEVEL, widths, "%03u PPM", unsigned{z.leakLevelPpm()});
+  PutValue(ITEM_SPILL_LEVEL, widths, "%03u PPM", unsigned{z.spillLevelPpm()});
+  PutValue(ITEM_EVAC_LEVEL, widths, "%03u PPM", unsigned{z.evacLevelPpm()});
 }
 
 // An unsigned zone field through its getter and setter.
@@ -159,11 +176,12 @@ int EditZone(int z) {
   SetCursor(kTop, kTitleCol);
   PrintFormatted(0, WindowColors.fg, WindowColors.bg, "ZONE #%d PARAMETERS", z + 1);
 
+  ValueWidths widths = {};  // the window's inside starts blank
   int chosen = 0;
   int item = PICKLIST_CANCEL;
   do {
     HidePointerIfShown();
-    DrawZoneValues(zone, peakTime);
+    DrawZoneValues(zone, peakTime, widths);
     ShowPointerIfHidden();
     WindowShadowsOff();
     item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount, WindowColors.fg + 16,
@@ -195,6 +213,8 @@ int ChooseZone() {
 }
 
 void EditZonesCommand() {
+  ZoneParams before[ZONE_COUNT];
+  std::memcpy(before, DeviceImage.zones, sizeof before);
   int changed = 0;
   for (;;) {
     DrawZoneTable();
@@ -202,6 +222,7 @@ void EditZonesCommand() {
     if (z < 0) break;
     if (EditZone(z)) changed = 1;
   }
+  MarkBlockKnownIfChanged(OP_WRITE_ZONES, before);
   if (changed && ConfirmDownload() && WriteZones() == LINK_OK && ReadStatus() == LINK_OK) {
     ShowCommandNotice("KVT ZONE DATA UPDATED");
     DrawZoneTable();

@@ -186,14 +186,18 @@ int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, 
   return result;
 }
 
-int ConfirmDownload() {
-  static const char* const kQuestion[] = {"  DOWNLOAD CHANGES TO KVT?"};
+int ConfirmWrite(const char* const* lines, int lineCount) {
   FlushKeys();
   QueueKeys("\t");  // the box reads it first and opens on "NO"
   return AskBox(YesNo, 3, 24, FRAME_SINGLE, AlertColors.fg, AlertColors.bg, AlertButtonColors.fg,
-                AlertButtonColors.bg, kQuestion, 1) == 0
+                AlertButtonColors.bg, lines, lineCount) == 0
              ? 1
              : 0;
+}
+
+int ConfirmDownload() {
+  static const char* const kQuestion[] = {"  DOWNLOAD CHANGES TO KVT?"};
+  return ConfirmWrite(kQuestion, 1);
 }
 
 void WindowShadowsOff() { SetShadow(SHADOW_NONE, 7, 0, 0); }

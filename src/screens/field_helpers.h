@@ -44,8 +44,11 @@ int EditUnsignedField(int row, int col, int width, uint16_t* value, uint16_t min
 int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, uint8_t maximum,
                   const ColorPair& formColors);
 
-// Asks "  DOWNLOAD CHANGES TO KVT?" with "NO" selected: 1 for YES, 0 for NO (or a box that
-// cannot be opened). Keys typed before the question are dropped.
+// Asks the lines (at most 29 characters each) before a write to the monitor, YES/NO with "NO"
+// selected: 1 for YES, 0 for NO (or a box that cannot be opened). Keys typed before the
+// question are dropped.
+int ConfirmWrite(const char* const* lines, int lineCount);
+// ConfirmWrite of "  DOWNLOAD CHANGES TO KVT?".
 int ConfirmDownload();
 
 // Window shadows as the edit screens switch them around their pick lists: off, or on below and

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "link/block_transfers.h"
+#include "model/device_image.h"
 #include "pc/safe_point.h"
+#include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
@@ -14,23 +16,24 @@ namespace {
 struct SetupStep {
   const char* message;
   LinkResult (*operation)();
-  int waitMs;  // before the operation, with the message already shown
+  BlockOperation block;  // the operation in the block map
+  int waitMs;            // before the operation, with the message already shown
 };
 
 const SetupStep kGetSteps[] = {
-    {"GETTING STATUS DATA ....", ReadStatus, 0},
-    {"GETTING SYSTEM DATA ....", ReadSystemParams, 1000},
-    {"GETTING ZONE DATA ......", ReadZones, 1000},
-    {"GETTING CAL DATA .......", ReadCalTable, 1000},
-    {"GETTING FAULT LOG ......", ReadFaultLog, 1000},
-    {"GETTING SENSOR DATA.....", ReadSensorData, 1000},
-    {"GETTING ALARM LOG.......", ReadAlarmLog, 1000},
+    {"GETTING STATUS DATA ....", ReadStatus, OP_READ_STATUS, 0},
+    {"GETTING SYSTEM DATA ....", ReadSystemParams, OP_READ_SYSTEM_PARAMS, 1000},
+    {"GETTING ZONE DATA ......", ReadZones, OP_READ_ZONES, 1000},
+    {"GETTING CAL DATA .......", ReadCalTable, OP_READ_CAL_TABLE, 1000},
+    {"GETTING FAULT LOG ......", ReadFaultLog, OP_READ_FAULT_LOG, 1000},
+    {"GETTING SENSOR DATA.....", ReadSensorData, OP_READ_SENSOR_DATA, 1000},
+    {"GETTING ALARM LOG.......", ReadAlarmLog, OP_READ_ALARM_LOG, 1000},
 };
 
 const SetupStep kSendSteps[] = {
-    {"SENDING SYSTEM DATA .....", WriteSystemParams, 0},
-    {"SENDING CAL DATA ........", WriteCalTable, 1000},
-    {"SENDING ZONE DATA........", WriteZones, 1000},
+    {"SENDING SYSTEM DATA .....", WriteSystemParams, OP_WRITE_SYSTEM_PARAMS, 0},
+    {"SENDING CAL DATA ........", WriteCalTable, OP_WRITE_CAL_TABLE, 1000},
+    {"SENDING ZONE DATA........", WriteZones, OP_WRITE_ZONES, 1000},
 };
 
 constexpr int kWindowTop = 3, kWindowLeft = 20, kWindowRight = 47;
@@ -62,6 +65,19 @@ void RunSteps(const SetupStep (&steps)[N]) {
   CloseWindow(window);
 }
 
+// 1 when every block the steps write is known, or the user chose to send the built-in defaults
+// of the others over the monitor's own setup.
+template <size_t N>
+int SendConfirmed(const SetupStep (&steps)[N]) {
+  for (const SetupStep& step : steps) {
+    if (!BlockKnown(step.block)) {
+      const char* const lines[] = {"  SETUP NOT READ FROM KVT", "      SEND ANYWAY ?"};
+      return ConfirmWrite(lines, 2);
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 void GetSetup() {
@@ -72,6 +88,6 @@ void GetSetup() {
 }
 
 void SendSetup() {
-  RunSteps(kSendSteps);
+  if (SendConfirmed(kSendSteps)) RunSteps(kSendSteps);
   QueueKeys("k");
 }

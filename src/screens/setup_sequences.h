@@ -8,5 +8,8 @@
 // "Get Setup" command and the poll of start-up.
 void GetSetup();
 // Writes the system parameters, the calibration table and the zones of the image to the monitor,
-// then queues the key "k" so that the KVT pull-down opens again. The "Send Setup" command.
+// then queues the key "k" so that the KVT pull-down opens again. The "Send Setup" command. When
+// one of the three blocks is not known (neither read, nor opened from a file, nor changed in a
+// form: the built-in defaults), it first asks whether to send anyway, "NO" selected; NO sends
+// nothing.
 void SendSetup();

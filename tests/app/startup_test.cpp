@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/critical_error.h"
@@ -37,7 +39,59 @@ TEST(Switches, OnlyTheFirstCharactersOfTheFirstTwoArguments) {
   }
 }
 
-class StartUpTest : public HeadlessTest {};
+TEST(Switches, NoColorSetAndNotEmptyIsTheSwitchM) {
+  struct Case {
+    const char* argument;
+    const char* noColor;  // null: unset
+    int mono;
+  } cases[] = {
+      {"", nullptr, 0}, {"", "", 0},       {"", "1", 1}, {"", "0", 1},
+      {"s2", "yes", 1}, {"m", nullptr, 1}, {"m", "", 1}, {"M", "1", 1},
+  };
+  for (const Case& c : cases) {
+    const char* argv[] = {"kvt", c.argument};
+    EvaluateSwitches(2, argv);
+    EvaluateNoColor(c.noColor);
+    EXPECT_EQ(MonochromeSwitch, c.mono)
+        << "[" << c.argument << "] NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
+  }
+}
+
+TEST(RunProgram, DashHPrintsTheUsageAsDashDashHelp) {
+  // Were the option not taken, the program would try for the terminal: refused, with no TERM.
+  const char* term = std::getenv("TERM");
+  const std::string savedTerm = term ? term : "";
+  unsetenv("TERM");
+  std::string usage[2];
+  const char* const options[] = {"--help", "-h"};
+  for (int i = 0; i < 2; ++i) {
+    char name[] = "kvt";
+    std::string option = options[i];
+    char* argv[] = {name, option.data(), nullptr};
+    testing::internal::CaptureStdout();
+    const int status = RunProgram(2, argv);
+    std::fflush(stdout);
+    usage[i] = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << options[i];
+  }
+  if (term) setenv("TERM", savedTerm.c_str(), 1);
+  EXPECT_EQ(usage[0].rfind("Usage: kvt", 0), 0u) << usage[0];
+  EXPECT_EQ(usage[1], usage[0]);
+  EXPECT_NE(usage[0].find("NO_COLOR"), std::string::npos);
+}
+
+class StartUpTest : public HeadlessTest {
+ protected:
+  // The colours must not depend on the environment the tests run in.
+  void SetUp() override {
+    unsetenv("NO_COLOR");
+    HeadlessTest::SetUp();
+  }
+  void TearDown() override {
+    unsetenv("NO_COLOR");
+    HeadlessTest::TearDown();
+  }
+};
 
 TEST_F(StartUpTest, TitleBarInTitleColours) {
   const char* argv[] = {"kvt"};
@@ -70,6 +124,43 @@ TEST_F(StartUpTest, MonochromeSwitchAndMonochromeAdapterGetTheMonochromeSet) {
   EXPECT_EQ(TitleColors.fg, 7);
   EXPECT_EQ(ScreenColors.fg, 0);
   EXPECT_EQ(ScreenColors.bg, 7);
+}
+
+std::vector<ColorPair> ColourSchemeNow() {
+  return {AlertColors,  AlertButtonColors, TitleColors, BarColors, BarSelectColors,
+          WindowColors, ScreenColors,      FieldColors, HelpColors};
+}
+
+bool SameColours(const std::vector<ColorPair>& a, const std::vector<ColorPair>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].fg != b[i].fg || a[i].bg != b[i].bg) return false;
+  }
+  return true;
+}
+
+TEST_F(StartUpTest, NoColorGivesWhatTheSwitchMGives) {
+  const char* mono[] = {"kvt", "m"};
+  StartUp(2, mono);
+  const std::vector<ColorPair> monochrome = ColourSchemeNow();
+  const char* plain[] = {"kvt"};
+  StartUp(1, plain);
+  const std::vector<ColorPair> colour = ColourSchemeNow();
+  ASSERT_FALSE(SameColours(monochrome, colour));
+
+  setenv("NO_COLOR", "1", 1);
+  const char* serial2[] = {"kvt", "s2"};
+  StartUp(2, serial2);
+  EXPECT_TRUE(SameColours(ColourSchemeNow(), monochrome));
+  EXPECT_EQ(MonochromeSwitch, 1);
+  EXPECT_EQ(SerialNumberSwitch, 1) << "the other switches as given";
+  EXPECT_EQ(LinkPort, 1);
+  DrawTitleBar();
+  EXPECT_EQ(Attr(0, 0), 0x07) << "light grey on black";
+
+  setenv("NO_COLOR", "", 1);
+  StartUp(1, plain);
+  EXPECT_TRUE(SameColours(ColourSchemeNow(), colour)) << "an empty NO_COLOR counts as unset";
 }
 
 TEST_F(StartUpTest, ColourSet) {

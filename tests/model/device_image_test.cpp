@@ -151,6 +151,43 @@ TEST(BlockMap, ImageAreasCoverTheirBlocks) {
   EXPECT_EQ(ImageBlockArea(image, OP_SEND_ZONE_HOLD).data, image.status.bytes);
 }
 
+// An operation names the block whose bytes it moves; WriteClock names none.
+TEST(KnownBlocks, MarkingAnOperationMakesItsBlockKnownAndNoOther) {
+  for (int a = 0; a < OP_COUNT; ++a) {
+    const auto marked = static_cast<BlockOperation>(a);
+    ResetDeviceImage();
+    MarkBlockKnown(marked);
+    for (int b = 0; b < OP_COUNT; ++b) {
+      const auto asked = static_cast<BlockOperation>(b);
+      const uint8_t* markedData = ImageBlockArea(DeviceImage, marked).data;
+      const bool sameBlock = markedData && markedData == ImageBlockArea(DeviceImage, asked).data;
+      EXPECT_EQ(BlockKnown(asked), sameBlock) << BLOCK_MAP[a].name << " → " << BLOCK_MAP[b].name;
+    }
+  }
+  ResetDeviceImage();
+  for (int op = 0; op < OP_COUNT; ++op) {
+    EXPECT_FALSE(BlockKnown(static_cast<BlockOperation>(op))) << "forgotten by the reset";
+  }
+}
+
+TEST(KnownBlocks, AFormMarksOnlyABlockItChanged) {
+  ResetDeviceImage();
+  ZoneParams zones[ZONE_COUNT];
+  std::memcpy(zones, DeviceImage.zones, sizeof zones);
+  const SystemParams system = DeviceImage.system;
+  MarkBlockKnownIfChanged(OP_WRITE_ZONES, zones);
+  MarkBlockKnownIfChanged(OP_WRITE_SYSTEM_PARAMS, system.bytes);
+  EXPECT_FALSE(BlockKnown(OP_WRITE_ZONES)) << "unchanged";
+  EXPECT_FALSE(BlockKnown(OP_WRITE_SYSTEM_PARAMS));
+
+  DeviceImage.zones[15].setLeakLevelPpm(300);  // the last zone: the whole block is compared
+  MarkBlockKnownIfChanged(OP_WRITE_ZONES, zones);
+  EXPECT_TRUE(BlockKnown(OP_WRITE_ZONES));
+  EXPECT_TRUE(BlockKnown(OP_READ_ZONES));
+  EXPECT_FALSE(BlockKnown(OP_WRITE_SYSTEM_PARAMS));
+  ResetDeviceImage();
+}
+
 TEST(SetupFileLayout, SixBlocksIn1870Bytes) {
   const size_t expected[][2] = {{0, 54},     {54, 1248}, {1302, 174},
                                 {1476, 302}, {1778, 82}, {1860, 10}};

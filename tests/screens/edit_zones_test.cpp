@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "edit_test_support.h"
@@ -165,6 +166,54 @@ TEST_F(EditZonesTest, ValuesFromTheMonitorStayInsideTheWindow) {
   EXPECT_EQ(rows[2], " -32768             \xB3");
   EXPECT_EQ(rows[7], " 65535 ft           \xB3");
   for (const std::string& r : rows) EXPECT_EQ(r.back(), '\xB3') << "the frame stays: " << r;
+}
+
+// A field left with Escape keeps its echoed Escape where the editor wrote it, after the value's
+// own width, until the window closes; a value's text that gets shorter leaves none of its old
+// cells behind.
+TEST_F(EditZonesTest, TheEchoedEscapeStaysAfterTheValueUntilTheWindowCloses) {
+  constexpr int kLocation = 0, kZoneTemp = 2;
+  const struct {
+    const char* name;
+    int item;
+    int16_t temperature;
+    std::function<void(KeyScript&)> keys;  // in the field
+    int glyphCol;                          // where the Escape was echoed, or 0: nowhere left
+    std::string shown;                     // the row from column 52 while the window stays
+  } kFields[] = {
+      {"degC typed in, Escape at once", kZoneTemp, 25, [](KeyScript& k) { k.Escape(); }, 54,
+       "25\x1B"},
+      {"degC, one digit erased", kZoneTemp, 25, [](KeyScript& k) { k.Backspace().Escape(); }, 0,
+       "25"},
+      {"location full", kLocation, 25, [](KeyScript& k) { k.Escape(); }, 64, "STOREROOM 12\x1B"},
+      {"degC from the monitor, six wide, changed", kZoneTemp, -32768,
+       [](KeyScript& k) { k.Type("7").Enter(); }, 0, "07"},
+  };
+  for (const auto& f : kFields) {
+    SCOPED_TRACE(f.name);
+    ResetDeviceImage();
+    DeviceImage.zones[0].setLocation("STOREROOM 12");
+    DeviceImage.zones[0].setZoneTempC(f.temperature);
+    probe::Start();
+    std::string afterEdit, later;
+    uint8_t afterClose = 0;
+    KeyScript keys;
+    keys.Enter().Down(f.item).Enter();
+    f.keys(keys);
+    probe::At(keys.Next() - 50, [&] { afterEdit = Text(4 + f.item, 52, 19); });
+    keys.Down(5);  // moves in the form's list: the values are written again at each return
+    probe::At(keys.Next() - 50, [&] { later = Text(4 + f.item, 52, 19); });
+    keys.Escape();
+    probe::At(keys.Next() - 50, [&] { afterClose = Char(4 + f.item, f.glyphCol); });
+    keys.Escape();
+    RunZones(keys, "n");
+    const std::string expected = f.shown + Blanks(19 - static_cast<int>(f.shown.size()));
+    EXPECT_EQ(afterEdit, expected);
+    EXPECT_EQ(later, expected);
+    if (f.glyphCol) {
+      EXPECT_NE(afterClose, 0x1B) << "gone with the window";
+    }
+  }
 }
 
 TEST_F(EditZonesTest, ResetPeakShowsZeroAtOnceAndKeepsThePeakTime) {

@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "edit_test_support.h"
+#include "files/current_path.h"
+#include "files/setup_files.h"
 #include "link/block_transfers_test_support.h"
 #include "model/gas_table.h"
+#include "model/setup_file_layout.h"
+#include "pc/dos_files_test_support.h"
 #include "pc/serial_ports.h"
+#include "screens/edit_calibration.h"
+#include "screens/edit_system.h"
+#include "screens/edit_zones.h"
 #include "screens/status_overview.h"
 #include "sim/monitor.h"
 #include "sim/sim_backend.h"
@@ -89,6 +97,13 @@ class SetupSequencesTest : public LinkTest {
 
   // The progress window's inside on row, as the snapshot shows it.
   static std::string Inside(const Snapshot& s, int row) { return s.Text(row, 21, 26); }
+
+  // The three blocks Send Setup writes, as if Get Setup had read them.
+  static void SetupBlocksRead() {
+    for (BlockOperation read : {OP_READ_SYSTEM_PARAMS, OP_READ_CAL_TABLE, OP_READ_ZONES}) {
+      MarkBlockKnown(read);
+    }
+  }
 };
 
 TEST_F(SetupSequencesTest, GetSetupReadsTheSevenBlocksInOrderAndRedraws) {
@@ -216,6 +231,7 @@ TEST_F(SetupSequencesTest, SendSetupWritesTheThreeSetupBlocksAndReopensTheMenu) 
     DeviceImage.cal.bytes[i] = static_cast<uint8_t>(i * 7);
   }
   DeviceImage.zones[9].bytes[40] = 0x5A;
+  SetupBlocksRead();
   const DeviceBlocks before = DeviceImage;
   const std::vector<size_t> sizes = {63, 183, 1257};
   AnswerAt(63, WriteResponse(16, 54));
@@ -250,6 +266,7 @@ TEST_F(SetupSequencesTest, SendSetupWritesTheThreeSetupBlocksAndReopensTheMenu) 
 }
 
 TEST_F(SetupSequencesTest, SendSetupStopsAtTheFirstFailedWrite) {
+  SetupBlocksRead();
   AnswerAt(63, WriteResponse(16, 54));
   Bytes wrong = WriteResponse(20, 174);
   wrong[7] ^= 0xFF;  // CRC
@@ -355,6 +372,198 @@ TEST_F(SimulatedMonitorTest, SendSetupPutsTheImageIntoTheMonitor) {
   EXPECT_EQ(monitor->Memory().zones[3].location(), "DOCK 4");
   EXPECT_EQ(monitor->Memory().zones[3].leakLevelPpm(), 77);
   EXPECT_EQ(ReadKey(KEYS_ALL), 'k');
+}
+
+// Send Setup of blocks that hold only the built-in defaults asks first; NO is preselected.
+class SendSetupQuestionTest : public edit_test::EditScreenTest {
+ protected:
+  using Bytes = link_test::Bytes;
+
+  static constexpr size_t kSystemWrite = 63, kCalWrite = 183, kZonesWrite = 1257;
+
+  // Answers the three writes of Send Setup, the first after sentBefore bytes.
+  void AnswerTheWrites(size_t sentBefore) {
+    AnswerAt(sentBefore + kSystemWrite, WriteResponse(16, 54));
+    AnswerAt(sentBefore + kSystemWrite + kCalWrite, WriteResponse(20, 174));
+    AnswerAt(sentBefore + kSystemWrite + kCalWrite + kZonesWrite, WriteResponse(18, 1248));
+  }
+
+  // Send Setup with answer typed half a second after it starts (none: nothing typed); the frames
+  // it sent.
+  Bytes RunSendSetup(const std::string& answer) {
+    const size_t sentBefore = peer->SentBytes().size();
+    AnswerTheWrites(sentBefore);
+    probe::Start();
+    if (!answer.empty()) edit_test::KeyScript(500).Type(answer);
+    SendSetup();
+    const Bytes& sent = peer->SentBytes();
+    return Bytes(sent.begin() + static_cast<long>(sentBefore), sent.end());
+  }
+
+  static Bytes TheThreeWrites() {
+    const Bytes zones = edit_test::ZonesBytes();
+    return edit_test::Frames(
+        {WriteRequest(DeviceImage.system.nodeAddress(), 16, DeviceImage.system.bytes, 54),
+         WriteRequest(DeviceImage.system.nodeAddress(), 20, DeviceImage.cal.bytes, 174),
+         WriteRequest(DeviceImage.system.nodeAddress(), 18, zones.data(), ZONES_SIZE)});
+  }
+
+  // A new run: the built-in image, a new scripted monitor with no answer left from an earlier run.
+  void Restart() {
+    ResetDeviceImage();
+    for (ZoneParams& z : DeviceImage.zones) z.setRefrigerant(GAS_NH3);
+    peer = pc::AttachScriptedSerialPeer(0);
+    ASSERT_NE(peer, nullptr);
+    question.appearances = secondLine.appearances = progress.appearances = 0;
+  }
+
+  TextWatch question{4, 25, "  SETUP NOT READ FROM KVT"};
+  TextWatch secondLine{5, 25, "      SEND ANYWAY ?"};
+  TextWatch progress{4, 21, "SENDING SYSTEM DATA"};
+};
+
+TEST_F(SendSetupQuestionTest, AfterAFailedPollNoSendsNothingAndYesSendsTheDefaults) {
+  const struct {
+    const char* answer;
+    bool sent;
+  } kAnswers[] = {{"\r", false}, {"n", false}, {"y", true}};
+  for (const auto& a : kAnswers) {
+    SCOPED_TRACE(a.answer[0] == '\r' ? "Enter" : a.answer);
+    Restart();
+    probe::Start();
+    GetSetup();  // nobody answers: the built-in defaults stay
+    ASSERT_EQ(BlockKnown(OP_WRITE_SYSTEM_PARAMS), false);
+
+    const Bytes sent = RunSendSetup(a.answer);
+
+    EXPECT_EQ(question.appearances, 1);
+    EXPECT_EQ(secondLine.appearances, 1);
+    if (a.sent) {
+      EXPECT_EQ(sent, TheThreeWrites());
+      EXPECT_EQ(progress.appearances, 1);
+      EXPECT_LT(question.lastMs, progress.firstMs) << "asked before anything is written";
+    } else {
+      EXPECT_TRUE(sent.empty()) << "NO writes no frame";
+      EXPECT_EQ(progress.appearances, 0);
+    }
+    EXPECT_EQ(PendingKeys(), "k") << "the KVT pull-down opens again either way";
+  }
+}
+
+TEST_F(SendSetupQuestionTest, AfterASuccessfulGetSetupNothingIsAsked) {
+  StatusBlock status;
+  SystemParams system = InitialSystemParams();
+  system.setLocation("MONITOR     ");
+  ZoneParams zones[ZONE_COUNT];
+  zones[2].setLocation("DOCK");
+  CalTable cal = InitialCalTable();
+  cal.setCalFactor(GAS_NH3, 1.25f);
+  const Bytes blocks[] = {edit_test::BlockBytes(status),
+                          edit_test::BlockBytes(system),
+                          Bytes(zones[0].bytes, zones[0].bytes + ZONES_SIZE),
+                          edit_test::BlockBytes(cal),
+                          Bytes(FAULT_LOG_SIZE),
+                          Bytes(SENSOR_DATA_SIZE),
+                          Bytes(ALARM_LOG_SIZE)};
+  for (size_t i = 0; i < std::size(blocks); ++i) {
+    AnswerAt(8 * (i + 1), ReadResponse(blocks[i]));
+  }
+  GetSetup();
+  ASSERT_EQ(DeviceImage.system.location(), "MONITOR     ");
+
+  const Bytes sent = RunSendSetup("");
+
+  EXPECT_EQ(question.appearances, 0);
+  EXPECT_EQ(sent, TheThreeWrites());
+  EXPECT_EQ(PendingKeys(), "k");
+}
+
+TEST_F(SendSetupQuestionTest, AfterOpenSetupNothingIsAskedUnlessTheFileWasShort) {
+  dos_files_test::TempDir dir;
+  std::strcpy(CurrentPath.drive, "");
+  std::strcpy(CurrentPath.directory, (dir.path() + "/").c_str());
+  DeviceBlocks image = InitialDeviceImage();
+  image.system.setLocation("FROM FILE   ");
+  image.zones[5].setLocation("FILE ZONE");
+  std::string file;
+  for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
+    const BlockArea area = ImageBlockArea(image, entry.readOperation);
+    file.append(reinterpret_cast<const char*>(area.data), area.length);
+  }
+  const struct {
+    const char* name;
+    size_t bytes;
+    bool asked;
+  } kFiles[] = {
+      {"whole file", SETUP_FILE_SIZE, false},
+      {"the system block only", SYSTEM_PARAMS_SIZE, true},
+  };
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    Restart();
+    dos_files_test::WriteFile(dir / "site.cfg", file.substr(0, f.bytes));
+    probe::Start();
+    probe::Type(600, "\r");  // the one file of the list
+    OpenSetupCommand();
+    ASSERT_EQ(DeviceImage.system.location(), "FROM FILE   ");
+    EXPECT_EQ(PendingKeys(), "f");
+
+    const Bytes sent = RunSendSetup(f.asked ? "n" : "");
+
+    EXPECT_EQ(question.appearances, f.asked ? 1 : 0);
+    EXPECT_EQ(sent, f.asked ? Bytes() : TheThreeWrites());
+    EXPECT_EQ(PendingKeys(), "k");
+  }
+}
+
+// Each form makes its block known when it changes it; the other two blocks come from a read.
+TEST_F(SendSetupQuestionTest, AValueChangedInAFormCountsAsKnown) {
+  using edit_test::KeyScript;
+  const struct {
+    const char* name;
+    BlockOperation block;
+    void (*command)();
+    std::function<void(KeyScript&)> keys;  // the form's keys up to its download question
+    bool changed;
+  } kForms[] = {
+      {"system location", OP_WRITE_SYSTEM_PARAMS, EditSystemCommand,
+       [](KeyScript& k) { k.Enter().Backspace().Type("X").Enter().Escape(); }, true},
+      {"system location taken as it was", OP_WRITE_SYSTEM_PARAMS, EditSystemCommand,
+       [](KeyScript& k) { k.Enter().Enter().Escape(); }, false},
+      {"calibration factor", OP_WRITE_CAL_TABLE, EditCalibrationCommand,
+       [](KeyScript& k) { k.Down().Enter().Backspace().Type("5").Enter().Escape().Wait(300); },
+       true},
+      {"calibration label only", OP_WRITE_CAL_TABLE, EditCalibrationCommand,
+       [](KeyScript& k) { k.Enter().Escape().Wait(300); }, false},
+      {"zone distance", OP_WRITE_ZONES, EditZonesCommand,
+       [](KeyScript& k) {
+         k.Enter().Down(7).Enter().Backspace(3).Type("123").Enter().Escape().Escape();
+       },
+       true},
+      {"zone field left with Escape", OP_WRITE_ZONES, EditZonesCommand,
+       [](KeyScript& k) { k.Enter().Down(7).Enter().Escape().Escape().Escape(); }, false},
+  };
+  for (const auto& f : kForms) {
+    SCOPED_TRACE(f.name);
+    Restart();
+    for (BlockOperation read : {OP_READ_SYSTEM_PARAMS, OP_READ_CAL_TABLE, OP_READ_ZONES}) {
+      if (BLOCK_MAP[read].baseRegister != BLOCK_MAP[f.block].baseRegister) MarkBlockKnown(read);
+    }
+    const DeviceBlocks before = DeviceImage;
+    probe::Start();
+    KeyScript keys;
+    f.keys(keys);
+    keys.Type("n");  // the form's download question
+    f.command();
+    ASSERT_EQ(std::memcmp(&DeviceImage, &before, sizeof before) != 0, f.changed);
+    ASSERT_TRUE(peer->SentBytes().empty()) << "the download was declined";
+    EXPECT_EQ(PendingKeys(), "e");
+
+    const Bytes sent = RunSendSetup(f.changed ? "" : "\r");
+
+    EXPECT_EQ(question.appearances, f.changed ? 0 : 1);
+    EXPECT_EQ(sent, f.changed ? TheThreeWrites() : Bytes());
+  }
 }
 
 }  // namespace
