@@ -3,9 +3,11 @@
 // become writable, and tell what is wrong with the connection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/serial_backend.h"
 
@@ -22,6 +24,12 @@ class HostSerialBackend : public SerialBackend {
   // Sends the bytes held back since the last write to the host.
   virtual void FlushOutput() {}
 };
+
+// Appends the size bytes at data to held, as far as it stays within limit bytes; the number of
+// bytes that did not fit (they are not sent, and the caller reports them).
+size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit);
+// The problem of output that did not fit: "NAME took no more output: N bytes were not sent".
+std::string OutputLostText(const std::string& name, uint64_t lostBytes);
 
 // Written bytes vanish, nothing arrives.
 std::unique_ptr<HostSerialBackend> MakeNullSerialBackend();

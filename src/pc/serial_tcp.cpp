@@ -34,9 +34,11 @@ class TcpSerialBackend final : public HostSerialBackend {
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
-    if (!Connect(nowMs)) return;
-    if (pending_.size() < 2 * kMaxPendingOutput) {
-      pending_.insert(pending_.end(), data, data + size);
+    if (!Connect(nowMs)) return;  // nowhere to send to: the bytes are lost, as the problem says
+    const size_t lost = HoldOutput(pending_, data, size, 2 * kMaxPendingOutput);
+    if (lost > 0) {
+      lostOutput_ += lost;
+      problem_ = OutputLostText(Name(), lostOutput_);
     }
     FlushPending();
   }
@@ -47,7 +49,10 @@ class TcpSerialBackend final : public HostSerialBackend {
     FlushPending();
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = recv(fd_, data, max, 0);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0) {
+      ForgetLostOutput();  // the line carries bytes again
+      return static_cast<size_t>(n);
+    }
     if (n == 0) {
       Fail("the server closed the connection");
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -152,6 +157,13 @@ class TcpSerialBackend final : public HostSerialBackend {
     fd_ = -1;
     connecting_ = false;
     pending_.clear();
+    lostOutput_ = 0;
+  }
+
+  void ForgetLostOutput() {
+    if (lostOutput_ == 0) return;
+    if (problem_ == OutputLostText(Name(), lostOutput_)) problem_.clear();
+    lostOutput_ = 0;
   }
 
   std::string host_, port_;
@@ -160,6 +172,7 @@ class TcpSerialBackend final : public HostSerialBackend {
   bool attempted_ = false;
   uint64_t lastAttemptMs_ = 0;
   std::vector<uint8_t> pending_;
+  uint64_t lostOutput_ = 0;  // bytes the program wrote that did not fit behind pending_
   std::string problem_;
 };
 

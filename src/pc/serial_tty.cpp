@@ -68,7 +68,11 @@ class TtySerialBackend final : public HostSerialBackend {
   void Configure(const LineSettings& settings) override {
     settings_ = settings;
     haveSettings_ = true;
-    if (Open(NowMs())) ApplySettings();
+    if (fd_ < 0) {
+      Open(NowMs());  // applies the settings
+    } else if (!ApplySettings()) {
+      Close();  // a line that cannot be set up is of no use; the next open tries again
+    }
   }
 
   void SetModemControl(bool dtr, bool rts) override {
@@ -95,9 +99,11 @@ class TtySerialBackend final : public HostSerialBackend {
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
-    if (!Open(nowMs)) return;  // nothing to send to: the bytes are lost, as on an open line
-    if (pending_.size() < 2 * kMaxPendingOutput) {
-      pending_.insert(pending_.end(), data, data + size);
+    if (!Open(nowMs)) return;  // nothing to send to: the bytes are lost, as the problem says
+    const size_t lost = HoldOutput(pending_, data, size, 2 * kMaxPendingOutput);
+    if (lost > 0) {
+      lostOutput_ += lost;
+      problem_ = OutputLostText(path_, lostOutput_);
     }
     // The driver sends a frame a byte at a time; the bytes leave together when the program
     // next waits (FlushOutput), or once a good part of the buffer is used.
@@ -114,7 +120,10 @@ class TtySerialBackend final : public HostSerialBackend {
     if (!pending_.empty()) return 0;
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = read(fd_, data, max);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0) {
+      ForgetLostOutput();  // the line carries bytes again
+      return static_cast<size_t>(n);
+    }
     if (n == 0) {
       Lost("the line was hung up");
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -142,9 +151,14 @@ class TtySerialBackend final : public HostSerialBackend {
       problem_ = SerialOpenProblemText(path_, errno);
       return false;
     }
-    termios tio{};
-    if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
+    if (!isatty(fd)) {
       problem_ = "cannot use " + path_ + ": it is not a serial device";
+      close(fd);
+      return false;
+    }
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+      problem_ = SetupProblem("tcgetattr");
       close(fd);
       return false;
     }
@@ -156,32 +170,52 @@ class TtySerialBackend final : public HostSerialBackend {
       return false;
     }
     fd_ = fd;
+    savedTermios_ = tio;  // given back at close
     modemIoctls_ = true;
     pending_.clear();
     problem_.clear();
-    if (haveSettings_) {
-      ApplySettings();
-    } else {
-      ApplyRaw(tio);
+    lostOutput_ = 0;
+    if (!(haveSettings_ ? ApplySettings() : ApplyRaw(tio))) {
+      Close();
+      return false;
     }
     if (haveModemControl_) ApplyModemControl();
-    tcflush(fd_, TCIFLUSH);  // what arrived before the program took the port is no reply to it
+    // What arrived before the program took the port is no reply to it.
+    if (tcflush(fd_, TCIFLUSH) != 0) {
+      problem_ = SetupProblem("tcflush");
+      Close();
+      return false;
+    }
     return true;
   }
 
-  void ApplyRaw(termios& tio) {
+  // "cannot set up PATH: CALL failed: reason" for the errno of a failed termios call.
+  std::string SetupProblem(const char* call) const {
+    return "cannot set up " + path_ + ": " + call + " failed: " + ErrorText(errno);
+  }
+
+  // Raw mode with the device's own speed; false (and the problem) when it cannot be set.
+  bool ApplyRaw(termios& tio) {
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &tio);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+      problem_ = SetupProblem("tcsetattr");
+      return false;
+    }
+    return true;
   }
 
-  void ApplySettings() {
+  // The UART's line settings on the device; false (and the problem) when they cannot be set.
+  bool ApplySettings() {
     termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) return;
+    if (tcgetattr(fd_, &tio) != 0) {
+      problem_ = SetupProblem("tcgetattr");
+      return false;
+    }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
@@ -220,9 +254,19 @@ class TtySerialBackend final : public HostSerialBackend {
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = NearestSpeed(settings_.baud);
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
-    tcsetattr(fd_, TCSANOW, &tio);
+    if (cfsetispeed(&tio, speed) != 0) {
+      problem_ = SetupProblem("cfsetispeed");
+      return false;
+    }
+    if (cfsetospeed(&tio, speed) != 0) {
+      problem_ = SetupProblem("cfsetospeed");
+      return false;
+    }
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+      problem_ = SetupProblem("tcsetattr");
+      return false;
+    }
+    return true;
   }
 
   void ApplyModemControl() {
@@ -261,12 +305,21 @@ class TtySerialBackend final : public HostSerialBackend {
     lastAttemptMs_ = NowMs();
   }
 
+  // The device gets back the settings it had before the program opened it (on a device that
+  // went away this fails, and there is nothing left to give them back to).
   void Close() {
     if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, &savedTermios_);
     ioctl(fd_, TIOCNXCL);
     close(fd_);
     fd_ = -1;
     pending_.clear();
+  }
+
+  void ForgetLostOutput() {
+    if (lostOutput_ == 0) return;
+    if (problem_ == OutputLostText(path_, lostOutput_)) problem_.clear();
+    lostOutput_ = 0;
   }
 
   std::string path_;
@@ -280,6 +333,8 @@ class TtySerialBackend final : public HostSerialBackend {
   bool modemIoctls_ = true;
   std::vector<uint8_t> pending_;
   bool writeBlocked_ = false;  // the last flush left bytes the descriptor would not take
+  uint64_t lostOutput_ = 0;    // bytes the program wrote that did not fit behind pending_
+  termios savedTermios_{};     // the device's settings before the program opened it
   std::string problem_;
 };
 
