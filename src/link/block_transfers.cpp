@@ -27,6 +27,21 @@ constexpr char kSerialErrorText[] = "SERIAL PORT ERROR";
 
 constexpr int kNoticeShowMs = 3000;
 
+struct TroubleRows {
+  std::string first, second;  // second empty: the text fits one row
+};
+
+// A text for one row of width, or for two rows broken between words (within a word only when
+// a word is longer than the row, or when a break between words would not leave room enough).
+TroubleRows SplitTrouble(const std::string& text, int width) {
+  const size_t w = static_cast<size_t>(width);
+  if (text.size() <= w) return {text, {}};
+  size_t end = text.rfind(' ', w);  // a blank at w ends a full first row
+  if (end == std::string::npos || end == 0 || text.size() - (end + 1) > w) end = w;
+  const size_t next = end < text.size() && text[end] == ' ' ? end + 1 : end;
+  return {text.substr(0, end), text.substr(next)};
+}
+
 void ShowErrorNotice(const char* text) {
   Window* window = OpenWindow(6, 25, 8, 51, FRAME_SINGLE, AlertColors.fg, AlertColors.bg,
                               AlertColors.fg, AlertColors.bg);
@@ -41,14 +56,16 @@ void ShowErrorNotice(const char* text) {
   constexpr int kWidth = LastColumn + 1;
   CellBuffer bottomRows[2 * kWidth * 2];
   const bool explain = window && !problem.empty();
-  const int top = static_cast<int>(problem.size()) > kWidth ? LastRow - 1 : LastRow;
+  const TroubleRows rows = SplitTrouble(problem, kWidth);
+  const int top = rows.second.empty() ? LastRow : LastRow - 1;
   if (explain) {
     SaveRect(top, 0, LastRow, LastColumn, bottomRows);
     ScrollRect(0, AlertColors.fg, AlertColors.bg, top, 0, LastRow, LastColumn, 0);
-    for (int row = top, at = 0; row <= LastRow; ++row, at += kWidth) {
-      SetCursor(row, 0);
-      PutStringN(problem.c_str() + at, AlertColors.fg, AlertColors.bg, kWidth);
-      if (at + kWidth >= static_cast<int>(problem.size())) break;
+    SetCursor(top, 0);
+    PutStringN(rows.first.c_str(), AlertColors.fg, AlertColors.bg, kWidth);
+    if (!rows.second.empty()) {
+      SetCursor(LastRow, 0);
+      PutStringN(rows.second.c_str(), AlertColors.fg, AlertColors.bg, kWidth);
     }
   }
   AlertTone();

@@ -45,7 +45,17 @@ std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
 // "sim" with no simulator factory installed gives the null backend.
 std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName);
 
+// Who may open a device: what the remedy for "permission denied" depends on.
+struct DeviceAccess {
+  std::string owner, group;  // names (numbers when the system has no name for them)
+  unsigned mode = 0;         // the permission bits
+  bool userInGroup = false;  // the program's user is in the device's group
+};
+
 // The text that reports a device that cannot be opened, with the remedy for the usual causes.
-std::string SerialOpenProblemText(const std::string& path, int error);
+// For permission denied it says who may use the device: access, or what the device itself says
+// when access is null.
+std::string SerialOpenProblemText(const std::string& path, int error,
+                                  const DeviceAccess* access = nullptr);
 
 }  // namespace pc

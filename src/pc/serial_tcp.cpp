@@ -24,7 +24,9 @@ constexpr uint64_t kRetryIntervalMs = 1000;
 class TcpSerialBackend final : public HostSerialBackend {
  public:
   TcpSerialBackend(std::string host, std::string port)
-      : host_(std::move(host)), port_(std::move(port)) {}
+      : host_(std::move(host)), port_(std::move(port)) {
+    if (port_.empty()) problem_ = Spelling() + " names no port: give it as tcp:HOST:PORT";
+  }
   ~TcpSerialBackend() override { Close(); }
 
   void Configure(const LineSettings&) override { Connect(NowMs()); }
@@ -70,10 +72,15 @@ class TcpSerialBackend final : public HostSerialBackend {
 
  private:
   std::string Name() const { return host_ + ":" + port_; }
+  // The server as KVT_COMn names it (an IPv6 address in brackets).
+  std::string Spelling() const {
+    return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_);
+  }
 
   // Starts a connection unless one is open or under way; true when bytes can be queued.
   bool Connect(uint64_t nowMs) {
     if (fd_ >= 0) return true;
+    if (port_.empty()) return false;  // nothing to connect to; the problem says so
     if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;

@@ -1,16 +1,22 @@
 // The tty backend: a serial device (a port, a USB adapter, a pty) in raw mode, opened exclusively,
 // with the line settings and the modem lines of the UART.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -340,15 +346,63 @@ class TtySerialBackend final : public HostSerialBackend {
 
 }  // namespace
 
-std::string SerialOpenProblemText(const std::string& path, int error) {
+namespace {
+
+bool UserInGroup(gid_t group) {
+  if (getegid() == group) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// The owner, group and mode of the device at path (the link's target); false when they cannot
+// be looked up.
+bool LookUpAccess(const std::string& path, DeviceAccess* access) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  const passwd* user = getpwuid(st.st_uid);
+  const group* grp = getgrgid(st.st_gid);
+  access->owner = user ? user->pw_name : std::to_string(st.st_uid);
+  access->group = grp ? grp->gr_name : std::to_string(st.st_gid);
+  access->mode = st.st_mode & 07777;
+  access->userInGroup = UserInGroup(st.st_gid);
+  return true;
+}
+
+// What to do about permission denied: join the serial group when that would let the user in,
+// else who owns the device and its mode.
+std::string PermissionRemedy(const DeviceAccess& a) {
+  const bool serialGroup = a.group == "dialout" || a.group == "uucp";
+  const bool groupMayUse = (a.mode & 0060) == 0060;
+  if (serialGroup && groupMayUse && !a.userInGroup) {
+    return "; the user must be in the " + a.group + " group (sudo usermod -aG " + a.group +
+           " $USER, then log in again)";
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", a.mode);
+  return "; it belongs to " + a.owner + ":" + a.group + " with mode " + mode;
+}
+
+}  // namespace
+
+std::string SerialOpenProblemText(const std::string& path, int error,
+                                  const DeviceAccess* access) {
+  // A name that is no path and no file here is more likely a misspelt port name ("SIM") than a
+  // device in the working directory.
+  if (error == ENOENT && path.find('/') == std::string::npos) {
+    return path + " is neither a device nor a port name (sim, tcp:HOST:PORT, none)";
+  }
   std::string text = "cannot open " + path + ": " + ErrorText(error);
   switch (error) {
     case EACCES:
-    case EPERM:
-      text +=
-          "; the user must be in the dialout group (sudo usermod -aG dialout $USER, then log in "
-          "again)";
+    case EPERM: {
+      DeviceAccess found;
+      if (!access && LookUpAccess(path, &found)) access = &found;
+      if (access) text += PermissionRemedy(*access);
       break;
+    }
     case EBUSY:
       text += "; another program holds the port";
       break;

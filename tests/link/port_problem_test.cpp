@@ -14,10 +14,21 @@
 
 namespace {
 
+std::string Trimmed(std::string row) { return row.erase(row.find_last_not_of(' ') + 1); }
+
+// The port's trouble on the bottom row, or on the two bottom rows (read as one text) when it is
+// longer than one.
+std::string TroubleText() {
+  const std::string above = pc::headless::ScreenRow(LastRow - 1);
+  const std::string last = Trimmed(pc::headless::ScreenRow(LastRow));
+  return above.rfind("COM", 0) == 0 ? Trimmed(above) + " " + last : last;
+}
+
 class PortProblemTest : public HeadlessTest {
  protected:
+  virtual const char* PortName() const { return "/nonexistent/ttyUSB9"; }
   void SetUp() override {
-    setenv("KVT_COM1", "/nonexistent/ttyUSB9", 1);
+    setenv("KVT_COM1", PortName(), 1);
     HeadlessTest::SetUp();
     InitVideo();
     SelectColorScheme(0);
@@ -41,9 +52,7 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
     bool Service(uint64_t) override {
       const std::string row = pc::headless::ScreenRow(7);
       // Any look while the notice stands (it still shows while it shrinks away).
-      // A text longer than a row goes on the two bottom rows.
-      const std::string last =
-          pc::headless::ScreenRow(LastRow - 1) + pc::headless::ScreenRow(LastRow);
+      const std::string last = TroubleText();
       if (row.find("TIME OUT ERROR") != std::string::npos &&
           last.find("/nonexistent") != std::string::npos) {
         *notice = row;
@@ -65,6 +74,37 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
       << bottom;
   EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row") << "given back afterwards";
   EXPECT_EQ(Row(LastRow - 1), rowAbove);
+}
+
+// A device name as long as those under /dev/serial/by-path/: the reason takes the two bottom
+// rows, broken between two words.
+class LongPortNameTest : public PortProblemTest {
+ protected:
+  const char* PortName() const override {
+    return "/nonexistent/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0";
+  }
+};
+
+TEST_F(LongPortNameTest, TheTwoRowReasonBreaksBetweenWords) {
+  std::string rows[2];
+  struct Look : pc::SafePointClient {
+    std::string* rows;
+    bool Service(uint64_t) override {
+      if (pc::headless::ScreenRow(7).find("TIME OUT ERROR") != std::string::npos &&
+          pc::headless::ScreenRow(LastRow - 1).rfind("COM1:", 0) == 0) {
+        rows[0] = pc::headless::ScreenRow(LastRow - 1);
+        rows[1] = pc::headless::ScreenRow(LastRow);
+      }
+      return false;
+    }
+  } look;
+  look.rows = rows;
+  pc::AddSafePointClient(&look);
+  EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
+  pc::RemoveSafePointClient(&look);
+  EXPECT_EQ(Trimmed(rows[0]),
+            "COM1: cannot open /nonexistent/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0: No");
+  EXPECT_EQ(Trimmed(rows[1]), "such file or directory; is the adapter plugged in?");
 }
 
 }  // namespace

@@ -134,3 +134,24 @@ TEST_F(SerialTcpTest, ARefusedConnectionIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SerialTcpTest, AServerNamedWithoutAPortIsToldSo) {
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"tcp:192.0.2.10", "COM1: tcp:192.0.2.10 names no port: give it as tcp:HOST:PORT"},
+      {"tcp:serial-server:", "COM1: tcp:serial-server names no port: give it as tcp:HOST:PORT"},
+      {"tcp:[::1]", "COM1: tcp:[::1] names no port: give it as tcp:HOST:PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseServer(c.name);
+    pc::SafePoint();
+    EXPECT_EQ(pc::SerialPortProblem(0), c.problem);
+  }
+}
+
+}  // namespace
