@@ -23,6 +23,10 @@ class HostSerialBackend : public SerialBackend {
   virtual std::string Problem() const { return {}; }
   // Sends the bytes held back since the last write to the host.
   virtual void FlushOutput() {}
+  // A transaction starts: the device or server is opened now unless it is open, however
+  // recently the last attempt failed (a connection under way gets up to a second to be made).
+  // False when it is not open afterwards; Problem() says why.
+  virtual bool OpenNow(uint64_t /*nowMs*/) { return true; }
 };
 
 // Appends the size bytes at data to held, as far as it stays within limit bytes; the number of

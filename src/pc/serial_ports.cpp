@@ -86,6 +86,11 @@ std::string SerialPortProblem(int port) {
   return gUarts[port]->Problem();
 }
 
+bool SerialPortConnected(int port) {
+  if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return true;
+  return gUarts[port]->OpenNow();
+}
+
 bool SetSerialBackendForTest(int port, std::unique_ptr<SerialBackend> backend) {
   if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return false;
   gUarts[port]->ReplaceBackend(std::move(backend));

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kMaxPendingOutput = 4096;
 constexpr uint64_t kRetryIntervalMs = 1000;
+// How long a transaction waits for a connection under way (host time).
+constexpr int kConnectWaitMs = 1000;
 
 class TcpSerialBackend final : public HostSerialBackend {
  public:
@@ -63,6 +65,16 @@ class TcpSerialBackend final : public HostSerialBackend {
     return 0;
   }
 
+  bool OpenNow(uint64_t nowMs) override {
+    if (!Connect(nowMs, true)) return false;
+    if (connecting_) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, kConnectWaitMs);
+      FinishConnect();
+    }
+    return fd_ >= 0;  // still under way: it may yet be made
+  }
+
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
     return static_cast<short>(POLLIN | (connecting_ || !pending_.empty() ? POLLOUT : 0));
@@ -77,11 +89,12 @@ class TcpSerialBackend final : public HostSerialBackend {
     return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_);
   }
 
-  // Starts a connection unless one is open or under way; true when bytes can be queued.
-  bool Connect(uint64_t nowMs) {
+  // Starts a connection unless one is open or under way; true when bytes can be queued. After
+  // a failure it is tried again at most once a second, or at once when now is set.
+  bool Connect(uint64_t nowMs, bool now = false) {
     if (fd_ >= 0) return true;
     if (port_.empty()) return false;  // nothing to connect to; the problem says so
-    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    if (!now && attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;
     addrinfo hints{};

@@ -118,6 +118,8 @@ class TtySerialBackend final : public HostSerialBackend {
 
   void FlushOutput() override { FlushPending(); }
 
+  bool OpenNow(uint64_t nowMs) override { return Open(nowMs, true); }
+
   size_t Read(uint8_t* data, size_t max, uint64_t) override {
     if (fd_ < 0) return 0;
     if (writeBlocked_) FlushPending();
@@ -146,10 +148,11 @@ class TtySerialBackend final : public HostSerialBackend {
   std::string Problem() const override { return problem_; }
 
  private:
-  // Opens the device unless it is open; a failed device is tried again at most once a second.
-  bool Open(uint64_t nowMs) {
+  // Opens the device unless it is open; a failed device is tried again at most once a second,
+  // or at once when now is set.
+  bool Open(uint64_t nowMs, bool now = false) {
     if (fd_ >= 0) return true;
-    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    if (!now && attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;
     const int fd = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
