@@ -1,6 +1,9 @@
 // The TCP backend: a raw TCP serial server (a serial-to-Ethernet converter, socat, ser2net in
 // raw mode). The connection is made without blocking and made again at the next write after it
-// failed or was closed.
+// failed or was closed. Nothing the server sends on a connection before the program's first
+// byte on it is taken as received: it cannot answer anything asked on this connection (a
+// server may still hold the rest of a response cut off with the last one), so the program's
+// first bytes wait until the server has been quiet for a moment.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -22,6 +26,10 @@ constexpr size_t kMaxPendingOutput = 4096;
 constexpr uint64_t kRetryIntervalMs = 1000;
 // How long a transaction waits for a connection under way (host time).
 constexpr int kConnectWaitMs = 1000;
+// A new connection's first output waits until the server has sent nothing for this long, but
+// no longer than kSettleMaxMs after the connection was made.
+constexpr uint64_t kQuietMs = 100;
+constexpr uint64_t kSettleMaxMs = 1000;
 
 class TcpSerialBackend final : public HostSerialBackend {
  public:
@@ -53,6 +61,11 @@ class TcpSerialBackend final : public HostSerialBackend {
     FlushPending();
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = recv(fd_, data, max, 0);
+    if (n > 0 && !sent_) {
+      // Nothing has been asked on this connection: what comes is left over, not received.
+      quietUntilMs_ = std::min(NowMs() + kQuietMs, settleLimitMs_);
+      return 0;
+    }
     if (n > 0) {
       ForgetLostOutput();  // the line carries bytes again
       return static_cast<size_t>(n);
@@ -77,7 +90,12 @@ class TcpSerialBackend final : public HostSerialBackend {
 
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
-    return static_cast<short>(POLLIN | (connecting_ || !pending_.empty() ? POLLOUT : 0));
+    const bool sending = !pending_.empty() && !Holding(NowMs());
+    return static_cast<short>(POLLIN | (connecting_ || sending ? POLLOUT : 0));
+  }
+  int64_t MsUntilDue(uint64_t nowMs) const override {
+    if (pending_.empty() || !Holding(nowMs)) return -1;
+    return static_cast<int64_t>(quietUntilMs_ - nowMs);
   }
   bool CanWrite() const override { return pending_.size() < kMaxPendingOutput; }
   std::string Problem() const override { return problem_; }
@@ -131,9 +149,21 @@ class TcpSerialBackend final : public HostSerialBackend {
       return false;
     }
     pending_.clear();
-    if (!connecting_) problem_.clear();
+    if (!connecting_) Connected();
     return true;
   }
+
+  // A connection is made: nothing sent on it yet, the first output waits for a quiet moment.
+  void Connected() {
+    problem_.clear();
+    sent_ = false;
+    const uint64_t now = NowMs();
+    quietUntilMs_ = now + kQuietMs;
+    settleLimitMs_ = now + kSettleMaxMs;
+  }
+
+  // The program's first output on this connection still waits.
+  bool Holding(uint64_t nowMs) const { return !sent_ && nowMs < quietUntilMs_; }
 
   // A connection under way: true once it is made, false while waiting or after it failed.
   bool FinishConnect() {
@@ -148,14 +178,16 @@ class TcpSerialBackend final : public HostSerialBackend {
       return false;
     }
     connecting_ = false;
-    problem_.clear();
+    Connected();
     return true;
   }
 
   void FlushPending() {
+    if (Holding(NowMs())) return;
     while (fd_ >= 0 && !connecting_ && !pending_.empty()) {
       const ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
       if (n > 0) {
+        sent_ = true;
         pending_.erase(pending_.begin(), pending_.begin() + n);
       } else if (n < 0 && errno == EINTR) {
         continue;
@@ -192,6 +224,9 @@ class TcpSerialBackend final : public HostSerialBackend {
   bool attempted_ = false;
   uint64_t lastAttemptMs_ = 0;
   std::vector<uint8_t> pending_;
+  bool sent_ = false;               // the program has sent bytes on this connection
+  uint64_t quietUntilMs_ = 0;       // its first bytes wait until then
+  uint64_t settleLimitMs_ = 0;      // but not longer
   uint64_t lostOutput_ = 0;  // bytes the program wrote that did not fit behind pending_
   std::string problem_;
 };
