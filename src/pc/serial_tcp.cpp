@@ -64,6 +64,7 @@ class TcpSerialBackend final : public HostSerialBackend {
     if (n > 0 && !sent_) {
       // Nothing has been asked on this connection: what comes is left over, not received.
       quietUntilMs_ = std::min(NowMs() + kQuietMs, settleLimitMs_);
+      LookForTelnet(data, static_cast<size_t>(n));
       return 0;
     }
     if (n > 0) {
@@ -157,9 +158,21 @@ class TcpSerialBackend final : public HostSerialBackend {
   void Connected() {
     problem_.clear();
     sent_ = false;
+    opening_.clear();
     const uint64_t now = NowMs();
     quietUntilMs_ = now + kQuietMs;
     settleLimitMs_ = now + kSettleMaxMs;
+  }
+
+  // A telnet server (ser2net in telnet or RFC 2217 mode) opens with option negotiation: IAC
+  // (0xFF) and WILL, WONT, DO, DONT or SB. A Modbus slave never sends 0xFF first (no node has
+  // that address), so the first two bytes of a connection tell.
+  void LookForTelnet(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size && opening_.size() < 2; ++i) opening_.push_back(data[i]);
+    if (opening_.size() == 2 && opening_[0] == 0xFF &&
+        opening_[1] >= 0xFA && opening_[1] <= 0xFE) {
+      problem_ = "the server at " + Name() + " speaks telnet: set it to raw TCP";
+    }
   }
 
   // The program's first output on this connection still waits.
@@ -225,6 +238,7 @@ class TcpSerialBackend final : public HostSerialBackend {
   uint64_t lastAttemptMs_ = 0;
   std::vector<uint8_t> pending_;
   bool sent_ = false;               // the program has sent bytes on this connection
+  std::vector<uint8_t> opening_;    // the first bytes the server sent on it
   uint64_t quietUntilMs_ = 0;       // its first bytes wait until then
   uint64_t settleLimitMs_ = 0;      // but not longer
   uint64_t lostOutput_ = 0;  // bytes the program wrote that did not fit behind pending_
