@@ -65,8 +65,7 @@ class ShownTrouble final : public pc::SafePointClient {
 
   bool Service(uint64_t) override {
     const pc::MouseDriverState& mouse = pc::MouseDriver();
-    const bool pressed =
-        (mouse.buttons & ~buttons_) != 0 || mouse.unreportedPresses > presses_;
+    const bool pressed = (mouse.buttons & ~buttons_) != 0 || mouse.unreportedPresses > presses_;
     buttons_ = mouse.buttons;
     presses_ = mouse.unreportedPresses;
     if (pc::KeyInRing() || pressed) TakeOff();

@@ -169,8 +169,7 @@ class TcpSerialBackend final : public HostSerialBackend {
   // that address), so the first two bytes of a connection tell.
   void LookForTelnet(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size && opening_.size() < 2; ++i) opening_.push_back(data[i]);
-    if (opening_.size() == 2 && opening_[0] == 0xFF &&
-        opening_[1] >= 0xFA && opening_[1] <= 0xFE) {
+    if (opening_.size() == 2 && opening_[0] == 0xFF && opening_[1] >= 0xFA && opening_[1] <= 0xFE) {
       problem_ = "the server at " + Name() + " speaks telnet: set it to raw TCP";
     }
   }
@@ -237,11 +236,11 @@ class TcpSerialBackend final : public HostSerialBackend {
   bool attempted_ = false;
   uint64_t lastAttemptMs_ = 0;
   std::vector<uint8_t> pending_;
-  bool sent_ = false;               // the program has sent bytes on this connection
-  std::vector<uint8_t> opening_;    // the first bytes the server sent on it
-  uint64_t quietUntilMs_ = 0;       // its first bytes wait until then
-  uint64_t settleLimitMs_ = 0;      // but not longer
-  uint64_t lostOutput_ = 0;  // bytes the program wrote that did not fit behind pending_
+  bool sent_ = false;             // the program has sent bytes on this connection
+  std::vector<uint8_t> opening_;  // the first bytes the server sent on it
+  uint64_t quietUntilMs_ = 0;     // its first bytes wait until then
+  uint64_t settleLimitMs_ = 0;    // but not longer
+  uint64_t lostOutput_ = 0;       // bytes the program wrote that did not fit behind pending_
   std::string problem_;
 };
 

@@ -390,8 +390,7 @@ std::string PermissionRemedy(const DeviceAccess& a) {
 
 }  // namespace
 
-std::string SerialOpenProblemText(const std::string& path, int error,
-                                  const DeviceAccess* access) {
+std::string SerialOpenProblemText(const std::string& path, int error, const DeviceAccess* access) {
   // A name that is no path and no file here is more likely a misspelt port name ("SIM") than a
   // device in the working directory.
   if (error == ENOENT && path.find('/') == std::string::npos) {

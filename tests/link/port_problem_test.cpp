@@ -93,8 +93,8 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
       << bottom;
   // After the notice the reason keeps the bottom row alone, shortened to fit, until the next key.
   EXPECT_EQ(Row(LastRow - 1), rowAbove);
-  EXPECT_EQ(Trimmed(Row(LastRow)), "COM1: cannot open /nonexistent/ttyUSB9: No such file or "
-                                   "directory");
+  EXPECT_EQ(Trimmed(Row(LastRow)),
+            "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory");
   pc::headless::TypeText("x");
   pc::SafePoint();
   EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row") << "given back at the key";

@@ -320,7 +320,7 @@ TEST_F(SerialTtyTest, ALineThatCannotBeSetUpIsThePortsTrouble) {
   UsePorts(pty.slave);
   ProgramLinkSettings();
   ASSERT_EQ(pc::SerialPortProblem(0), "");
-  CloseMaster(pty);  // the termios calls on the slave fail from now on
+  CloseMaster(pty);                         // the termios calls on the slave fail from now on
   pc::OutPort(kCom1 + pc::kUartLcr, 0x02);  // 7 data bits: the line is set up again
   pc::SafePoint();
   EXPECT_EQ(pc::SerialPortProblem(0),
