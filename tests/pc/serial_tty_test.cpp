@@ -96,6 +96,19 @@ void ProgramLinkSettings() {
   pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
 }
 
+constexpr size_t kMaxWritten = 1u << 21;
+
+// Writes byte(0), byte(1) … to COM1 while its transmitter takes them (kMaxWritten at most);
+// how many it took.
+size_t WriteUntilTheTransmitterIsBusy(const std::function<uint8_t(size_t)>& byte) {
+  size_t written = 0;
+  while (written < kMaxWritten && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
+    pc::OutPort(kCom1 + pc::kUartData, byte(written));
+    ++written;
+  }
+  return written;
+}
+
 std::vector<uint8_t> AllByteValues() {
   std::vector<uint8_t> v;
   for (int i = 0; i < 256; ++i) v.push_back(static_cast<uint8_t>(i));
@@ -247,12 +260,9 @@ TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
   UsePorts(pty.slave);
   ProgramLinkSettings();
   // Nobody reads the other end: the pty fills, then the backend's own queue.
-  size_t written = 0;
-  while (written < (1u << 21) && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
-    pc::OutPort(kCom1 + pc::kUartData, static_cast<uint8_t>(written % 251));
-    ++written;
-  }
-  ASSERT_LT(written, 1u << 21) << "the transmitter never became busy";
+  const size_t written =
+      WriteUntilTheTransmitterIsBusy([](size_t i) { return static_cast<uint8_t>(i % 251); });
+  ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
   EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
 
   std::vector<uint8_t> got;
@@ -332,12 +342,8 @@ TEST_F(SerialTtyTest, OutputBeyondWhatTheBackendHoldsIsReportedNotDroppedInSilen
   ASSERT_GE(pty.master, 0);
   UsePorts(pty.slave);
   ProgramLinkSettings();
-  size_t written = 0;
-  while (written < (1u << 21) && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
-    pc::OutPort(kCom1 + pc::kUartData, 0x55);
-    ++written;
-  }
-  ASSERT_LT(written, 1u << 21) << "the transmitter never became busy";
+  const size_t written = WriteUntilTheTransmitterIsBusy([](size_t) -> uint8_t { return 0x55; });
+  ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
   // A writer that does not look at the transmitter's status: what does not fit is reported.
   for (int i = 0; i < 3 * 4096; ++i) pc::OutPort(kCom1 + pc::kUartData, 0x55);
   pc::SafePoint();
