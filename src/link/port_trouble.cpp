@@ -23,6 +23,8 @@ class ShownTrouble final : public pc::SafePointClient {
   void Show(const std::string& text) {
     TakeOff();
     text_ = text;
+    int cursorRow = 0, cursorCol = 0;
+    GetCursor(&cursorRow, &cursorCol);
     const PortTroubleRows rows = SplitPortTrouble(text, kWidth);
     top_ = rows.second.empty() ? LastRow : LastRow - 1;
     SaveRect(top_, 0, LastRow, LastColumn, before_);
@@ -33,12 +35,13 @@ class ShownTrouble final : public pc::SafePointClient {
       SetCursor(LastRow, 0);
       PutStringN(rows.second.c_str(), AlertColors.fg, AlertColors.bg, kWidth);
     }
-    SaveRect(top_, 0, LastRow, LastColumn, shown_);
-    shown = true;
+    SaveRect(top_, 0, LastRow, LastColumn, drawn_);
+    SetCursor(cursorRow, cursorCol);
+    shown_ = true;
   }
 
   void WatchKeys() {
-    if (!shown) return;
+    if (!shown_) return;
     if (top_ != LastRow) {
       TakeOff();
       Show(FitPortTroubleToRow(text_, kWidth));
@@ -51,14 +54,14 @@ class ShownTrouble final : public pc::SafePointClient {
 
   // Each cell that still shows the trouble gets back what it showed before.
   void TakeOff() {
-    if (!shown) return;
-    shown = false;
+    if (!shown_) return;
+    shown_ = false;
     pc::RemoveSafePointClient(this);
     uint8_t now[2 * kRowBytes];
     SaveRect(top_, 0, LastRow, LastColumn, now);
     const int bytes = (LastRow - top_ + 1) * kRowBytes;
     for (int at = 0; at < bytes; at += 2) {
-      if (std::memcmp(now + at, shown_ + at, 2) == 0) std::memcpy(now + at, before_ + at, 2);
+      if (std::memcmp(now + at, drawn_ + at, 2) == 0) std::memcpy(now + at, before_ + at, 2);
     }
     RestoreRect(top_, 0, LastRow, LastColumn, now);
   }
@@ -72,14 +75,13 @@ class ShownTrouble final : public pc::SafePointClient {
     return false;
   }
 
-  bool shown = false;
-
  private:
+  bool shown_ = false;
   std::string text_;
   int top_ = LastRow;
   int buttons_ = 0, presses_ = 0;  // the mouse as last seen: a new press counts as a key
   uint8_t before_[2 * kRowBytes] = {};
-  uint8_t shown_[2 * kRowBytes] = {};
+  uint8_t drawn_[2 * kRowBytes] = {};
 };
 
 ShownTrouble gTrouble;
