@@ -292,7 +292,7 @@ void Plant::UpdateSensors(MonitorState& state) {
 void Plant::Populate(MonitorState& state, uint64_t nowMs) {
   MonitorMemory& m = state.memory;
   m.system = InitialSystemParams();
-  m.system.setFirmwareRevision(4.12f);
+  m.system.setFirmwareRevision(1.51f);  // a revision the program supports (1.2X-1.5X)
   m.system.setSerialNumber(10342);
   m.system.setLocation("NORTH PLANT");
   m.system.setAudibleAlarm(AUDIBLE_ALARM);

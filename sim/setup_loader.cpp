@@ -49,11 +49,13 @@ bool LoadSetupFile(MonitorMemory& memory, const std::string& path, std::string* 
     return false;
   }
   std::vector<uint8_t> bytes(SETUP_FILE_SIZE);
+  errno = 0;
   const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
   const bool failed = std::ferror(file) != 0;
+  const int readError = errno;  // a directory opens, but reading it fails with EISDIR
   std::fclose(file);
   if (failed) {
-    *error = path + ": read error";
+    *error = path + ": " + (readError != 0 ? std::strerror(readError) : "read error");
     return false;
   }
   ApplySetupBytes(memory, bytes.data(), size);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "pc/clock.h"
 #include "sim/monitor.h"
+#include "sim/setup_loader.h"
 #include "sim/wall_clock.h"
 
 namespace sim {
@@ -55,6 +57,16 @@ bool ReadSimBackendOptions(SimOptions* options, std::string* error) {
   if (parsed.pty || !parsed.device.empty() || parsed.help) {
     *error = "KVT_SIM_OPTIONS: --pty, --device and --help are for kvt-sim only";
     return false;
+  }
+  // A setup file the monitor cannot start from is a mistake in the switches too: without this,
+  // the port would be silently left with nothing connected.
+  if (!parsed.loadFile.empty()) {
+    auto scratch = std::make_unique<MonitorMemory>();
+    std::string reason;
+    if (!LoadSetupFile(*scratch, parsed.loadFile, &reason)) {
+      *error = "KVT_SIM_OPTIONS: --load: " + reason;
+      return false;
+    }
   }
   *options = parsed;
   return true;

@@ -20,8 +20,9 @@ class Monitor;
 // pc::SetSimBackendFactory(sim::MakeSimBackend).
 std::unique_ptr<pc::SerialBackend> MakeSimBackend();
 
-// The switches of KVT_SIM_OPTIONS; false with the reason when they are not understood. The
-// program may call it before it takes the terminal, to report a mistake on standard error.
+// The switches of KVT_SIM_OPTIONS; false with the reason when they are not understood or the
+// setup file of --load cannot be read. The program calls it before it takes the terminal, to
+// report a mistake on standard error.
 bool ReadSimBackendOptions(SimOptions* options, std::string* error);
 
 // Why the last MakeSimBackend gave null; empty after one that succeeded.

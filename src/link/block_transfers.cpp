@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/modbus_transaction.h"
+#include "link/port_trouble.h"
 #include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
@@ -11,8 +12,6 @@
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/speaker.h"
 #include "tui/screen/window.h"
-#include "tui/screen/video.h"
-#include "tui/screen/rectangles.h"
 
 int LinkPort = 0;
 
@@ -34,31 +33,19 @@ void ShowErrorNotice(const char* text) {
     WindowGoto(window, 0, 0);
     WindowPrint(window, text, AlertColors.fg, AlertColors.bg);
   }
-  // Why the port is silent, when the host knows (no such device, no permission, in use,
-  // unplugged): on the bottom row while the notice stands, or on the two bottom rows when it is
-  // longer than one (a long device name under /dev/serial/by-id/).
+  // Why the port is silent, when the host knows: it stays after the notice, until the next
+  // transfer or key.
   const std::string problem = pc::SerialPortProblem(LinkPort);
-  constexpr int kWidth = LastColumn + 1;
-  CellBuffer bottomRows[2 * kWidth * 2];
-  const bool explain = window && !problem.empty();
-  const int top = static_cast<int>(problem.size()) > kWidth ? LastRow - 1 : LastRow;
-  if (explain) {
-    SaveRect(top, 0, LastRow, LastColumn, bottomRows);
-    ScrollRect(0, AlertColors.fg, AlertColors.bg, top, 0, LastRow, LastColumn, 0);
-    for (int row = top, at = 0; row <= LastRow; ++row, at += kWidth) {
-      SetCursor(row, 0);
-      PutStringN(problem.c_str() + at, AlertColors.fg, AlertColors.bg, kWidth);
-      if (at + kWidth >= static_cast<int>(problem.size())) break;
-    }
-  }
+  if (window && !problem.empty()) ShowPortTrouble(problem);
   AlertTone();
   pc::Delay(kNoticeShowMs);
-  if (explain) RestoreRect(top, 0, LastRow, LastColumn, bottomRows);
   CloseWindow(window);
+  KeepPortTroubleUntilKey();
 }
 
 // One block of the map between the image and the monitor; the per-zone operations take zone.
 LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
+  TakePortTroubleOff();
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
     return ShowLinkError(LINK_FUNCTION_ERROR);
@@ -89,7 +76,10 @@ uint16_t OpenLink(int useSecondPort) {
   return status;
 }
 
-void CloseLink() { SerialClose(LinkPort); }
+void CloseLink() {
+  TakePortTroubleOff();
+  SerialClose(LinkPort);
+}
 
 LinkResult ShowLinkError(LinkResult result) {
   if (result == LINK_OK) return result;
@@ -109,6 +99,7 @@ LinkResult ReadCalTable() { return TransferBlock(OP_READ_CAL_TABLE); }
 LinkResult WriteCalTable() { return TransferBlock(OP_WRITE_CAL_TABLE); }
 
 LinkResult WriteClock(const ClockSet& block) {
+  TakePortTroubleOff();
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
   const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
   const LinkResult result = Transact(LinkPort, DeviceImage.system.nodeAddress(), entry.function,

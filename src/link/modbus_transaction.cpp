@@ -7,6 +7,7 @@
 #include "link/serial_driver.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
+#include "pc/serial_ports.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
       port < 0 || port >= SERIAL_PORT_COUNT) {
     return LINK_FUNCTION_ERROR;
   }
+  // A port the host cannot open (no such device, no permission, a refused connection) gives no
+  // answer: its time-out comes at once rather than after 20 s of silence, and the port's problem
+  // tells why.
+  if (!pc::SerialPortConnected(port)) return LINK_TIMEOUT;
   const int size = BuildRequest(node, functionCode, registerNumber, data, length);
   SerialFlush(port);
   SendRequest(port, size);

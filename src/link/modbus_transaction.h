@@ -21,7 +21,9 @@ inline constexpr int LINK_IDLE_LIMIT_MS = 10000;
 inline constexpr int LINK_RETRY_PAUSE_MS = 250;
 
 // Sends the request on the serial port (0 or 1, opened) to node, receives and checks the
-// response, and tries once more after 250 ms when the first attempt failed in any way.
+// response, and tries once more after 250 ms when the first attempt failed in any way. A port
+// whose device or server cannot be opened when the transaction starts gives LINK_TIMEOUT at
+// once, nothing sent.
 // functionCode 3: data receives length bytes, written only when the result is LINK_OK.
 // functionCode 16: data holds the length bytes to write; it is never written.
 // A request outside these limits (another function code, a length below 0 or above

@@ -3,9 +3,11 @@
 // become writable, and tell what is wrong with the connection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/serial_backend.h"
 
@@ -21,7 +23,17 @@ class HostSerialBackend : public SerialBackend {
   virtual std::string Problem() const { return {}; }
   // Sends the bytes held back since the last write to the host.
   virtual void FlushOutput() {}
+  // A transaction starts: the device or server is opened now unless it is open, however
+  // recently the last attempt failed (a connection under way gets up to a second to be made).
+  // False when it is not open afterwards; Problem() says why.
+  virtual bool OpenNow(uint64_t /*nowMs*/) { return true; }
 };
+
+// Appends the size bytes at data to held, as far as it stays within limit bytes; the number of
+// bytes that did not fit (they are not sent, and the caller reports them).
+size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit);
+// The problem of output that did not fit: "NAME took no more output: N bytes were not sent".
+std::string OutputLostText(const std::string& name, uint64_t lostBytes);
 
 // Written bytes vanish, nothing arrives.
 std::unique_ptr<HostSerialBackend> MakeNullSerialBackend();
@@ -37,7 +49,17 @@ std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
 // "sim" with no simulator factory installed gives the null backend.
 std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName);
 
+// Who may open a device: what the remedy for "permission denied" depends on.
+struct DeviceAccess {
+  std::string owner, group;  // names (numbers when the system has no name for them)
+  unsigned mode = 0;         // the permission bits
+  bool userInGroup = false;  // the program's user is in the device's group
+};
+
 // The text that reports a device that cannot be opened, with the remedy for the usual causes.
-std::string SerialOpenProblemText(const std::string& path, int error);
+// For permission denied it says who may use the device: access, or what the device itself says
+// when access is null.
+std::string SerialOpenProblemText(const std::string& path, int error,
+                                  const DeviceAccess* access = nullptr);
 
 }  // namespace pc

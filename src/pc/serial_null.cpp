@@ -1,11 +1,6 @@
-#include <poll.h>
-
 #include "pc/serial_host.h"
 
 namespace pc {
-
-short HostSerialBackend::PollEvents() const { return POLLIN; }
-
 namespace {
 
 class NullSerialBackend final : public HostSerialBackend {

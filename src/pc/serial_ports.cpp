@@ -53,12 +53,16 @@ std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName)
     return MakeNullSerialBackend();
   }
   if (portName.rfind("tcp:", 0) == 0) {
-    std::string rest = portName.substr(4);
-    const size_t colon = rest.rfind(':');
-    std::string host = colon == std::string::npos ? rest : rest.substr(0, colon);
-    std::string port = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-      host = host.substr(1, host.size() - 2);  // [::1]:4000
+    const std::string rest = portName.substr(4);
+    std::string host, port;
+    const size_t close = rest.rfind('[', 0) == 0 ? rest.find(']') : std::string::npos;
+    if (close != std::string::npos) {  // [::1]:4000
+      host = rest.substr(1, close - 1);
+      if (rest.compare(close + 1, 1, ":") == 0) port = rest.substr(close + 2);
+    } else {
+      const size_t colon = rest.rfind(':');
+      host = colon == std::string::npos ? rest : rest.substr(0, colon);
+      if (colon != std::string::npos) port = rest.substr(colon + 1);
     }
     return MakeTcpSerialBackend(host, port);
   }
@@ -80,6 +84,11 @@ void RemoveSerialHardware() {
 std::string SerialPortProblem(int port) {
   if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return {};
   return gUarts[port]->Problem();
+}
+
+bool SerialPortConnected(int port) {
+  if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return true;
+  return gUarts[port]->OpenNow();
 }
 
 bool SetSerialBackendForTest(int port, std::unique_ptr<SerialBackend> backend) {

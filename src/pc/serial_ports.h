@@ -21,6 +21,11 @@ void RemoveSerialHardware();
 // no terminal front end is active.
 std::string SerialPortProblem(int port);
 
+// Whether port 0 or 1 is connected to something now. A device or server that is not open is
+// tried at once; false when it still cannot be opened (SerialPortProblem says why). Nothing
+// connected, the simulated monitor and a test's peer always are; so is a port the machine lacks.
+bool SerialPortConnected(int port);
+
 // Connects port 0 or 1 of the running machine to backend instead of what the environment named
 // (a scripted peer, the simulated monitor). False when the machine has no such UART.
 bool SetSerialBackendForTest(int port, std::unique_ptr<SerialBackend> backend);

@@ -1,6 +1,9 @@
 // The TCP backend: a raw TCP serial server (a serial-to-Ethernet converter, socat, ser2net in
 // raw mode). The connection is made without blocking and made again at the next write after it
-// failed or was closed.
+// failed or was closed. Nothing the server sends on a connection before the program's first
+// byte on it is taken as received: it cannot answer anything asked on this connection (a
+// server may still hold the rest of a response cut off with the last one), so the program's
+// first bytes wait until the server has been quiet for a moment.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,11 +24,19 @@ namespace {
 
 constexpr size_t kMaxPendingOutput = 4096;
 constexpr uint64_t kRetryIntervalMs = 1000;
+// How long a transaction waits for a connection under way (host time).
+constexpr int kConnectWaitMs = 1000;
+// A new connection's first output waits until the server has sent nothing for this long, but
+// no longer than kSettleMaxMs after the connection was made.
+constexpr uint64_t kQuietMs = 100;
+constexpr uint64_t kSettleMaxMs = 1000;
 
 class TcpSerialBackend final : public HostSerialBackend {
  public:
   TcpSerialBackend(std::string host, std::string port)
-      : host_(std::move(host)), port_(std::move(port)) {}
+      : host_(std::move(host)), port_(std::move(port)) {
+    if (port_.empty()) problem_ = Spelling() + " names no port: give it as tcp:HOST:PORT";
+  }
   ~TcpSerialBackend() override { Close(); }
 
   void Configure(const LineSettings&) override { Connect(NowMs()); }
@@ -34,9 +46,11 @@ class TcpSerialBackend final : public HostSerialBackend {
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
-    if (!Connect(nowMs)) return;
-    if (pending_.size() < 2 * kMaxPendingOutput) {
-      pending_.insert(pending_.end(), data, data + size);
+    if (!Connect(nowMs)) return;  // nowhere to send to: the bytes are lost, as the problem says
+    const size_t lost = HoldOutput(pending_, data, size, 2 * kMaxPendingOutput);
+    if (lost > 0) {
+      lostOutput_ += lost;
+      problem_ = OutputLostText(Name(), lostOutput_);
     }
     FlushPending();
   }
@@ -47,7 +61,16 @@ class TcpSerialBackend final : public HostSerialBackend {
     FlushPending();
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = recv(fd_, data, max, 0);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0 && !sent_) {
+      // Nothing has been asked on this connection: what comes is left over, not received.
+      quietUntilMs_ = std::min(NowMs() + kQuietMs, settleLimitMs_);
+      LookForTelnet(data, static_cast<size_t>(n));
+      return 0;
+    }
+    if (n > 0) {
+      ForgetLostOutput();  // the line carries bytes again
+      return static_cast<size_t>(n);
+    }
     if (n == 0) {
       Fail("the server closed the connection");
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -56,20 +79,41 @@ class TcpSerialBackend final : public HostSerialBackend {
     return 0;
   }
 
+  bool OpenNow(uint64_t nowMs) override {
+    if (!Connect(nowMs, true)) return false;
+    if (connecting_) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, kConnectWaitMs);
+      FinishConnect();
+    }
+    return fd_ >= 0;  // still under way: it may yet be made
+  }
+
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
-    return static_cast<short>(POLLIN | (connecting_ || !pending_.empty() ? POLLOUT : 0));
+    const bool sending = !pending_.empty() && !Holding(NowMs());
+    return static_cast<short>(POLLIN | (connecting_ || sending ? POLLOUT : 0));
+  }
+  int64_t MsUntilDue(uint64_t nowMs) const override {
+    if (pending_.empty() || !Holding(nowMs)) return -1;
+    return static_cast<int64_t>(quietUntilMs_ - nowMs);
   }
   bool CanWrite() const override { return pending_.size() < kMaxPendingOutput; }
   std::string Problem() const override { return problem_; }
 
  private:
   std::string Name() const { return host_ + ":" + port_; }
+  // The server as KVT_COMn names it (an IPv6 address in brackets).
+  std::string Spelling() const {
+    return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_);
+  }
 
-  // Starts a connection unless one is open or under way; true when bytes can be queued.
-  bool Connect(uint64_t nowMs) {
+  // Starts a connection unless one is open or under way; true when bytes can be queued. After
+  // a failure it is tried again at most once a second, or at once when now is set.
+  bool Connect(uint64_t nowMs, bool now = false) {
     if (fd_ >= 0) return true;
-    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    if (port_.empty()) return false;  // nothing to connect to; the problem says so
+    if (!now && attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;
     addrinfo hints{};
@@ -106,9 +150,32 @@ class TcpSerialBackend final : public HostSerialBackend {
       return false;
     }
     pending_.clear();
-    if (!connecting_) problem_.clear();
+    if (!connecting_) Connected();
     return true;
   }
+
+  // A connection is made: nothing sent on it yet, the first output waits for a quiet moment.
+  void Connected() {
+    problem_.clear();
+    sent_ = false;
+    opening_.clear();
+    const uint64_t now = NowMs();
+    quietUntilMs_ = now + kQuietMs;
+    settleLimitMs_ = now + kSettleMaxMs;
+  }
+
+  // A telnet server (ser2net in telnet or RFC 2217 mode) opens with option negotiation: IAC
+  // (0xFF) and WILL, WONT, DO, DONT or SB. A Modbus slave never sends 0xFF first (no node has
+  // that address), so the first two bytes of a connection tell.
+  void LookForTelnet(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size && opening_.size() < 2; ++i) opening_.push_back(data[i]);
+    if (opening_.size() == 2 && opening_[0] == 0xFF && opening_[1] >= 0xFA && opening_[1] <= 0xFE) {
+      problem_ = "the server at " + Name() + " speaks telnet: set it to raw TCP";
+    }
+  }
+
+  // The program's first output on this connection still waits.
+  bool Holding(uint64_t nowMs) const { return !sent_ && nowMs < quietUntilMs_; }
 
   // A connection under way: true once it is made, false while waiting or after it failed.
   bool FinishConnect() {
@@ -123,14 +190,16 @@ class TcpSerialBackend final : public HostSerialBackend {
       return false;
     }
     connecting_ = false;
-    problem_.clear();
+    Connected();
     return true;
   }
 
   void FlushPending() {
+    if (Holding(NowMs())) return;
     while (fd_ >= 0 && !connecting_ && !pending_.empty()) {
       const ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
       if (n > 0) {
+        sent_ = true;
         pending_.erase(pending_.begin(), pending_.begin() + n);
       } else if (n < 0 && errno == EINTR) {
         continue;
@@ -152,6 +221,13 @@ class TcpSerialBackend final : public HostSerialBackend {
     fd_ = -1;
     connecting_ = false;
     pending_.clear();
+    lostOutput_ = 0;
+  }
+
+  void ForgetLostOutput() {
+    if (lostOutput_ == 0) return;
+    if (problem_ == OutputLostText(Name(), lostOutput_)) problem_.clear();
+    lostOutput_ = 0;
   }
 
   std::string host_, port_;
@@ -160,6 +236,11 @@ class TcpSerialBackend final : public HostSerialBackend {
   bool attempted_ = false;
   uint64_t lastAttemptMs_ = 0;
   std::vector<uint8_t> pending_;
+  bool sent_ = false;             // the program has sent bytes on this connection
+  std::vector<uint8_t> opening_;  // the first bytes the server sent on it
+  uint64_t quietUntilMs_ = 0;     // its first bytes wait until then
+  uint64_t settleLimitMs_ = 0;    // but not longer
+  uint64_t lostOutput_ = 0;       // bytes the program wrote that did not fit behind pending_
   std::string problem_;
 };
 

@@ -1,16 +1,22 @@
 // The tty backend: a serial device (a port, a USB adapter, a pty) in raw mode, opened exclusively,
 // with the line settings and the modem lines of the UART.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -68,7 +74,11 @@ class TtySerialBackend final : public HostSerialBackend {
   void Configure(const LineSettings& settings) override {
     settings_ = settings;
     haveSettings_ = true;
-    if (Open(NowMs())) ApplySettings();
+    if (fd_ < 0) {
+      Open(NowMs());  // applies the settings
+    } else if (!ApplySettings()) {
+      Close();  // a line that cannot be set up is of no use; the next open tries again
+    }
   }
 
   void SetModemControl(bool dtr, bool rts) override {
@@ -95,9 +105,11 @@ class TtySerialBackend final : public HostSerialBackend {
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
-    if (!Open(nowMs)) return;  // nothing to send to: the bytes are lost, as on an open line
-    if (pending_.size() < 2 * kMaxPendingOutput) {
-      pending_.insert(pending_.end(), data, data + size);
+    if (!Open(nowMs)) return;  // nothing to send to: the bytes are lost, as the problem says
+    const size_t lost = HoldOutput(pending_, data, size, 2 * kMaxPendingOutput);
+    if (lost > 0) {
+      lostOutput_ += lost;
+      problem_ = OutputLostText(path_, lostOutput_);
     }
     // The driver sends a frame a byte at a time; the bytes leave together when the program
     // next waits (FlushOutput), or once a good part of the buffer is used.
@@ -105,6 +117,8 @@ class TtySerialBackend final : public HostSerialBackend {
   }
 
   void FlushOutput() override { FlushPending(); }
+
+  bool OpenNow(uint64_t nowMs) override { return Open(nowMs, true); }
 
   size_t Read(uint8_t* data, size_t max, uint64_t) override {
     if (fd_ < 0) return 0;
@@ -114,7 +128,10 @@ class TtySerialBackend final : public HostSerialBackend {
     if (!pending_.empty()) return 0;
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = read(fd_, data, max);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0) {
+      ForgetLostOutput();  // the line carries bytes again
+      return static_cast<size_t>(n);
+    }
     if (n == 0) {
       Lost("the line was hung up");
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -131,10 +148,11 @@ class TtySerialBackend final : public HostSerialBackend {
   std::string Problem() const override { return problem_; }
 
  private:
-  // Opens the device unless it is open; a failed device is tried again at most once a second.
-  bool Open(uint64_t nowMs) {
+  // Opens the device unless it is open; a failed device is tried again at most once a second,
+  // or at once when now is set.
+  bool Open(uint64_t nowMs, bool now = false) {
     if (fd_ >= 0) return true;
-    if (attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
+    if (!now && attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;
     const int fd = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -142,9 +160,14 @@ class TtySerialBackend final : public HostSerialBackend {
       problem_ = SerialOpenProblemText(path_, errno);
       return false;
     }
-    termios tio{};
-    if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
+    if (!isatty(fd)) {
       problem_ = "cannot use " + path_ + ": it is not a serial device";
+      close(fd);
+      return false;
+    }
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+      problem_ = SetupProblem("tcgetattr");
       close(fd);
       return false;
     }
@@ -156,32 +179,52 @@ class TtySerialBackend final : public HostSerialBackend {
       return false;
     }
     fd_ = fd;
+    savedTermios_ = tio;  // given back at close
     modemIoctls_ = true;
     pending_.clear();
     problem_.clear();
-    if (haveSettings_) {
-      ApplySettings();
-    } else {
-      ApplyRaw(tio);
+    lostOutput_ = 0;
+    if (!(haveSettings_ ? ApplySettings() : ApplyRaw(tio))) {
+      Close();
+      return false;
     }
     if (haveModemControl_) ApplyModemControl();
-    tcflush(fd_, TCIFLUSH);  // what arrived before the program took the port is no reply to it
+    // What arrived before the program took the port is no reply to it.
+    if (tcflush(fd_, TCIFLUSH) != 0) {
+      problem_ = SetupProblem("tcflush");
+      Close();
+      return false;
+    }
     return true;
   }
 
-  void ApplyRaw(termios& tio) {
+  // "cannot set up PATH: CALL failed: reason" for the errno of a failed termios call.
+  std::string SetupProblem(const char* call) const {
+    return "cannot set up " + path_ + ": " + call + " failed: " + ErrorText(errno);
+  }
+
+  // Raw mode with the device's own speed; false (and the problem) when it cannot be set.
+  bool ApplyRaw(termios& tio) {
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &tio);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+      problem_ = SetupProblem("tcsetattr");
+      return false;
+    }
+    return true;
   }
 
-  void ApplySettings() {
+  // The UART's line settings on the device; false (and the problem) when they cannot be set.
+  bool ApplySettings() {
     termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) return;
+    if (tcgetattr(fd_, &tio) != 0) {
+      problem_ = SetupProblem("tcgetattr");
+      return false;
+    }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
@@ -220,9 +263,19 @@ class TtySerialBackend final : public HostSerialBackend {
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = NearestSpeed(settings_.baud);
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
-    tcsetattr(fd_, TCSANOW, &tio);
+    if (cfsetispeed(&tio, speed) != 0) {
+      problem_ = SetupProblem("cfsetispeed");
+      return false;
+    }
+    if (cfsetospeed(&tio, speed) != 0) {
+      problem_ = SetupProblem("cfsetospeed");
+      return false;
+    }
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+      problem_ = SetupProblem("tcsetattr");
+      return false;
+    }
+    return true;
   }
 
   void ApplyModemControl() {
@@ -261,12 +314,21 @@ class TtySerialBackend final : public HostSerialBackend {
     lastAttemptMs_ = NowMs();
   }
 
+  // The device gets back the settings it had before the program opened it (on a device that
+  // went away this fails, and there is nothing left to give them back to).
   void Close() {
     if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, &savedTermios_);
     ioctl(fd_, TIOCNXCL);
     close(fd_);
     fd_ = -1;
     pending_.clear();
+  }
+
+  void ForgetLostOutput() {
+    if (lostOutput_ == 0) return;
+    if (problem_ == OutputLostText(path_, lostOutput_)) problem_.clear();
+    lostOutput_ = 0;
   }
 
   std::string path_;
@@ -280,20 +342,69 @@ class TtySerialBackend final : public HostSerialBackend {
   bool modemIoctls_ = true;
   std::vector<uint8_t> pending_;
   bool writeBlocked_ = false;  // the last flush left bytes the descriptor would not take
+  uint64_t lostOutput_ = 0;    // bytes the program wrote that did not fit behind pending_
+  termios savedTermios_{};     // the device's settings before the program opened it
   std::string problem_;
 };
 
 }  // namespace
 
-std::string SerialOpenProblemText(const std::string& path, int error) {
+namespace {
+
+bool UserInGroup(gid_t group) {
+  if (getegid() == group) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// The owner, group and mode of the device at path (the link's target); false when they cannot
+// be looked up.
+bool LookUpAccess(const std::string& path, DeviceAccess* access) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  const passwd* user = getpwuid(st.st_uid);
+  const group* grp = getgrgid(st.st_gid);
+  access->owner = user ? user->pw_name : std::to_string(st.st_uid);
+  access->group = grp ? grp->gr_name : std::to_string(st.st_gid);
+  access->mode = st.st_mode & 07777;
+  access->userInGroup = UserInGroup(st.st_gid);
+  return true;
+}
+
+// What to do about permission denied: join the serial group when that would let the user in,
+// else who owns the device and its mode.
+std::string PermissionRemedy(const DeviceAccess& a) {
+  const bool serialGroup = a.group == "dialout" || a.group == "uucp";
+  const bool groupMayUse = (a.mode & 0060) == 0060;
+  if (serialGroup && groupMayUse && !a.userInGroup) {
+    return "; the user must be in the " + a.group + " group (sudo usermod -aG " + a.group +
+           " $USER, then log in again)";
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", a.mode);
+  return "; it belongs to " + a.owner + ":" + a.group + " with mode " + mode;
+}
+
+}  // namespace
+
+std::string SerialOpenProblemText(const std::string& path, int error, const DeviceAccess* access) {
+  // A name that is no path and no file here is more likely a misspelt port name ("SIM") than a
+  // device in the working directory.
+  if (error == ENOENT && path.find('/') == std::string::npos) {
+    return path + " is neither a device nor a port name (sim, tcp:HOST:PORT, none)";
+  }
   std::string text = "cannot open " + path + ": " + ErrorText(error);
   switch (error) {
     case EACCES:
-    case EPERM:
-      text +=
-          "; the user must be in the dialout group (sudo usermod -aG dialout $USER, then log in "
-          "again)";
+    case EPERM: {
+      DeviceAccess found;
+      if (!access && LookUpAccess(path, &found)) access = &found;
+      if (access) text += PermissionRemedy(*access);
       break;
+    }
     case EBUSY:
       text += "; another program holds the port";
       break;

@@ -249,6 +249,13 @@ bool Uart::Service(uint64_t nowMs) {
   return arrived;
 }
 
+bool Uart::OpenNow() {
+  if (!host_) return true;
+  const bool open = host_->OpenNow(NowMs());
+  TakeProblem();
+  return open;
+}
+
 void Uart::BeforeWait() {
   if (host_) host_->FlushOutput();
 }

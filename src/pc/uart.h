@@ -62,6 +62,9 @@ class Uart final : public PortDevice, public SafePointClient {
   void BeforeWait() override;
 
   void ReplaceBackend(std::unique_ptr<SerialBackend> backend);
+  // The host device or server opened now if it is not open; false when it still is not (the
+  // problem says why). A backend that is no host device is always open.
+  bool OpenNow();
 
   // The status registers as the BIOS reads them (no safe point, nothing cleared).
   uint8_t LineStatus() const;

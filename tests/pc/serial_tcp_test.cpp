@@ -134,3 +134,63 @@ TEST_F(SerialTcpTest, ARefusedConnectionIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SerialTcpTest, AServerNamedWithoutAPortIsToldSo) {
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"tcp:192.0.2.10", "COM1: tcp:192.0.2.10 names no port: give it as tcp:HOST:PORT"},
+      {"tcp:serial-server:", "COM1: tcp:serial-server names no port: give it as tcp:HOST:PORT"},
+      {"tcp:[::1]", "COM1: tcp:[::1] names no port: give it as tcp:HOST:PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseServer(c.name);
+    pc::SafePoint();
+    EXPECT_EQ(pc::SerialPortProblem(0), c.problem);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A server in telnet mode negotiates options as the connection opens: it is told at once, as
+// the port's trouble; a raw server's left-over bytes are no telnet.
+TEST_F(SerialTcpTest, ATelnetServerIsToldToBeSetToRawTcp) {
+  const struct {
+    const char* name;
+    std::vector<std::string> sends;  // what the server sends on accept, one send each
+    bool telnet;
+  } cases[] = {
+      {"DO and WILL", {std::string("\xFF\xFD\x03\xFF\xFB\x01", 6)}, true},
+      {"split IAC WONT", {std::string("\xFF", 1), std::string("\xFC\x01", 2)}, true},
+      {"IAC SB", {std::string("\xFF\xFA\x2C\x01", 4)}, true},
+      {"left-over Modbus bytes", {std::string("\x01\x03\x0A\xFF\xFB", 5)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0;
+    const int listener = Listen(&port);
+    ASSERT_GE(listener, 0);
+    UseServer("tcp:127.0.0.1:" + std::to_string(port));
+    const int server = Accept(listener);
+    ASSERT_GE(server, 0);
+    for (const std::string& s : c.sends) {
+      ASSERT_EQ(send(server, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+      for (int i = 0; i < 20; ++i) pc::SafePoint();
+    }
+    for (int i = 0; i < 200 && pc::SerialPortProblem(0).empty(); ++i) pc::SafePoint();
+    EXPECT_EQ(pc::SerialPortProblem(0),
+              c.telnet ? "COM1: the server at 127.0.0.1:" + std::to_string(port) +
+                             " speaks telnet: set it to raw TCP"
+                       : "");
+    close(server);
+    close(listener);
+  }
+}
+
+}  // namespace

@@ -96,6 +96,19 @@ void ProgramLinkSettings() {
   pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
 }
 
+constexpr size_t kMaxWritten = 1u << 21;
+
+// Writes byte(0), byte(1) … to COM1 while its transmitter takes them (kMaxWritten at most);
+// how many it took.
+size_t WriteUntilTheTransmitterIsBusy(const std::function<uint8_t(size_t)>& byte) {
+  size_t written = 0;
+  while (written < kMaxWritten && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
+    pc::OutPort(kCom1 + pc::kUartData, byte(written));
+    ++written;
+  }
+  return written;
+}
+
 std::vector<uint8_t> AllByteValues() {
   std::vector<uint8_t> v;
   for (int i = 0; i < 256; ++i) v.push_back(static_cast<uint8_t>(i));
@@ -247,12 +260,9 @@ TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
   UsePorts(pty.slave);
   ProgramLinkSettings();
   // Nobody reads the other end: the pty fills, then the backend's own queue.
-  size_t written = 0;
-  while (written < (1u << 21) && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
-    pc::OutPort(kCom1 + pc::kUartData, static_cast<uint8_t>(written % 251));
-    ++written;
-  }
-  ASSERT_LT(written, 1u << 21) << "the transmitter never became busy";
+  const size_t written =
+      WriteUntilTheTransmitterIsBusy([](size_t i) { return static_cast<uint8_t>(i % 251); });
+  ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
   EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
 
   std::vector<uint8_t> got;
@@ -286,3 +296,71 @@ TEST_F(SerialTtyTest, AFrameWrittenByteByByteLeavesInOneWriteWhenTheProgramWaits
   pc::Delay(1);
   EXPECT_EQ(ReadBytes(pty.master, request.size()), request);
 }
+
+namespace {
+
+TEST_F(SerialTtyTest, TheDeviceGetsBackItsOwnSettingsWhenTheProgramLetsGo) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.master, &before), 0);
+  before.c_lflag |= ICANON | ECHO;  // a pty keeps 8 data bits and no parity whatever it is told
+  before.c_iflag |= ICRNL | IXON;
+  ASSERT_EQ(cfsetospeed(&before, B2400), 0);
+  ASSERT_EQ(cfsetispeed(&before, B2400), 0);
+  ASSERT_EQ(tcsetattr(pty.master, TCSANOW, &before), 0);  // the master sets its slave's
+
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+  termios during{};
+  ASSERT_EQ(tcgetattr(pty.master, &during), 0);
+  ASSERT_EQ(cfgetospeed(&during), B19200) << "the program's line while it runs";
+
+  StartHeadless({});  // the machine stops: the port is closed
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), B2400);
+  EXPECT_EQ(after.c_iflag & (ICRNL | IXON), static_cast<tcflag_t>(ICRNL | IXON));
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
+TEST_F(SerialTtyTest, ALineThatCannotBeSetUpIsThePortsTrouble) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+  ASSERT_EQ(pc::SerialPortProblem(0), "");
+  CloseMaster(pty);                         // the termios calls on the slave fail from now on
+  pc::OutPort(kCom1 + pc::kUartLcr, 0x02);  // 7 data bits: the line is set up again
+  pc::SafePoint();
+  EXPECT_EQ(pc::SerialPortProblem(0),
+            "COM1: cannot set up " + pty.slave + ": tcgetattr failed: Input/output error");
+}
+
+TEST_F(SerialTtyTest, OutputBeyondWhatTheBackendHoldsIsReportedNotDroppedInSilence) {
+  Pty pty = NewPty();
+  ASSERT_GE(pty.master, 0);
+  UsePorts(pty.slave);
+  ProgramLinkSettings();
+  const size_t written = WriteUntilTheTransmitterIsBusy([](size_t) -> uint8_t { return 0x55; });
+  ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
+  // A writer that does not look at the transmitter's status: what does not fit is reported.
+  for (int i = 0; i < 3 * 4096; ++i) pc::OutPort(kCom1 + pc::kUartData, 0x55);
+  pc::SafePoint();
+  const std::string problem = pc::SerialPortProblem(0);
+  EXPECT_EQ(problem.rfind("COM1: " + pty.slave + " took no more output: ", 0), 0u) << problem;
+  EXPECT_NE(problem.find(" bytes were not sent"), std::string::npos) << problem;
+
+  // The line carries bytes again: the report goes.
+  ASSERT_TRUE(ServeUntil([&] {
+    uint8_t buf[8192];
+    return read(pty.master, buf, sizeof buf) <= 0 &&
+           (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  }));
+  ASSERT_EQ(write(pty.master, "\x01", 1), 1);
+  EXPECT_EQ(ReceiveThroughUart(1), std::vector<uint8_t>{0x01});
+  pc::SafePoint();
+  EXPECT_EQ(pc::SerialPortProblem(0), "");
+}
+
+}  // namespace

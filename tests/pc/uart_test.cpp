@@ -1,9 +1,15 @@
 #include "pc/uart.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -324,19 +330,59 @@ TEST_F(SerialEnvironmentTest, AMissingDeviceIsReportedWithThePortThePathAndTheRe
 
 TEST(SerialOpenProblemText, NamesTheRemedyForTheUsualCauses) {
   struct Case {
+    const char* path;
     int error;
+    std::optional<pc::DeviceAccess> access;
     const char* expected;
   };
+  const pc::DeviceAccess dialout{"root", "dialout", 0660, false};
+  const pc::DeviceAccess uucp{"root", "uucp", 0660, false};
+  const pc::DeviceAccess alreadyIn{"root", "dialout", 0660, true};
+  const pc::DeviceAccess groupMayNot{"root", "dialout", 0600, false};
+  const pc::DeviceAccess tty{"root", "tty", 0620, false};
   const Case cases[] = {
-      {EACCES,
+      {"/dev/ttyUSB0", EACCES, dialout,
        "cannot open /dev/ttyUSB0: Permission denied; the user must be in the dialout group "
        "(sudo usermod -aG dialout $USER, then log in again)"},
-      {EBUSY, "cannot open /dev/ttyUSB0: Device or resource busy; another program holds the port"},
-      {EIO, "cannot open /dev/ttyUSB0: Input/output error"},
+      {"/dev/ttyUSB0", EACCES, uucp,
+       "cannot open /dev/ttyUSB0: Permission denied; the user must be in the uucp group "
+       "(sudo usermod -aG uucp $USER, then log in again)"},
+      // The hint only where joining the group lets the user in.
+      {"/dev/ttyUSB0", EACCES, alreadyIn,
+       "cannot open /dev/ttyUSB0: Permission denied; it belongs to root:dialout with mode 0660"},
+      {"/dev/ttyUSB0", EACCES, groupMayNot,
+       "cannot open /dev/ttyUSB0: Permission denied; it belongs to root:dialout with mode 0600"},
+      {"/dev/ttyS0", EACCES, tty,
+       "cannot open /dev/ttyS0: Permission denied; it belongs to root:tty with mode 0620"},
+      {"/dev/ttyUSB0", EBUSY, std::nullopt,
+       "cannot open /dev/ttyUSB0: Device or resource busy; another program holds the port"},
+      {"/dev/ttyUSB0", EIO, std::nullopt, "cannot open /dev/ttyUSB0: Input/output error"},
+      {"/dev/ttyUSB9", ENOENT, std::nullopt,
+       "cannot open /dev/ttyUSB9: No such file or directory; is the adapter plugged in?"},
+      // A misspelt port name is not taken for a device in the working directory.
+      {"SIM", ENOENT, std::nullopt,
+       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pc::SerialOpenProblemText("/dev/ttyUSB0", c.error), c.expected);
+    EXPECT_EQ(pc::SerialOpenProblemText(c.path, c.error, c.access ? &*c.access : nullptr),
+              c.expected);
   }
+}
+
+TEST(SerialOpenProblemText, PermissionDeniedSaysWhoOwnsTheDevice) {
+  char path[] = "/tmp/kvt-access-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(chmod(path, 0600), 0);
+  const passwd* user = getpwuid(geteuid());
+  const group* grp = getgrgid(getegid());
+  ASSERT_TRUE(user && grp);
+  ASSERT_NE(std::string(grp->gr_name), "dialout");
+  EXPECT_EQ(pc::SerialOpenProblemText(path, EACCES),
+            std::string("cannot open ") + path + ": Permission denied; it belongs to " +
+                user->pw_name + ":" + grp->gr_name + " with mode 0600");
+  unlink(path);
 }
 
 }  // namespace

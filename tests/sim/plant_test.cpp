@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -36,7 +37,13 @@ TEST(Plant, StartsAsASmallRunningPlantWithAPast) {
   const sim::MonitorMemory& m = monitor->Memory();
   const int zones = m.system.zoneCount();
   EXPECT_EQ(zones, 8);
-  EXPECT_GT(m.system.firmwareRevision(), 0.0f);
+  // A revision the program names as supported (1.2X to 1.5X), as the overview shows it.
+  char revision[16];
+  std::snprintf(revision, sizeof revision, "%4.2f",
+                static_cast<double>(m.system.firmwareRevision()));
+  EXPECT_TRUE(std::strlen(revision) == 4 && revision[0] == '1' && revision[1] == '.' &&
+              revision[2] >= '2' && revision[2] <= '5')
+      << revision;
   EXPECT_EQ(m.status.mode(), MODE_SCANNING);
   EXPECT_EQ(m.status.state(), STATE_SAMPLING);
   int inAlarm = 0;

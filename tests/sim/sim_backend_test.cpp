@@ -1,7 +1,9 @@
 #include "sim/sim_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "model/enumerations.h"
@@ -95,6 +97,43 @@ TEST_F(SimBackendTest, UnusableSwitchesGiveNoBackendAndTellWhy) {
   unsetenv("KVT_SIM_OPTIONS");
   EXPECT_TRUE(sim::MakeSimBackend());
   EXPECT_TRUE(sim::SimBackendError().empty());
+}
+
+// The program checks the switches before it takes the terminal: a setup file the monitor cannot
+// start from is a mistake in the switches, told in one line like the others.
+TEST_F(SimBackendTest, TheStartCheckRefusesASetupFileThatCannotBeRead) {
+  char dir[] = "/tmp/kvt-sim-check-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string good = std::string(dir) + "/good.cfg";
+  std::FILE* file = std::fopen(good.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const Bytes image(1870, 0);
+  ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), file), image.size());
+  std::fclose(file);
+  const struct {
+    std::string load;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"/nonexistent/x.cfg",
+       "KVT_SIM_OPTIONS: --load: /nonexistent/x.cfg: No such file or directory"},
+      {dir, ": Is a directory"},
+      {good, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.load);
+    setenv("KVT_SIM_OPTIONS", ("--silent --load " + c.load).c_str(), 1);
+    sim::SimOptions options;
+    std::string error;
+    const bool accepted = sim::ReadSimBackendOptions(&options, &error);
+    EXPECT_EQ(accepted, std::string(c.error).empty());
+    if (!accepted) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.rfind("KVT_SIM_OPTIONS: --load: ", 0), 0u) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+  }
+  std::remove(good.c_str());
+  rmdir(dir);
 }
 
 TEST_F(SimBackendTest, LastMonitorLivesAsLongAsItsBackend) {

@@ -1,0 +1,23 @@
+#include "pc/serial_host.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+namespace pc {
+
+short HostSerialBackend::PollEvents() const { return POLLIN; }
+
+size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit) {
+  const size_t room = held.size() < limit ? limit - held.size() : 0;
+  const size_t taken = std::min(size, room);
+  held.insert(held.end(), data, data + taken);
+  return size - taken;
+}
+
+std::string OutputLostText(const std::string& name, uint64_t lostBytes) {
+  return name + " took no more output: " + std::to_string(lostBytes) +
+         (lostBytes == 1 ? " byte was" : " bytes were") + " not sent";
+}
+
+}  // namespace pc
