@@ -55,8 +55,8 @@ void PrintUsage() {
       "  2   the monitor is on COM2 instead of COM1 (first or second character of the first "
       "argument)\n\n"
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
-      "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, or tcp:HOST:PORT.\n"
-      "Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
+      "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or \"none\"\n"
+      "(or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
       "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n");
 }
 
