@@ -1,7 +1,7 @@
 // The real program in a real terminal: the screen it takes over and the terminal it gives back.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <csignal>
 
 #include "tmux_session.h"
 
@@ -13,7 +13,9 @@ std::string Kvt() { return e2e::BinaryDir() + "/kvt"; }
 
 // Runs kvt, then reports its exit code and the terminal's settings afterwards.
 std::string KvtThenReport(const std::string& args = "", const std::string& env = "KVT_COM1=sim") {
-  return env + " " + Kvt() + " " + args + "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo; exec sleep 600";
+  return env + " " + Kvt() + " " + args +
+         "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | "
+         "tr '\\n' ' '; echo; exec sleep 600";
 }
 
 // stty's report after the program: echo and canonical input are back on.
@@ -60,24 +62,22 @@ TEST(Shell, MonochromeSwitchDrawsTheTitleLightGrey) {
 
 TEST(Shell, SignalsAndCrashesGiveBackTheTerminal) {
   struct Case {
-    const char* signal;
+    const char* name;
+    int signal;
     const char* exit;
-  } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"QUIT", "EXIT=131"},
-               {"SEGV", "EXIT=139"}, {"ABRT", "EXIT=134"}};
+  } cases[] = {{"TERM", SIGTERM, "EXIT=143"},
+               {"HUP", SIGHUP, "EXIT=129"},
+               {"QUIT", SIGQUIT, "EXIT=131"},
+               {"SEGV", SIGSEGV, "EXIT=139"},
+               {"ABRT", SIGABRT, "EXIT=134"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.signal);
-    const std::string dir = e2e::MakeTempDir("signal");
-    TmuxSession t(std::string("signal-") + c.signal, "echo $$ > " + dir + "/pid; " + KvtThenReport());
+    SCOPED_TRACE(c.name);
+    TmuxSession t(std::string("signal-") + c.name, KvtThenReport());
     // While the start-up poll's window is open.
     ASSERT_TRUE(t.WaitFor("GETTING STATUS DATA"));
-    std::ifstream pidFile(dir + "/pid");
-    int pid = 0;
-    pidFile >> pid;
-    ASSERT_GT(pid, 0);
-    e2e::Run(std::string("pkill -") + c.signal + " -P " + std::to_string(pid) + " -x kvt");
-    ASSERT_TRUE(t.WaitFor(c.exit)) << t.ScreenText();
+    ASSERT_TRUE(t.SignalChild("kvt", c.signal));
+    ASSERT_TRUE(t.WaitFor(c.exit));
     ExpectSaneTerminal(t);
-    e2e::Run("rm -rf " + dir);
   }
 }
 

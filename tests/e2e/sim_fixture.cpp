@@ -1,39 +1,60 @@
 #include "sim_fixture.h"
 
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
+
+#include "process_handles.h"
 
 namespace e2e {
 namespace {
 
-constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
-// Longer than the program's pause before it opens a lost device again (1 s), with room for a
-// loaded machine on which it notices the loss late.
-constexpr auto REOPEN_INTERVAL = std::chrono::milliseconds(2500);
+// The program's pause before it opens a lost device again, counted from the loss.
+constexpr auto REOPEN_PAUSE = std::chrono::milliseconds(1000);
+// Lines of the monitor's trace a failed wait prints.
+constexpr size_t REPORTED_TRACE_LINES = 12;
 
 std::string FirstLine(const std::string& text) {
   const size_t end = text.find('\n');
   return end == std::string::npos ? std::string() : text.substr(0, end);
 }
 
-}  // namespace
-
-bool WaitUntil(const std::function<bool()>& check, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (check()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(POLL_INTERVAL);
+// The last count lines of text.
+std::string LastLines(const std::string& text, size_t count) {
+  size_t at = text.size();
+  if (at > 0 && text[at - 1] == '\n') --at;
+  while (count > 0 && at > 0) {
+    at = text.rfind('\n', at - 1);
+    if (at == std::string::npos) return text;
+    --count;
   }
+  return count == 0 ? text.substr(at + 1) : text;
 }
+
+// Waits until the process behind pidfd has ended, at most timeout; true when it has.
+bool WaitForExit(int pidfd, std::chrono::milliseconds timeout) {
+  pollfd p{pidfd, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&p, 1, static_cast<int>(timeout.count()))) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
+}  // namespace
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -111,6 +132,7 @@ SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
     : tracePath_(tracePath) {
   const std::string command = "exec " + ShellQuote(BinaryDir() + "/kvt-sim") + " --pty --trace " +
                               switches + " >" + ShellQuote(outPath) + " 2>" + ShellQuote(tracePath);
+  KeepChildrenWaitable();
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);  // its own group: a signal to the test does not reach it, nor its to us
@@ -118,45 +140,94 @@ SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid_ < 0) return;
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return;
+  }
+  // Our child, not yet waited for: its pid cannot have gone to another process.
+  pidfd_ = PidfdOpen(pid_);
+  if (pidfd_ < 0) {
+    ADD_FAILURE() << "pidfd_open of kvt-sim: " << std::strerror(errno);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return;
+  }
   WaitUntil(
       [&] {
         ptyPath_ = FirstLine(ReadFile(outPath));
-        int status = 0;
-        if (ptyPath_.empty() && waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;  // it ended: bad switches
-          return true;
-        }
-        return !ptyPath_.empty();
+        return !ptyPath_.empty() || !EndedHow().empty();
       },
-      std::chrono::seconds(30));
+      LONG_WAIT, "kvt-sim to print its pty's path");
+  struct stat st {};
+  if (!ptyPath_.empty() && stat(ptyPath_.c_str(), &st) == 0) ptyDevice_ = st.st_rdev;
+  if (ptyPath_.empty()) {
+    const std::string ended = EndedHow();
+    std::cout << "kvt-sim " << switches << ": " << (ended.empty() ? "no pty path" : ended)
+              << "; its standard error:\n"
+              << ReadFile(tracePath) << std::flush;
+    if (!ended.empty()) Reap();  // it ended by itself: nothing for Stop to report
+  }
 }
 
 SimProcess::~SimProcess() { Stop(); }
 
+std::string SimProcess::EndedHow() const {
+  if (pid_ <= 0 || !WaitForExit(pidfd_, std::chrono::milliseconds(0))) return {};
+  siginfo_t info{};
+  // WNOWAIT: looked at, left to be waited for.
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return "ended";
+  }
+  if (info.si_code == CLD_EXITED) return "ended with exit status " + std::to_string(info.si_status);
+  return std::string("ended by signal ") + std::to_string(info.si_status) + " (" +
+         strsignal(info.si_status) + ")";
+}
+
+void SimProcess::Reap() {
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(pidfd_);
+  pidfd_ = -1;
+  pid_ = -1;
+}
+
 void SimProcess::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  const bool ended =
-      WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(10));
-  if (!ended) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+  // Only this test stops its simulator: one that has ended already was ended from outside
+  // (another program on the machine) or crashed, and what the test saw since is not the
+  // program's doing.
+  const std::string ended = EndedHow();
+  if (!ended.empty()) {
+    ADD_FAILURE() << "kvt-sim " << ended << " before the test stopped it";
+  } else if (PidfdSignal(pidfd_, SIGTERM) != 0) {
+    ADD_FAILURE() << "cannot stop kvt-sim: " << std::strerror(errno);
+  } else if (!WaitForExit(pidfd_, LONG_WAIT)) {
+    ADD_FAILURE() << "kvt-sim did not end on SIGTERM";
+    PidfdSignal(pidfd_, SIGKILL);
   }
-  pid_ = -1;
+  Reap();
 }
 
 SimFixture::SimFixture(const std::string& name, const KvtRun& run) {
   dir_ = MakeTempDir(name);
+  AddWaitReport(this, [this] {
+    std::string trace, ended;
+    for (const auto& sim : sims_) {
+      trace += ReadFile(sim->TracePath());
+      if (!sim->EndedHow().empty()) ended += "kvt-sim " + sim->EndedHow() + ", unasked\n";
+    }
+    return "--- the monitor's last frames ---\n" + LastLines(trace, REPORTED_TRACE_LINES) + ended;
+  });
   StartSim(run.simSwitches);
   tmux_ = std::make_unique<TmuxSession>(name, KvtCommand(run), run.columns, run.rows, run.term);
 }
 
 SimFixture::~SimFixture() {
+  RemoveWaitReport(this);
   tmux_.reset();  // the program ends with its terminal
   sims_.clear();
-  Run("rm -rf " + ShellQuote(dir_));
+  RemoveTempDir(dir_);
 }
 
 std::string SimFixture::KvtCommand(const KvtRun& run) const {
@@ -168,15 +239,39 @@ std::string SimFixture::KvtCommand(const KvtRun& run) const {
 }
 
 bool SimFixture::StartSim(const std::string& switches) {
-  // The program tries a lost device again at most once a second; the new one takes the line
-  // only when the program's next request will open it.
-  std::this_thread::sleep_until(stoppedAt_ + REOPEN_INTERVAL);
+  if (stoppedDevice_ != 0 && tmux_) {
+    // The program lets go of a lost device when it reads its hang-up, and opens it again no
+    // sooner than a second after that: the new one takes the line only from then on.
+    const bool released = WaitUntil([&] { return !ProgramHolds(stoppedDevice_); }, LONG_WAIT,
+                                    "the program to close the stopped simulator's pty");
+    stoppedDevice_ = 0;
+    if (!released) return false;
+    std::this_thread::sleep_for(REOPEN_PAUSE + std::chrono::milliseconds(50));
+  }
   const std::string tag = std::to_string(sims_.size());
   sims_.push_back(std::make_unique<SimProcess>(dir_ + "/.sim" + tag + ".out",
                                                dir_ + "/.sim" + tag + ".trace", switches));
   sim_ = sims_.back().get();
   if (sim_->PtyPath().empty()) return false;
   return PointPortAt(sim_->PtyPath());
+}
+
+bool SimFixture::ProgramHolds(dev_t device) {
+  const int pid = tmux_->ChildPid("kvt");
+  if (pid <= 0) return false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return false;
+  bool holds = false;
+  while (dirent* e = readdir(dir)) {
+    struct stat st {};
+    if (e->d_name[0] != '.' && stat((fds + "/" + e->d_name).c_str(), &st) == 0 &&
+        S_ISCHR(st.st_mode) && st.st_rdev == device) {
+      holds = true;
+    }
+  }
+  closedir(dir);
+  return holds;
 }
 
 std::string SimFixture::AnswerBlock(int reg, bool latest) const {
@@ -201,11 +296,14 @@ std::string SimFixture::SetupFileImage() const {
 }
 
 void SimFixture::StopSim() {
-  if (sim_) sim_->Stop();
-  stoppedAt_ = std::chrono::steady_clock::now();
-  // Like an unplugged adapter whose device node is gone; and the pty's number, free now, may
-  // be given to another test's simulator.
-  PointPortAt(dir_ + "/.unplugged");
+  // Like an unplugged adapter whose device node is gone. The path leads nowhere before the pty
+  // closes: its number, free then, may be given to another test's simulator, which this
+  // program must never open.
+  if (!PointPortAt(dir_ + "/.unplugged")) ADD_FAILURE() << "cannot re-point " << Port();
+  if (!sim_) return;
+  stoppedDevice_ = sim_->PtyDevice();
+  sim_->Stop();
+  sim_ = nullptr;
 }
 
 bool SimFixture::PointPortAt(const std::string& target) {
@@ -216,7 +314,7 @@ bool SimFixture::PointPortAt(const std::string& target) {
 }
 
 bool SimFixture::WaitForMenu(std::chrono::milliseconds timeout) {
-  return tmux_->WaitFor("Store, retrieve and erase data files on disk", timeout);
+  return tmux_->WaitFor(MENU_BAR_HELP, timeout);
 }
 
 std::vector<Frame> SimFixture::Frames() const {
@@ -249,7 +347,7 @@ bool SimFixture::WaitForRequest(const std::function<bool(const Frame&)>& match, 
         }
         return false;
       },
-      timeout);
+      timeout, "a matching request from the program");
 }
 
 bool SimFixture::ChooseItem(int menu, int item) {
@@ -264,22 +362,30 @@ bool SimFixture::ChooseItem(int menu, int item) {
     }
     return -1;
   };
+  auto helpOf = [&](int m, int i) { return "the help \"" + MENU_ITEM_HELP[m][i] + "\" on row 24"; };
   if (shownItem(menu) < 0) {
     for (int other = MENU_FILE; other <= MENU_QUIT; ++other) {
       if (other != menu && shownItem(other) >= 0) {
         tmux_->Keys("Escape");
-        if (!WaitUntil([&] { return shownItem(other) < 0; })) return false;
+        if (!WaitUntil([&] { return shownItem(other) < 0; }, LONG_WAIT,
+                       "another pull-down to close")) {
+          return false;
+        }
       }
     }
     tmux_->Keys(MENU_KEYS[menu]);
-    if (!WaitUntil([&] { return shownItem(menu) == 0; })) return false;
+    if (!WaitUntil([&] { return shownItem(menu) == 0; }, LONG_WAIT, helpOf(menu, 0))) {
+      return false;
+    }
   }
   while (shownItem(menu) != item) {
     const int from = shownItem(menu);
     if (from < 0) return false;
     tmux_->Keys("Down");
     const int next = (from + 1) % static_cast<int>(help.size());
-    if (!WaitUntil([&] { return shownItem(menu) == next; })) return false;
+    if (!WaitUntil([&] { return shownItem(menu) == next; }, LONG_WAIT, helpOf(menu, next))) {
+      return false;
+    }
   }
   tmux_->Keys("Enter");
   return true;
@@ -329,12 +435,16 @@ std::string SimFixture::Text(int row, int col, int count) {
 bool SimFixture::WaitForText(int row, int col, const std::string& text,
                              std::chrono::milliseconds timeout) {
   const int count = CharCount(text);
-  return WaitUntil([&] { return CellsText(tmux_->Row(row), col, count) == text; }, timeout);
+  return WaitUntil(
+      [&] { return CellsText(tmux_->Row(row), col, count) == text; }, timeout,
+      "\"" + text + "\" at row " + std::to_string(row) + ", column " + std::to_string(col));
 }
 
 bool SimFixture::WaitForCell(int row, int col, const std::function<bool(const Cell&)>& match,
                              std::chrono::milliseconds timeout) {
-  return WaitUntil([&] { return match(CellAt(row, col)); }, timeout);
+  return WaitUntil([&] { return match(CellAt(row, col)); }, timeout,
+                   "the cell at row " + std::to_string(row) + ", column " + std::to_string(col) +
+                       " to look as expected");
 }
 
 }  // namespace e2e

@@ -16,13 +16,6 @@
 
 namespace e2e {
 
-// Long enough for a loaded 2-core machine: the start-up poll alone takes about 9 s, a poll that
-// times out about 25 s.
-inline constexpr std::chrono::seconds LONG_WAIT{60};
-
-// Polls check until it holds; false after timeout.
-bool WaitUntil(const std::function<bool()>& check, std::chrono::milliseconds timeout = LONG_WAIT);
-
 // One frame of kvt-sim's trace.
 struct Frame {
   double atSeconds = 0;
@@ -60,14 +53,24 @@ class SimProcess {
 
   // Empty when the simulator did not start.
   const std::string& PtyPath() const { return ptyPath_; }
+  // The pty's device number (st_rdev); 0 when the simulator did not start.
+  dev_t PtyDevice() const { return ptyDevice_; }
   const std::string& TracePath() const { return tracePath_; }
-  // SIGTERM, and SIGKILL if it does not end; the pty closes with it.
+  // SIGTERM, and SIGKILL if it does not end; the pty closes with it. Signals go through the
+  // child's pidfd: they reach this simulator or nothing. A simulator that has ended before
+  // (killed from outside, crashed) fails the test.
   void Stop();
+  // How the simulator ended ("ended by signal 9 (Killed)"); empty while it runs or once stopped.
+  std::string EndedHow() const;
 
  private:
+  void Reap();
+
   pid_t pid_ = -1;
+  int pidfd_ = -1;
   std::string tracePath_;
   std::string ptyPath_;
+  dev_t ptyDevice_ = 0;
 };
 
 struct KvtRun {
@@ -81,6 +84,8 @@ struct KvtRun {
 
 // The menu bar's titles, their hot letters and the help lines of their items.
 enum Menu { MENU_FILE, MENU_EDIT, MENU_KVT, MENU_DIAGNOSTICS, MENU_QUIT };
+// The bar's help while it waits on File, no pull-down open.
+inline constexpr const char* MENU_BAR_HELP = "Store, retrieve and erase data files on disk";
 extern const char* const MENU_KEYS[5];
 extern const std::vector<std::vector<std::string>> MENU_ITEM_HELP;
 
@@ -117,8 +122,10 @@ class SimFixture {
   // sensor data, status: 1870 bytes).
   std::string SetupFileImage() const;
 
-  // The simulator goes away (its pty closes, the port path leads nowhere) / a new one serves
-  // behind the same port path, once the program will open it again.
+  // The simulator goes away (the port path leads nowhere, its pty closes) / a new one serves
+  // behind the same port path. StartSim returns once the program will open the new one at its
+  // next request: when it has let go of the stopped one's pty and its pause before opening a
+  // lost device again (1 s) has passed.
   void StopSim();
   bool StartSim(const std::string& switches);
 
@@ -154,10 +161,13 @@ class SimFixture {
   // Re-points the port's link in one step, so the program never finds the path missing.
   bool PointPortAt(const std::string& target);
 
+  // The program (the window's kvt) holds a descriptor of device.
+  bool ProgramHolds(dev_t device);
+
   std::string dir_;
   std::vector<std::unique_ptr<SimProcess>> sims_;  // the stopped ones keep their traces
   SimProcess* sim_ = nullptr;
-  std::chrono::steady_clock::time_point stoppedAt_{};
+  dev_t stoppedDevice_ = 0;  // the pty of the simulator stopped last, until a new one starts
   std::unique_ptr<TmuxSession> tmux_;
 };
 
