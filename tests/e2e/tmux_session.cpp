@@ -334,6 +334,16 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxSession::Format(const std::string& format) {
+  std::string value = Tmux("display-message -p -t main " + ShellQuote(format));
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+void TmuxSession::SetWindowOption(const std::string& option, const std::string& value) {
+  Tmux("set-option -w -t main " + ShellQuote(option) + " " + ShellQuote(value));
+}
+
 bool TmuxSession::Alive() {
   return Tmux("list-panes -t main -F '#{pane_dead}'").find('0') != std::string::npos;
 }

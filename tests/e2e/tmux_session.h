@@ -75,6 +75,11 @@ class TmuxSession {
   // child or the signal cannot be sent.
   bool SignalChild(const std::string& name, int signal);
 
+  // A tmux format of the window, e.g. "#{mouse_any_flag}" (the modes the program set), "#{cursor_y}".
+  std::string Format(const std::string& format);
+  // A window option, e.g. alternate-screen off.
+  void SetWindowOption(const std::string& option, const std::string& value);
+
   const std::string& Name() const { return name_; }
 
  private:
