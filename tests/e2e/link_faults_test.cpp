@@ -186,14 +186,16 @@ class SecondProgram : public ::testing::Test {
     second_ = std::make_unique<TmuxSession>("held-second", command);
     ASSERT_TRUE(second_->WaitFor("GETTING STATUS DATA", LONG_WAIT)) << second_->ScreenText();
   }
-  // The bottom row while the second program's start-up poll shows its time-out notice.
-  std::string BottomRowAtTheNotice() {
+  // The port's trouble on the second program's bottom row: its poll times out at once, and the
+  // reason stays there until a key or the next transfer.
+  std::string BottomRowWithTheReason() {
     std::string row;
-    WaitUntil([&] {
-      if (second_->ScreenText().find("TIME OUT ERROR") == std::string::npos) return false;
-      row = TroubleRows(*second_);
-      return true;
-    });
+    WaitUntil(
+        [&] {
+          row = TroubleRows(*second_);
+          return row.rfind("COM1: ", 0) == 0;
+        },
+        LONG_WAIT, "the port's trouble on the second program's bottom row");
     return row;
   }
   std::unique_ptr<SimFixture> fx_;
@@ -211,9 +213,9 @@ TEST_F(SecondProgram, IsToldThePortIsBusyAndTheFirstOnesDialogueStaysIntact) {
   EXPECT_EQ(RegistersFrom(fx, mark), (std::vector<int>{17, 16, 18, 20, 25, 22, 26}));
   ASSERT_TRUE(fx.T().WaitForGone("GETTING", LONG_WAIT));
   EXPECT_EQ(fx.Text(4, 17, 12), "NORTH PLANT ");
-  // Meanwhile (its poll takes 20 s) the second's poll times out with the port's trouble on its
-  // bottom row: path and reason.
-  const std::string bottom = BottomRowAtTheNotice();
+  // Meanwhile the second's poll has timed out with the port's trouble on its bottom row: path
+  // and reason.
+  const std::string bottom = BottomRowWithTheReason();
   EXPECT_EQ(bottom.rfind("COM1: cannot open " + fx.Port() + ": Device or resource busy", 0), 0u)
       << bottom;
   // The second runs on with its defaults, and sent nothing that reached the monitor.
@@ -228,7 +230,7 @@ TEST_F(SecondProgram, IsToldThePortIsBusyAndTheFirstOnesDialogueStaysIntact) {
 TEST_F(SecondProgram, IsToldWhyEvenWithALongDeviceName) {
   Start("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   ASSERT_FALSE(HasFatalFailure());
-  const std::string bottom = BottomRowAtTheNotice();
+  const std::string bottom = BottomRowWithTheReason();
   EXPECT_TRUE(bottom.find("busy") != std::string::npos ||
               bottom.find("another program") != std::string::npos)
       << bottom;
