@@ -235,6 +235,9 @@ bool WaitUntil(const std::function<bool()>& check, std::chrono::milliseconds tim
 TmuxSession::TmuxSession(const std::string& name, const std::string& command, int columns, int rows,
                          const std::string& term)
     : name_(name) {
+  // The user's own NO_COLOR would turn every colour check monochrome: a test that wants it
+  // sets it in its command.
+  unsetenv("NO_COLOR");
   dir_ = MakeTempDir("tmux-" + name);
   socket_ = dir_ + "/socket";
   // Set before the window opens: the program's first look finds the full size, and a command
