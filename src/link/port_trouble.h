@@ -15,6 +15,8 @@ void ShowPortTrouble(const std::string& text);
 void KeepPortTroubleUntilKey();
 // Gives the bottom rows back; nothing when no trouble is shown.
 void TakePortTroubleOff();
+// The text shown now (as it stands on the rows), or empty.
+const std::string& ShownPortTrouble();
 
 // The rows a text takes: one row of width, or two broken between words (within a word only
 // when that is the only way for the text to fit). second is empty for one row.
