@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "link/frame_trace.h"
 #include "link/modbus_crc.h"
 #include "link/serial_driver.h"
 #include "pc/clock.h"
@@ -41,13 +43,16 @@ int BuildRequest(uint8_t node, uint8_t functionCode, uint16_t registerNumber, co
 }
 
 // Sends the request byte by byte, stopping at the first that does not go out: no response
-// will come, and the attempt ends as a time-out.
-void SendRequest(int port, int size) {
-  for (int i = 0; i < size; ++i) {
+// will come, and the attempt ends as a time-out. The trace shows what went out.
+void SendRequest(int port, int size, const std::string& block) {
+  int sent = 0;
+  while (sent < size) {
     uint16_t status = SERIAL_OK;
-    SerialWriteByte(port, gRequest[i], status);
-    if (status != SERIAL_OK) return;
+    SerialWriteByte(port, gRequest[sent], status);
+    if (status != SERIAL_OK) break;
+    ++sent;
   }
+  if (FrameTraceOn()) TraceLine(TraceFrameText(TraceDirection::TX, block, gRequest, sent));
 }
 
 // A whole response with a right CRC that so far equals the start of its request (a write's
@@ -76,7 +81,7 @@ int WaitForNextByte() {
 // its own sending): they are dropped, *echoSkipped is set, and the response is read after them,
 // its time-out counted from the end of the echo.
 LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
-                           int requestSize, bool* echoSkipped) {
+                           int requestSize, const std::string& block, bool* echoSkipped) {
   const int expected = functionCode == MODBUS_READ_BLOCK ? length + 5 : 8;
   int received = 0;  // bytes of the response in gResponse
   int matched = 0;   // bytes so far that equal the request's first ones
@@ -104,6 +109,9 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
         mayBeResponse = received == expected && CrcRight(gResponse, expected);
       }
       if (matched == requestSize) {  // the request came back whole: the echo
+        if (FrameTraceOn()) {
+          TraceLine(TraceFrameText(TraceDirection::ECHO, block, gRequest, requestSize));
+        }
         *echoSkipped = true;
         maybeEcho = false;
         received = 0;
@@ -113,6 +121,9 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
     maybeEcho = false;
     if (received == expected) break;  // a byte after a whole response: not looked at
     gResponse[received++] = byte;
+  }
+  if (FrameTraceOn() && received > 0) {
+    TraceLine(TraceFrameText(TraceDirection::RX, block, gResponse, received));
   }
   if (received < expected) return LINK_TIMEOUT;
   if (!CrcRight(gResponse, expected)) return LINK_CRC_ERROR;
@@ -138,17 +149,31 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   // answer: its time-out comes at once rather than after 20 s of silence, and the port's problem
   // tells why.
   gEchoSkipped[port] = false;
-  if (!pc::SerialPortConnected(port)) return LINK_TIMEOUT;
+  const std::string block =
+      FrameTraceOn() ? TraceBlockName(functionCode, registerNumber) : std::string();
+  if (!pc::SerialPortConnected(port)) {
+    if (FrameTraceOn()) {
+      TraceLine(TraceNotSentText(block, functionCode, pc::SerialPortProblem(port)));
+    }
+    return LINK_TIMEOUT;
+  }
+  const uint64_t start = pc::NowMs();
   const int size = BuildRequest(node, functionCode, registerNumber, data, length);
-  SerialFlush(port);
-  SendRequest(port, size);
-  const LinkResult first =
-      ReceiveAndCheck(port, functionCode, data, length, size, &gEchoSkipped[port]);
-  if (first == LINK_OK) return first;
-  pc::Delay(LINK_RETRY_PAUSE_MS);
-  SerialFlush(port);
-  SendRequest(port, size);
-  return ReceiveAndCheck(port, functionCode, data, length, size, &gEchoSkipped[port]);
+  LinkResult results[2] = {};
+  int attempts = 0;
+  while (attempts < 2) {
+    if (attempts > 0) pc::Delay(LINK_RETRY_PAUSE_MS);
+    SerialFlush(port);
+    SendRequest(port, size, block);
+    results[attempts] =
+        ReceiveAndCheck(port, functionCode, data, length, size, block, &gEchoSkipped[port]);
+    if (results[attempts++] == LINK_OK) break;
+  }
+  if (FrameTraceOn()) {
+    TraceLine(TraceTransactionText(block, functionCode, results, attempts, pc::NowMs() - start,
+                                   gEchoSkipped[port]));
+  }
+  return results[attempts - 1];
 }
 
 bool LastTransactionSkippedEcho(int port) {
