@@ -35,4 +35,25 @@ bool UartTypeKnown(int fd) {
   return info.type != PORT_UNKNOWN;
 }
 
+void LowLatency::Enable(int fd) {
+  changed_ = false;
+  serial_struct info{};
+  if (SerialInfo().get(fd, &info) != 0) return;
+  if (info.flags & ASYNC_LOW_LATENCY) return;
+  const int old = info.flags;
+  info.flags |= ASYNC_LOW_LATENCY;
+  if (SerialInfo().set(fd, &info) != 0) return;
+  changed_ = true;
+  oldFlags_ = old;
+}
+
+void LowLatency::Restore(int fd) {
+  if (!changed_) return;
+  changed_ = false;
+  serial_struct info{};
+  if (SerialInfo().get(fd, &info) != 0) return;  // the device has gone
+  info.flags = oldFlags_;
+  SerialInfo().set(fd, &info);
+}
+
 }  // namespace pc

@@ -26,4 +26,18 @@ bool IsBuiltInPortName(const std::string& name);
 // information (a pty, another driver) counts as known.
 bool UartTypeKnown(int fd);
 
+// Low latency for an open line: USB serial adapters hold received bytes up to their latency
+// timer (16 ms on the common chips) unless the driver is asked for ASYNC_LOW_LATENCY.
+class LowLatency {
+ public:
+  // Sets the flag on fd where the driver offers it; a driver that refuses (a pty) is fine.
+  void Enable(int fd);
+  // Gives fd back the flags it had before Enable changed them; nothing when Enable did not.
+  void Restore(int fd);
+
+ private:
+  bool changed_ = false;
+  int oldFlags_ = 0;
+};
+
 }  // namespace pc

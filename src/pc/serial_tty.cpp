@@ -216,7 +216,8 @@ class TtySerialBackend final : public HostSerialBackend {
       return false;
     }
     fd_ = fd;
-    savedTermios_ = tio;  // given back at close
+    savedTermios_ = tio;      // given back at close
+    lowLatency_.Enable(fd_);  // and the driver's flags too
     modemIoctls_ = true;
     pending_.clear();
     problem_.clear();
@@ -356,6 +357,7 @@ class TtySerialBackend final : public HostSerialBackend {
   void Close() {
     if (fd_ < 0) return;
     tcsetattr(fd_, TCSANOW, &savedTermios_);
+    lowLatency_.Restore(fd_);
     ioctl(fd_, TIOCNXCL);
     close(fd_);
     fd_ = -1;
@@ -381,6 +383,7 @@ class TtySerialBackend final : public HostSerialBackend {
   bool writeBlocked_ = false;  // the last flush left bytes the descriptor would not take
   uint64_t lostOutput_ = 0;    // bytes the program wrote that did not fit behind pending_
   termios savedTermios_{};     // the device's settings before the program opened it
+  LowLatency lowLatency_;      // asked for at open, given back at close
   std::string problem_;
 };
 
