@@ -144,6 +144,12 @@ ModbusSlave::ModbusSlave(const SimOptions& options, BlockServer* server)
     : options_(options), server_(server), node_(static_cast<uint8_t>(options.node)) {}
 
 void ModbusSlave::Receive(const uint8_t* data, size_t size, uint64_t nowMs) {
+  if (options_.echo && size > 0) {
+    // The adapter's receiver hears the line's own bytes as they pass: ahead of any answer.
+    Trace("ECHO", data, size, nowMs, nullptr);
+    const uint64_t dueUs = std::max(nowMs * 1000, outgoing_.empty() ? 0 : outgoing_.back().dueUs);
+    for (size_t i = 0; i < size; ++i) outgoing_.push_back({data[i], dueUs});
+  }
   framer_.Push(data, size, nowMs);
   TakeEvents();
 }

@@ -1,6 +1,7 @@
 // The simulated monitor's Modbus RTU slave: finds request frames in the received byte stream,
 // answers the block reads and writes of this dialect through a BlockServer, applies the fault
-// switches, and hands out the response bytes at their wire time.
+// switches, and hands out the response bytes at their wire time. With --echo every byte received
+// goes back at once, ahead of the answer, as a 2-wire RS-485 adapter's receiver hears it.
 #pragma once
 
 #include <cstddef>

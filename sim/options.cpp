@@ -97,6 +97,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
     } else if (name == "--noise") {
       if (!ParseInteger(value, 0, SIM_MAX_NOISE, &n)) return bad("needs a count from 0 to 4096");
       o.noise = static_cast<int>(n);
+    } else if (name == "--echo") {
+      o.echo = true;
     } else if (name == "--help" || name == "-h") {
       o.help = true;
     } else {
@@ -145,6 +147,8 @@ const char* SimUsage() {
          "  --stop-after N     answer N requests, then no more\n"
          "  --exception        answer every request with an exception (code 4)\n"
          "  --noise N          send N noise bytes before each response\n"
+         "  --echo             send every byte received back at once, before the answer, as a\n"
+         "                     2-wire RS-485 adapter does\n"
          "  --help             this text\n"
          "\n"
          "The same switches (but --pty, --device and --help) can be given to the program's\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "link/frame_trace.h"
 #include "pc/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     std::string error;
     if (!sim::ReadSimBackendOptions(&options, &error)) {
       std::fprintf(stderr, "kvt: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  // KVT_TRACE=FILE: every frame and transaction appended to FILE, for support.
+  if (const char* trace = std::getenv("KVT_TRACE"); trace && *trace) {
+    std::string error;
+    if (!StartFrameTrace(trace, &error)) {
+      std::fprintf(stderr, "kvt: KVT_TRACE: %s\n", error.c_str());
       return 2;
     }
   }

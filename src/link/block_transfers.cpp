@@ -43,9 +43,35 @@ void ShowErrorNotice(const char* text) {
   KeepPortTroubleUntilKey();
 }
 
+// Whether the adapter's echo has been told since the link was opened.
+bool gEchoTold = false;
+
+std::string EchoNotice() {
+  return "COM" + std::to_string(LinkPort + 1) +
+         ": the adapter echoes what it sends (2-wire RS-485); echo is skipped";
+}
+
+// A transfer starts: the port's trouble shown after the last one goes. The notice of the echo
+// stays until a key, for it tells how the line works rather than what is wrong with it.
+void StartTransfer() {
+  if (ShownPortTrouble() != EchoNotice()) TakePortTroubleOff();
+}
+
+// One transaction on the link; the first echo the link skips is told on the bottom row.
+LinkResult RunTransaction(uint8_t function, uint16_t registerNumber, uint8_t* data, int length) {
+  const LinkResult result =
+      Transact(LinkPort, DeviceImage.system.nodeAddress(), function, registerNumber, data, length);
+  if (!gEchoTold && LastTransactionSkippedEcho(LinkPort)) {
+    gEchoTold = true;
+    ShowPortTrouble(EchoNotice());
+    KeepPortTroubleUntilKey();
+  }
+  return result;
+}
+
 // One block of the map between the image and the monitor; the per-zone operations take zone.
 LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
-  TakePortTroubleOff();
+  StartTransfer();
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
     return ShowLinkError(LINK_FUNCTION_ERROR);
@@ -54,9 +80,8 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
   if (area.data == nullptr || area.length != entry.length) {
     return ShowLinkError(LINK_FUNCTION_ERROR);
   }
-  const LinkResult result =
-      Transact(LinkPort, DeviceImage.system.nodeAddress(), entry.function,
-               BlockRegister(operation, zone), area.data, static_cast<int>(area.length));
+  const LinkResult result = RunTransaction(entry.function, BlockRegister(operation, zone),
+                                           area.data, static_cast<int>(area.length));
   if (result == LINK_OK && entry.function == FUNCTION_READ_BLOCK) MarkBlockKnown(operation);
   return ShowLinkError(result);
 }
@@ -73,6 +98,7 @@ uint16_t OpenLink(int useSecondPort) {
   // failure gets the serial port text.
   if (status != SERIAL_OK) ShowErrorNotice(kSerialErrorText);
   LinkPort = port;
+  gEchoTold = false;
   return status;
 }
 
@@ -99,12 +125,11 @@ LinkResult ReadCalTable() { return TransferBlock(OP_READ_CAL_TABLE); }
 LinkResult WriteCalTable() { return TransferBlock(OP_WRITE_CAL_TABLE); }
 
 LinkResult WriteClock(const ClockSet& block) {
-  TakePortTroubleOff();
+  StartTransfer();
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
   const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  const LinkResult result = Transact(LinkPort, DeviceImage.system.nodeAddress(), entry.function,
-                                     entry.baseRegister, sent.bytes, entry.length);
-  return ShowLinkError(result);
+  return ShowLinkError(
+      RunTransaction(entry.function, entry.baseRegister, sent.bytes, entry.length));
 }
 
 LinkResult ReadSensorData() { return TransferBlock(OP_READ_SENSOR_DATA); }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "link/frame_trace.h"
 #include "link/modbus_crc.h"
 #include "link/serial_driver.h"
 #include "pc/clock.h"
@@ -41,41 +43,90 @@ int BuildRequest(uint8_t node, uint8_t functionCode, uint16_t registerNumber, co
 }
 
 // Sends the request byte by byte, stopping at the first that does not go out: no response
-// will come, and the attempt ends as a time-out.
-void SendRequest(int port, int size) {
-  for (int i = 0; i < size; ++i) {
+// will come, and the attempt ends as a time-out. The trace shows what went out.
+void SendRequest(int port, int size, const std::string& block) {
+  int sent = 0;
+  while (sent < size) {
     uint16_t status = SERIAL_OK;
-    SerialWriteByte(port, gRequest[i], status);
-    if (status != SERIAL_OK) return;
+    SerialWriteByte(port, gRequest[sent], status);
+    if (status != SERIAL_OK) break;
+    ++sent;
   }
+  if (FrameTraceOn()) TraceLine(TraceFrameText(TraceDirection::TX, block, gRequest, sent));
 }
 
-LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length) {
+// A whole response with a right CRC that so far equals the start of its request (a write's
+// acknowledgement may) is taken as the response when the line stays quiet this long after it;
+// an echo would go on with the request's next bytes.
+constexpr int kEchoOrResponseQuietMs = 100;
+
+bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
+
+bool CrcRight(const uint8_t* frame, int size) {
+  const uint16_t crc = ModbusCrc16(frame, size - 2);
+  return frame[size - 2] == static_cast<uint8_t>(crc) &&
+         frame[size - 1] == static_cast<uint8_t>(crc >> 8);
+}
+
+// Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
+// milliseconds that passed, at least one per empty poll.
+int WaitForNextByte() {
+  const uint64_t waitStart = pc::NowMs();
+  pc::WaitForInput(1);
+  return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
+}
+
+// Receives the response to the request of requestSize bytes and checks it. Bytes that begin with
+// the whole request, byte for byte through its CRC, are its echo (a 2-wire RS-485 adapter hears
+// its own sending): they are dropped, *echoSkipped is set, and the response is read after them,
+// its time-out counted from the end of the echo.
+LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
+                           int requestSize, const std::string& block, bool* echoSkipped) {
   const int expected = functionCode == MODBUS_READ_BLOCK ? length + 5 : 8;
-  int received = 0;
+  int received = 0;  // bytes of the response in gResponse
+  int matched = 0;   // bytes so far that equal the request's first ones
+  bool maybeEcho = true;
   int idleMs = 0;
+  bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
   // The limit is per gap: a response that trickles in without a 10 s pause is never cut short.
-  while (received < expected && idleMs < LINK_IDLE_LIMIT_MS) {
+  while (idleMs < LINK_IDLE_LIMIT_MS) {
+    if (received == expected &&
+        (!maybeEcho || (mayBeResponse && idleMs >= kEchoOrResponseQuietMs))) {
+      break;
+    }
     uint8_t byte = 0;
     uint16_t status = SERIAL_OK;
     SerialReadByte(port, byte, status);
-    if (status == SERIAL_OK) {
-      gResponse[received++] = byte;
-      idleMs = 0;
-    } else {
-      // Up to 1 ms for the next byte, ended as soon as bytes arrive; the silence is counted in
-      // the milliseconds that passed, at least one per empty poll.
-      const uint64_t waitStart = pc::NowMs();
-      pc::WaitForInput(1);
-      idleMs += static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
+    if (status != SERIAL_OK) {
+      idleMs += WaitForNextByte();
+      continue;
     }
+    idleMs = 0;
+    if (maybeEcho && byte == gRequest[matched]) {
+      ++matched;
+      if (received < expected) {
+        gResponse[received++] = byte;
+        mayBeResponse = received == expected && CrcRight(gResponse, expected);
+      }
+      if (matched == requestSize) {  // the request came back whole: the echo
+        if (FrameTraceOn()) {
+          TraceLine(TraceFrameText(TraceDirection::ECHO, block, gRequest, requestSize));
+        }
+        *echoSkipped = true;
+        maybeEcho = false;
+        received = 0;
+      }
+      continue;
+    }
+    maybeEcho = false;
+    if (received == expected) break;  // a byte after a whole response: not looked at
+    gResponse[received++] = byte;
+  }
+  if (FrameTraceOn() && received > 0) {
+    TraceLine(TraceFrameText(TraceDirection::RX, block, gResponse, received));
   }
   if (received < expected) return LINK_TIMEOUT;
-  const uint16_t crc = ModbusCrc16(gResponse, expected - 2);
-  if (gResponse[expected - 2] != static_cast<uint8_t>(crc) ||
-      gResponse[expected - 1] != static_cast<uint8_t>(crc >> 8)) {
-    return LINK_CRC_ERROR;
-  }
+  if (!CrcRight(gResponse, expected)) return LINK_CRC_ERROR;
   if (gResponse[1] != functionCode) return LINK_RESPONSE_ERROR;
   // Node address, byte count and the echo of a write are not looked at.
   if (functionCode == MODBUS_READ_BLOCK && length > 0) {
@@ -97,14 +148,34 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   // A port the host cannot open (no such device, no permission, a refused connection) gives no
   // answer: its time-out comes at once rather than after 20 s of silence, and the port's problem
   // tells why.
-  if (!pc::SerialPortConnected(port)) return LINK_TIMEOUT;
+  gEchoSkipped[port] = false;
+  const std::string block =
+      FrameTraceOn() ? TraceBlockName(functionCode, registerNumber) : std::string();
+  if (!pc::SerialPortConnected(port)) {
+    if (FrameTraceOn()) {
+      TraceLine(TraceNotSentText(block, functionCode, pc::SerialPortProblem(port)));
+    }
+    return LINK_TIMEOUT;
+  }
+  const uint64_t start = pc::NowMs();
   const int size = BuildRequest(node, functionCode, registerNumber, data, length);
-  SerialFlush(port);
-  SendRequest(port, size);
-  const LinkResult first = ReceiveAndCheck(port, functionCode, data, length);
-  if (first == LINK_OK) return first;
-  pc::Delay(LINK_RETRY_PAUSE_MS);
-  SerialFlush(port);
-  SendRequest(port, size);
-  return ReceiveAndCheck(port, functionCode, data, length);
+  LinkResult results[2] = {};
+  int attempts = 0;
+  while (attempts < 2) {
+    if (attempts > 0) pc::Delay(LINK_RETRY_PAUSE_MS);
+    SerialFlush(port);
+    SendRequest(port, size, block);
+    results[attempts] =
+        ReceiveAndCheck(port, functionCode, data, length, size, block, &gEchoSkipped[port]);
+    if (results[attempts++] == LINK_OK) break;
+  }
+  if (FrameTraceOn()) {
+    TraceLine(TraceTransactionText(block, functionCode, results, attempts, pc::NowMs() - start,
+                                   gEchoSkipped[port]));
+  }
+  return results[attempts - 1];
+}
+
+bool LastTransactionSkippedEcho(int port) {
+  return port >= 0 && port < SERIAL_PORT_COUNT && gEchoSkipped[port];
 }

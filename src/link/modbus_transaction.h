@@ -21,12 +21,18 @@ inline constexpr int LINK_IDLE_LIMIT_MS = 10000;
 inline constexpr int LINK_RETRY_PAUSE_MS = 250;
 
 // Sends the request on the serial port (0 or 1, opened) to node, receives and checks the
-// response, and tries once more after 250 ms when the first attempt failed in any way. A port
-// whose device or server cannot be opened when the transaction starts gives LINK_TIMEOUT at
-// once, nothing sent.
+// response, and tries once more after 250 ms when the first attempt failed in any way. When the
+// bytes after the request begin with the whole request, byte for byte, they are the adapter's
+// echo (2-wire RS-485): they are skipped and the response read after them. A port whose device
+// or server cannot be opened when the transaction starts gives LINK_TIMEOUT at once, nothing
+// sent.
 // functionCode 3: data receives length bytes, written only when the result is LINK_OK.
 // functionCode 16: data holds the length bytes to write; it is never written.
 // A request outside these limits (another function code, a length below 0 or above
 // LINK_MAX_BLOCK_LENGTH, no data, another port) gives LINK_FUNCTION_ERROR and sends nothing.
+// Every frame and the outcome of each transaction go to the frame trace when it is on.
 LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t registerNumber,
                     uint8_t* data, int length);
+
+// Whether the last transaction on port (0 or 1) found its request echoed and skipped the echo.
+bool LastTransactionSkippedEcho(int port);

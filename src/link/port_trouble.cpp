@@ -66,6 +66,11 @@ class ShownTrouble final : public pc::SafePointClient {
     RestoreRect(top_, 0, LastRow, LastColumn, now);
   }
 
+  const std::string& Shown() const {
+    static const std::string kNone;
+    return shown_ ? text_ : kNone;
+  }
+
   bool Service(uint64_t) override {
     const pc::MouseDriverState& mouse = pc::MouseDriver();
     const bool pressed = (mouse.buttons & ~buttons_) != 0 || mouse.unreportedPresses > presses_;
@@ -128,3 +133,5 @@ void ShowPortTrouble(const std::string& text) { gTrouble.Show(text); }
 void KeepPortTroubleUntilKey() { gTrouble.WatchKeys(); }
 
 void TakePortTroubleOff() { gTrouble.TakeOff(); }
+
+const std::string& ShownPortTrouble() { return gTrouble.Shown(); }

@@ -1,9 +1,9 @@
 // The port's trouble on the screen: why the port is silent when the host knows (no such device,
-// no permission, in use, unplugged). While the link's error notice stands it takes the bottom
-// row, or the two bottom rows when it is longer than one; after the notice it keeps the bottom
-// row alone (row 23 belongs to the overview), shortened to fit, until the next transfer or the
-// next key (or mouse button). The rows then get back what they showed, wherever the program has
-// not drawn over the text meanwhile.
+// no permission, in use, unplugged), or how the line behaves (an adapter that echoes). While the
+// link's error notice stands it takes the bottom row, or the two bottom rows when it is longer
+// than one; after the notice it keeps the bottom row alone (row 23 belongs to the overview),
+// shortened to fit, until the next transfer or the next key (or mouse button). The rows then get
+// back what they showed, wherever the program has not drawn over the text meanwhile.
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@ void ShowPortTrouble(const std::string& text);
 void KeepPortTroubleUntilKey();
 // Gives the bottom rows back; nothing when no trouble is shown.
 void TakePortTroubleOff();
+// The text shown now (as it stands on the rows), or empty.
+const std::string& ShownPortTrouble();
 
 // The rows a text takes: one row of width, or two broken between words (within a word only
 // when that is the only way for the text to fit). second is empty for one row.

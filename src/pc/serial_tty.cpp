@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@
 
 #include "pc/clock.h"
 #include "pc/serial_host.h"
+#include "pc/serial_info.h"
+#include "pc/serial_scan.h"
 
 namespace pc {
 namespace {
@@ -65,6 +68,35 @@ speed_t NearestSpeed(uint32_t baud) {
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+// The problem texts take the two bottom rows of the 80-column screen, after "COM1: ".
+constexpr size_t kProblemRoom = 2 * 80 - 6;
+
+// Whether path (or the device it links to) is a built-in port, ttyS and a number.
+bool NamesBuiltInPort(const std::string& path) {
+  const auto baseName = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+  if (IsBuiltInPortName(baseName(path))) return true;
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) && IsBuiltInPortName(baseName(resolved));
+}
+
+// A device that is not there names the serial ports that are.
+std::string NotTherePortText(const std::string& path, const std::string& gist) {
+  return WithFoundPorts(gist, FindHostSerialPorts(), path, kProblemRoom);
+}
+
+// The problem of a device that cannot be opened: when it is not there, with the ports found.
+std::string OpenFailureText(const std::string& path, int error) {
+  const bool named = path.find('/') != std::string::npos;  // else a misspelt port name
+  if ((error == ENOENT && named) || error == ENODEV || error == ENXIO) {
+    return NotTherePortText(path, "cannot open " + path + ": " + ErrorText(error));
+  }
+  // A built-in port without its UART (the driver made the device node all the same).
+  if (error == EIO && NamesBuiltInPort(path)) {
+    return NotTherePortText(path, path + " is not a serial port here");
+  }
+  return SerialOpenProblemText(path, error);
+}
 
 class TtySerialBackend final : public HostSerialBackend {
  public:
@@ -157,12 +189,17 @@ class TtySerialBackend final : public HostSerialBackend {
     lastAttemptMs_ = nowMs;
     const int fd = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      problem_ = SerialOpenProblemText(path_, errno);
+      problem_ = OpenFailureText(path_, errno);
       return false;
     }
     if (!isatty(fd)) {
       problem_ = "cannot use " + path_ + ": it is not a serial device";
       close(fd);
+      return false;
+    }
+    if (NamesBuiltInPort(path_) && !UartTypeKnown(fd)) {
+      close(fd);
+      problem_ = NotTherePortText(path_, path_ + " is not a serial port here");
       return false;
     }
     termios tio{};
@@ -179,7 +216,8 @@ class TtySerialBackend final : public HostSerialBackend {
       return false;
     }
     fd_ = fd;
-    savedTermios_ = tio;  // given back at close
+    savedTermios_ = tio;      // given back at close
+    lowLatency_.Enable(fd_);  // and the driver's flags too
     modemIoctls_ = true;
     pending_.clear();
     problem_.clear();
@@ -319,6 +357,7 @@ class TtySerialBackend final : public HostSerialBackend {
   void Close() {
     if (fd_ < 0) return;
     tcsetattr(fd_, TCSANOW, &savedTermios_);
+    lowLatency_.Restore(fd_);
     ioctl(fd_, TIOCNXCL);
     close(fd_);
     fd_ = -1;
@@ -344,6 +383,7 @@ class TtySerialBackend final : public HostSerialBackend {
   bool writeBlocked_ = false;  // the last flush left bytes the descriptor would not take
   uint64_t lostOutput_ = 0;    // bytes the program wrote that did not fit behind pending_
   termios savedTermios_{};     // the device's settings before the program opened it
+  LowLatency lowLatency_;      // asked for at open, given back at close
   std::string problem_;
 };
 

@@ -22,10 +22,18 @@ std::vector<Frame> RequestsFrom(const SimFixture& fx, size_t after) {
 bool AlertColours(const Cell& c) { return c.fg == ANSI_YELLOW && c.bg == ANSI_RED; }
 bool OverviewColours(const Cell& c) { return c.fg == ANSI_YELLOW && c.bg == ANSI_BLUE; }
 
-TEST(KvtMenu, GetSetupReadsEveryBlockAndSendSetupWritesThree) {
-  SimFixture fx("setup");
+// simSwitches "--echo": through an adapter that echoes what the program sends.
+void GetSetupReadsEveryBlockAndSendSetupWritesThree(const std::string& simSwitches) {
+  KvtRun run;
+  run.simSwitches = simSwitches;
+  SimFixture fx(simSwitches.empty() ? "setup" : "setup-echo", run);
   ASSERT_TRUE(fx.SimStarted());
   ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
+  if (!simSwitches.empty()) {
+    EXPECT_EQ(fx.RequestCount(), 7u) << "the start-up poll without a retry";
+    EXPECT_EQ(fx.Text(24, 0, 71),
+              "COM1: the adapter echoes what it sends (2-wire RS-485); echo is skipped");
+  }
 
   size_t mark = fx.RequestCount();
   ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 0));
@@ -74,6 +82,14 @@ TEST(KvtMenu, GetSetupReadsEveryBlockAndSendSetupWritesThree) {
     ASSERT_EQ(writes[i].Quantity(), static_cast<int>(block.size()));
     EXPECT_EQ(std::string(writes[i].bytes.begin() + 7, writes[i].bytes.end() - 2), block);
   }
+}
+
+TEST(KvtMenu, GetSetupReadsEveryBlockAndSendSetupWritesThree) {
+  GetSetupReadsEveryBlockAndSendSetupWritesThree("");
+}
+
+TEST(KvtMenu, GetSetupAndSendSetupThroughAnEchoingAdapter) {
+  GetSetupReadsEveryBlockAndSendSetupWritesThree("--echo");
 }
 
 TEST(KvtMenu, ZoneHoldReleaseHoldAckAlarmAndClock) {

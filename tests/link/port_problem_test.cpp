@@ -87,8 +87,8 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
   EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
   pc::RemoveSafePointClient(&look);
   EXPECT_NE(notice.find("TIME OUT ERROR"), std::string::npos);
-  EXPECT_NE(bottom.find("cannot open /nonexistent/ttyUSB9: No such file or directory; is the "
-                        "adapter plugged in?"),
+  EXPECT_NE(bottom.find("cannot open /nonexistent/ttyUSB9: No such file or directory; no serial "
+                        "adapter found; is it plugged in?"),
             std::string::npos)
       << bottom;
   // After the notice the reason keeps the bottom row alone, shortened to fit, until the next key.
@@ -129,7 +129,7 @@ TEST_F(LongPortNameTest, TheTwoRowReasonBreaksBetweenWords) {
   pc::RemoveSafePointClient(&look);
   EXPECT_EQ(Trimmed(rows[0]),
             "COM1: cannot open /nonexistent/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0: No");
-  EXPECT_EQ(Trimmed(rows[1]), "such file or directory; is the adapter plugged in?");
+  EXPECT_EQ(Trimmed(rows[1]), "such file or directory; no serial adapter found; is it plugged in?");
 }
 
 // After the notice the reason stays until the next key or mouse button, or the next transfer;

@@ -320,8 +320,8 @@ TEST_F(SerialEnvironmentTest, AMissingDeviceIsReportedWithThePortThePathAndTheRe
   pc::SoftwareInterrupt(0x14, r);
   pc::SafePoint();
   EXPECT_EQ(pc::SerialPortProblem(1),
-            "COM2: cannot open /nonexistent/ttyUSB7: No such file or directory; is the adapter "
-            "plugged in?");
+            "COM2: cannot open /nonexistent/ttyUSB7: No such file or directory; no serial adapter "
+            "found; is it plugged in?");
   EXPECT_EQ(pc::SerialPortProblem(0), "");
   // The transmitter still empties: a transaction on it simply times out.
   pc::OutPort(0x2F8, 0x01);

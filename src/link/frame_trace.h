@@ -1,0 +1,60 @@
+// The frame trace for support: every frame the link sends or receives, and every transaction's
+// outcome, one line each, appended to a file that the technician sends in. Nothing of it reaches
+// the screen. The program's entry starts it for KVT_TRACE=FILE; any other user of the link may
+// start it on a file or a stream of its own.
+//
+//   2003-11-28 09:05:07.012 TX SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
+//   2003-11-28 09:05:07.013 ECHO SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
+//   2003-11-28 09:05:07.049 RX SystemParams, 59 bytes: 01 03 36 …
+//   2003-11-28 09:05:07.049 SystemParams read: OK, 37 ms, echo skipped
+//   2003-11-28 09:05:27.312 TrendLog 3 read: CRC ERROR, retry, TIME OUT, 20263 ms
+//
+// The time is the machine's local date and time with milliseconds. A frame line has the
+// direction (TX sent, ECHO the adapter's echo of it, RX what came as the response, as far as it
+// came), the block and the bytes in hex. A transaction line has the block, read or write, the
+// result of each attempt (OK, TIME OUT, CRC ERROR, RESPONSE ERROR) joined by "retry", the
+// milliseconds from its start to its end, and "echo skipped" when the adapter echoed. A
+// transaction that finds its port closed sends nothing and says why.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "link/link_result.h"
+#include "pc/clock.h"
+
+// Starts the trace on the file at path, opened for appending (made when it is missing). False
+// with the reason ("cannot open PATH: …") when it cannot be opened; the trace is then off.
+bool StartFrameTrace(const std::string& path, std::string* error);
+// Starts the trace on a stream that the caller keeps open (null: the trace is off).
+void StartFrameTrace(std::FILE* stream);
+// Ends the trace; a file it opened is closed.
+void StopFrameTrace();
+bool FrameTraceOn();
+
+enum class TraceDirection { TX, RX, ECHO };
+
+// The name of the block that function and register move: the block map's operation without
+// its Read or Write ("SystemParams", "Zones", "SendZoneHold"), the per-zone blocks with the zone
+// as the screen numbers it, 1 to 16 ("TrendLog 3", "Zone 16"); a register outside the map by
+// its number ("register 0x0042").
+std::string TraceBlockName(uint8_t function, uint16_t registerNumber);
+
+// "2003-11-28 09:05:07.012".
+std::string TraceTimeText(const pc::DateTime& at);
+
+// The lines, without the time and the newline.
+std::string TraceFrameText(TraceDirection direction, const std::string& block, const uint8_t* bytes,
+                           int length);
+// results: the attempts' results in order (one or two).
+std::string TraceTransactionText(const std::string& block, uint8_t function,
+                                 const LinkResult* results, int attempts, uint64_t durationMs,
+                                 bool echoSkipped);
+// A transaction whose port could not be opened: nothing was sent; problem says why (may be
+// empty).
+std::string TraceNotSentText(const std::string& block, uint8_t function,
+                             const std::string& problem);
+
+// Writes one line with the machine's time now, when the trace is on.
+void TraceLine(const std::string& text);
