@@ -102,16 +102,14 @@ PortTroubleRows SplitPortTrouble(const std::string& text, int width) {
   return {text.substr(0, end), text.substr(next)};
 }
 
-std::string FitPortTroubleToRow(const std::string& text, int width) {
-  const size_t w = static_cast<size_t>(width);
-  if (text.size() <= w) return text;
-  const size_t remedy = text.find("; ");
-  const std::string gist = remedy == std::string::npos ? text : text.substr(0, remedy);
-  if (gist.size() <= w) return gist;
-  // The longest word, its middle left out: the start and the end of a device name tell most.
+namespace {
+
+// The text with the middle of its longest word left out so that it fits width (the start and the
+// end of a device name tell most), or empty when that word is too short to give enough.
+std::string ElideLongestWord(const std::string& text, size_t w) {
   size_t start = 0, length = 0;
-  for (size_t at = 0; at < gist.size();) {
-    const size_t end = std::min(gist.find(' ', at), gist.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
     if (end - at > length) {
       start = at;
       length = end - at;
@@ -119,13 +117,30 @@ std::string FitPortTroubleToRow(const std::string& text, int width) {
     at = end + 1;
   }
   constexpr size_t kDots = 3, kKeep = 8;  // at least this much of the word on each side
-  const size_t excess = gist.size() - w;
-  if (length >= excess + kDots + 2 * kKeep) {
-    const size_t kept = length - excess - kDots;
-    const size_t head = kept - kept / 2;
-    return gist.substr(0, start + head) + "..." + gist.substr(start + length - kept / 2);
+  const size_t excess = text.size() - w;
+  if (length < excess + kDots + 2 * kKeep) return {};
+  const size_t kept = length - excess - kDots;
+  const size_t head = kept - kept / 2;
+  return text.substr(0, start + head) + "..." + text.substr(start + length - kept / 2);
+}
+
+}  // namespace
+
+std::string FitPortTroubleToRow(const std::string& text, int width) {
+  const size_t w = static_cast<size_t>(width);
+  if (text.size() <= w) return text;
+  // The parts after "; " (the ports found, a remedy) go from the last while the rest is too long,
+  // each kept when a shortened device name lets it fit.
+  std::string kept = text;
+  for (;;) {
+    if (kept.size() <= w) return kept;
+    const std::string elided = ElideLongestWord(kept, w);
+    if (!elided.empty()) return elided;
+    const size_t last = kept.rfind("; ");
+    if (last == std::string::npos) break;
+    kept.resize(last);
   }
-  return gist.substr(0, w);
+  return kept.substr(0, w);
 }
 
 void ShowPortTrouble(const std::string& text) { gTrouble.Show(text); }

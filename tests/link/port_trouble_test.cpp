@@ -21,6 +21,15 @@ TEST(PortTrouble, OneRowAfterTheNoticeKeepsTheGistOfALongText) {
       {"COM1: cannot open /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: No such "
        "file or directory; is the adapter plugged in?",
        "COM1: cannot open /dev/serial/by-id...85BI-if00-port0: No such file or directory"},
+      // The ports found stay when a shortened device name lets them fit.
+      {"COM1: /dev/ttyS0 is not a serial port here; found "
+       "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 (ttyUSB0)",
+       "COM1: /dev/ttyS0 is not a serial port here; found /dev/seri...00-port0 (ttyUSB0)"},
+      // The last part goes first: what remains may keep a shortened name.
+      {"COM1: /dev/ttyS0 is not a serial port here; found "
+       "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 (ttyUSB0); unplug and "
+       "plug it in again",
+       "COM1: /dev/ttyS0 is not a serial port here; found /dev/seri...00-port0 (ttyUSB0)"},
       // A text of short words is cut.
       {"COM1: " + std::string(30, 'x') + " " + std::string(30, 'y') + " " + std::string(30, 'z'),
        ("COM1: " + std::string(30, 'x') + " " + std::string(30, 'y') + " " + std::string(30, 'z'))
