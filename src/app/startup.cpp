@@ -57,7 +57,8 @@ void PrintUsage() {
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
       "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or \"none\"\n"
       "(or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
-      "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n");
+      "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n"
+      "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome to FILE.\n");
 }
 
 }  // namespace
