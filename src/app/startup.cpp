@@ -7,6 +7,7 @@
 
 #include "app/critical_error.h"
 #include "app/idle_clock.h"
+#include "app/link_notice.h"
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "files/current_path.h"
@@ -89,6 +90,7 @@ void StartUp(int argc, const char* const* argv) {
   SetIdleTask(IdleTask);
   DrawSystemFrame();
   DrawZoneFrame();
+  InstallLinkNotice();
   OpenLink(SecondPortSwitch);
   GetSetup();
 }

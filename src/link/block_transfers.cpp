@@ -2,16 +2,11 @@
 
 #include <string>
 
+#include "link/link_reporter.h"
 #include "link/modbus_transaction.h"
-#include "link/port_trouble.h"
 #include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
-#include "pc/safe_point.h"
-#include "pc/serial_ports.h"
-#include "tui/screen/color_scheme.h"
-#include "tui/screen/speaker.h"
-#include "tui/screen/window.h"
 
 int LinkPort = 0;
 
@@ -24,23 +19,8 @@ constexpr int kLinkErrorTextCount = sizeof kLinkErrorTexts / sizeof kLinkErrorTe
 // A result outside the table (a serial port status that the link's settings never give).
 constexpr char kSerialErrorText[] = "SERIAL PORT ERROR";
 
-constexpr int kNoticeShowMs = 3000;
-
-void ShowErrorNotice(const char* text) {
-  Window* window = OpenWindow(6, 25, 8, 51, FRAME_SINGLE, AlertColors.fg, AlertColors.bg,
-                              AlertColors.fg, AlertColors.bg);
-  if (window) {
-    WindowGoto(window, 0, 0);
-    WindowPrint(window, text, AlertColors.fg, AlertColors.bg);
-  }
-  // Why the port is silent, when the host knows: it stays after the notice, until the next
-  // transfer or key.
-  const std::string problem = pc::SerialPortProblem(LinkPort);
-  if (window && !problem.empty()) ShowPortTrouble(problem);
-  AlertTone();
-  pc::Delay(kNoticeShowMs);
-  CloseWindow(window);
-  KeepPortTroubleUntilKey();
+void ReportFailure(const char* text) {
+  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Failed(text, LinkPort);
 }
 
 // Whether the adapter's echo has been told since the link was opened.
@@ -51,20 +31,17 @@ std::string EchoNotice() {
          ": the adapter echoes what it sends (2-wire RS-485); echo is skipped";
 }
 
-// A transfer starts: the port's trouble shown after the last one goes. The notice of the echo
-// stays until a key, for it tells how the line works rather than what is wrong with it.
 void StartTransfer() {
-  if (ShownPortTrouble() != EchoNotice()) TakePortTroubleOff();
+  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->TransferStarting();
 }
 
-// One transaction on the link; the first echo the link skips is told on the bottom row.
+// One transaction on the link; the first echo the link skips is told.
 LinkResult RunTransaction(uint8_t function, uint16_t registerNumber, uint8_t* data, int length) {
   const LinkResult result =
       Transact(LinkPort, DeviceImage.system.nodeAddress(), function, registerNumber, data, length);
   if (!gEchoTold && LastTransactionSkippedEcho(LinkPort)) {
     gEchoTold = true;
-    ShowPortTrouble(EchoNotice());
-    KeepPortTroubleUntilKey();
+    if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Note(EchoNotice());
   }
   return result;
 }
@@ -74,16 +51,16 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
   StartTransfer();
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
-    return ShowLinkError(LINK_FUNCTION_ERROR);
+    return ReportLinkError(LINK_FUNCTION_ERROR);
   }
   const BlockArea area = ImageBlockArea(DeviceImage, operation, zone);
   if (area.data == nullptr || area.length != entry.length) {
-    return ShowLinkError(LINK_FUNCTION_ERROR);
+    return ReportLinkError(LINK_FUNCTION_ERROR);
   }
   const LinkResult result = RunTransaction(entry.function, BlockRegister(operation, zone),
                                            area.data, static_cast<int>(area.length));
   if (result == LINK_OK && entry.function == FUNCTION_READ_BLOCK) MarkBlockKnown(operation);
-  return ShowLinkError(result);
+  return ReportLinkError(result);
 }
 
 }  // namespace
@@ -96,22 +73,24 @@ uint16_t OpenLink(int useSecondPort) {
   SerialOpen(port, 19200, 0, 1, 8, status);
   // Serial statuses share their numbers with link results (1 would read as LINK_OK), so every
   // failure gets the serial port text.
-  if (status != SERIAL_OK) ShowErrorNotice(kSerialErrorText);
+  if (status != SERIAL_OK) ReportFailure(kSerialErrorText);
   LinkPort = port;
   gEchoTold = false;
   return status;
 }
 
 void CloseLink() {
-  TakePortTroubleOff();
+  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Closed();
   SerialClose(LinkPort);
 }
 
-LinkResult ShowLinkError(LinkResult result) {
-  if (result == LINK_OK) return result;
+const char* LinkResultText(LinkResult result) {
   const int index = result + 3;
-  ShowErrorNotice(index >= 0 && index < kLinkErrorTextCount ? kLinkErrorTexts[index]
-                                                            : kSerialErrorText);
+  return index >= 0 && index < kLinkErrorTextCount ? kLinkErrorTexts[index] : kSerialErrorText;
+}
+
+LinkResult ReportLinkError(LinkResult result) {
+  if (result != LINK_OK) ReportFailure(LinkResultText(result));
   return result;
 }
 
@@ -128,7 +107,7 @@ LinkResult WriteClock(const ClockSet& block) {
   StartTransfer();
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
   const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  return ShowLinkError(
+  return ReportLinkError(
       RunTransaction(entry.function, entry.baseRegister, sent.bytes, entry.length));
 }
 

@@ -1,8 +1,11 @@
 // The device link as the rest of the program sees it: the serial port of the link, and one
 // operation per block of the monitor's memory. Each moves a whole block between the DeviceImage
-// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, and
-// shows a short error notice when it fails. A read changes its block only when it succeeds; a
-// write never changes the image.
+// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, returns
+// its result and reports a failure through the installed LinkReporter (link_reporter.h). A read
+// changes its block only when it succeeds; a write never changes the image.
+//
+// The link stands on the model (the blocks and their map) and the virtual PC (its UARTs, through
+// serial_driver); it draws nothing, so that a program without a screen can use it as it is.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +18,19 @@ extern int LinkPort;
 
 // Opens COM2 when useSecondPort is set, else COM1, for the link (19200 baud 8N1, a 1601-byte
 // buffer, no flow control) and makes it LinkPort. The SerialOpen status (0 done); any other
-// status is shown in the error notice.
+// status is reported as "SERIAL PORT ERROR".
 uint16_t OpenLink(int useSecondPort);
 // Closes LinkPort at the program's end.
 void CloseLink();
 
-// The link error notice: for a result other than LINK_OK, its message at row 7, column 26 in
-// the alert colours with the alert tone, for 3 s. Returns result.
-LinkResult ShowLinkError(LinkResult result);
+// The words of a result: "NO ERROR", "TIME OUT ERROR", "CRC ERROR", "RESPONSE ERROR",
+// "FUNCTION ERROR", and "SERIAL PORT ERROR" for a value outside the link's results.
+const char* LinkResultText(LinkResult result);
+// Reports a result other than LINK_OK, in its words, to the installed reporter. Returns result.
+LinkResult ReportLinkError(LinkResult result);
 
 // The block operations. zone is a zone index 0–15; another zone is refused as
-// LINK_FUNCTION_ERROR (with its notice) and nothing is sent.
+// LINK_FUNCTION_ERROR (reported as well) and nothing is sent.
 LinkResult ReadSystemParams();
 LinkResult WriteSystemParams();
 LinkResult ReadStatus();

@@ -219,7 +219,7 @@ TEST_F(BlockTransfersTest, NoticeTextsByResult) {
     const uint32_t tones = pc::TonesSounded();
     const uint64_t t0 = pc::NowMs();
     TextWatch notice(7, 26, c.message ? c.message : "NO ERROR");
-    EXPECT_EQ(ShowLinkError(c.result), c.result);
+    EXPECT_EQ(ReportLinkError(c.result), c.result);
     if (c.message) {
       EXPECT_EQ(notice.appearances, 1);
       EXPECT_EQ(pc::TonesSounded(), tones + 1);
@@ -254,7 +254,7 @@ TEST_F(BlockTransfersTest, WithoutMemoryForTheNoticeTheResultStillComesBack) {
   const long live = LiveAllocations();
   FailAllocations(1, true);
   TextWatch notice(7, 26, "CRC ERROR");
-  EXPECT_EQ(ShowLinkError(LINK_CRC_ERROR), LINK_CRC_ERROR);
+  EXPECT_EQ(ReportLinkError(LINK_CRC_ERROR), LINK_CRC_ERROR);
   FailAllocations(0, false);
   EXPECT_EQ(notice.appearances, 0);
   for (int row = 0; row < 25; ++row) EXPECT_EQ(Row(row), rows[row]) << row;

@@ -8,10 +8,11 @@
 #include "pc/headless.h"
 #include "pc/machine.h"
 
+// The link reports through the program's notice, as in the program.
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartHeadless({}); }
-  void TearDown() override { pc::StopMachine(); }
+  void SetUp() override;
+  void TearDown() override;
 
   // Restarts the machine with other options (headless and the virtual clock are always set).
   static void StartHeadless(pc::MachineOptions options);

@@ -1,5 +1,5 @@
 // The port's trouble as it is laid out on the bottom rows.
-#include "link/port_trouble.h"
+#include "app/port_trouble.h"
 
 #include <gtest/gtest.h>
 

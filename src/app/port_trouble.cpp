@@ -1,4 +1,4 @@
-#include "link/port_trouble.h"
+#include "app/port_trouble.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,58 @@
+#include "app/link_notice.h"
+
+#include <string>
+
+#include "app/port_trouble.h"
+#include "link/link_reporter.h"
+#include "pc/safe_point.h"
+#include "pc/serial_ports.h"
+#include "tui/screen/color_scheme.h"
+#include "tui/screen/speaker.h"
+#include "tui/screen/window.h"
+
+namespace {
+
+constexpr int kNoticeShowMs = 3000;
+
+class LinkNotice final : public LinkReporter {
+ public:
+  void TransferStarting() override {
+    // The trouble shown after the last transfer goes. The note on the line stays until a key,
+    // for it tells how the line works rather than what is wrong with it.
+    if (ShownPortTrouble() != note_) TakePortTroubleOff();
+  }
+
+  void Failed(const char* text, int port) override {
+    Window* window = OpenWindow(6, 25, 8, 51, FRAME_SINGLE, AlertColors.fg, AlertColors.bg,
+                                AlertColors.fg, AlertColors.bg);
+    if (window) {
+      WindowGoto(window, 0, 0);
+      WindowPrint(window, text, AlertColors.fg, AlertColors.bg);
+    }
+    // Why the port is silent, when the host knows: it stays after the notice, until the next
+    // transfer or key.
+    const std::string problem = pc::SerialPortProblem(port);
+    if (window && !problem.empty()) ShowPortTrouble(problem);
+    AlertTone();
+    pc::Delay(kNoticeShowMs);
+    CloseWindow(window);
+    KeepPortTroubleUntilKey();
+  }
+
+  void Note(const std::string& text) override {
+    note_ = text;
+    ShowPortTrouble(text);
+    KeepPortTroubleUntilKey();
+  }
+
+  void Closed() override { TakePortTroubleOff(); }
+
+ private:
+  std::string note_;  // the last note told; empty before the first
+};
+
+LinkNotice gLinkNotice;
+
+}  // namespace
+
+void InstallLinkNotice() { SetLinkReporter(&gLinkNotice); }

@@ -1,0 +1,46 @@
+// How the link tells its user what went wrong. The link draws nothing: it returns its results and
+// reports each failure, and what the line is like, through the one reporter its caller installs.
+// The full-screen program installs the notice window (with the alert tone and a 3 s wait); a
+// program without a screen installs a StreamLinkReporter, one line on standard error each. With
+// no reporter installed nothing is told.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+class LinkReporter {
+ public:
+  virtual ~LinkReporter() = default;
+  // A transfer is about to start.
+  virtual void TransferStarting() {}
+  // A transfer (or the opening of the link's port) failed. text: the failure in the program's
+  // words ("TIME OUT ERROR", "SERIAL PORT ERROR" …); port: the link's port, 0 (COM1) or 1
+  // (COM2), whose pc::SerialPortProblem tells why it is silent when the host knows.
+  virtual void Failed(const char* text, int port) = 0;
+  // How the line behaves, told once after the link is opened ("COM1: the adapter echoes what it
+  // sends (2-wire RS-485); echo is skipped"); no failure.
+  virtual void Note(const std::string& text) = 0;
+  // The link is closed.
+  virtual void Closed() {}
+};
+
+// The reporter the link reports to from now on (null: none). The caller keeps it alive.
+void SetLinkReporter(LinkReporter* reporter);
+LinkReporter* CurrentLinkReporter();
+
+// One line per report on a stream, for programs without a screen: "PROGRAM: TIME OUT ERROR",
+// followed by " (PROBLEM)" when the port's problem is known ("kvtctl: TIME OUT ERROR (COM1:
+// cannot open /dev/ttyUSB0: No such file or directory; …)"), and "PROGRAM: NOTE". No tone, no
+// wait.
+class StreamLinkReporter final : public LinkReporter {
+ public:
+  explicit StreamLinkReporter(std::string program, std::FILE* stream = stderr)
+      : program_(std::move(program)), stream_(stream) {}
+  void Failed(const char* text, int port) override;
+  void Note(const std::string& text) override;
+
+ private:
+  std::string program_;
+  std::FILE* stream_;
+};
