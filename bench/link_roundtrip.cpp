@@ -89,9 +89,10 @@ const BlockCase kBlockCases[] = {
 // Request and response of an operation on a 19200-baud line, 10 bits a byte.
 double WireMs(BlockOperation operation) {
   const BlockMapEntry& e = BLOCK_MAP[operation];
-  const size_t bytes =
-      e.function == FUNCTION_READ_BLOCK ? 8 + (e.length + 5u) : (e.length + 9u) + 8;
-  return static_cast<double>(link_peer::WireTimeUs(bytes)) / 1000.0;
+  const int bytes = e.function == MODBUS_READ_BLOCK
+                        ? MODBUS_READ_REQUEST_SIZE + ModbusReadResponseSize(e.length)
+                        : ModbusWriteRequestSize(e.length) + MODBUS_WRITE_RESPONSE_SIZE;
+  return static_cast<double>(link_peer::WireTimeUs(static_cast<size_t>(bytes))) / 1000.0;
 }
 
 std::string gSimPty;  // the pty of the kvt-sim that main started
@@ -134,7 +135,7 @@ void BM_OursUnpaced(benchmark::State& state) {
   }
   std::vector<uint8_t> data(static_cast<size_t>(length));
   for (auto _ : state) {
-    if (Transact(0, 1, FUNCTION_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
+    if (Transact(0, 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
       state.SkipWithError("the read failed");
       return;
     }

@@ -13,10 +13,10 @@
 #include "fuzz/harness/sim_requests.h"
 #include "fuzz/harness/status_overview.h"
 #include "fuzz/harness/views.h"
-#include "link/modbus_crc.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
+#include "model/modbus_protocol.h"
 #include "model/setup_file_layout.h"
 
 namespace {
@@ -187,10 +187,10 @@ void SimSeeds() {
     Write(target, "paced_" + name,
           SimInputWriter(fuzz::SIM_FUZZ_PACING, 1).Request(10, index).Wait(200).Result());
   }
-  const uint8_t readSystem = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_SYSTEM_PARAMS);
-  const uint8_t writeSystem = OperationIndex(FUNCTION_WRITE_BLOCK, REGISTER_SYSTEM_PARAMS);
-  const uint8_t readStatus = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_STATUS);
-  const uint8_t readZones = OperationIndex(FUNCTION_READ_BLOCK, REGISTER_ZONES);
+  const uint8_t readSystem = OperationIndex(MODBUS_READ_BLOCK, REGISTER_SYSTEM_PARAMS);
+  const uint8_t writeSystem = OperationIndex(MODBUS_WRITE_BLOCK, REGISTER_SYSTEM_PARAMS);
+  const uint8_t readStatus = OperationIndex(MODBUS_READ_BLOCK, REGISTER_STATUS);
+  const uint8_t readZones = OperationIndex(MODBUS_READ_BLOCK, REGISTER_ZONES);
   const Bytes read = fuzz::SimRequest(1, ops[readSystem], {});
   Write(target, "unknown_register",
         SimInputWriter(0, 1).WithCrc(5, {1, 3, 0x00, 0x99, 0x00, 0x0A}).Result());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "link/modbus_crc.h"
+#include "model/modbus_protocol.h"
 
 namespace sim {
 namespace {
@@ -14,27 +14,21 @@ constexpr size_t NEED_MORE = SIZE_MAX;
 // NEED_MORE while too few bytes have come to tell.
 size_t CandidateLength(const std::vector<uint8_t>& bytes, size_t start) {
   const size_t have = bytes.size() - start;
-  if (have < 2) return NEED_MORE;
-  const uint8_t function = bytes[start + 1];
-  if (function == FUNCTION_READ_BLOCK) return READ_REQUEST_SIZE;
-  if (function != FUNCTION_WRITE_BLOCK) return 0;
-  if (have < 6) return NEED_MORE;
-  const size_t length = static_cast<size_t>(bytes[start + 4]) << 8 | bytes[start + 5];
-  if (length > MAX_BLOCK_LENGTH) return 0;
-  return 9 + length;
+  if (have <= MODBUS_FUNCTION_AT) return NEED_MORE;
+  const uint8_t function = bytes[start + MODBUS_FUNCTION_AT];
+  if (function == MODBUS_READ_BLOCK) return MODBUS_READ_REQUEST_SIZE;
+  if (function != MODBUS_WRITE_BLOCK) return 0;
+  if (have < MODBUS_LENGTH_AT + 2) return NEED_MORE;
+  const int length = bytes[start + MODBUS_LENGTH_AT] << 8 | bytes[start + MODBUS_LENGTH_AT + 1];
+  if (length > MODBUS_MAX_BLOCK_LENGTH) return 0;
+  return static_cast<size_t>(ModbusWriteRequestSize(length));
 }
 
 bool CrcRight(const uint8_t* frame, size_t size) {
-  if (size < 4) return false;
-  const uint16_t crc = ModbusCrc16(frame, static_cast<int>(size - 2));
-  return frame[size - 2] == (crc & 0xFF) && frame[size - 1] == (crc >> 8);
+  return ModbusCrcRight(frame, static_cast<int>(size));
 }
 
-void PutCrc(uint8_t* frame, size_t bodySize) {
-  const uint16_t crc = ModbusCrc16(frame, static_cast<int>(bodySize));
-  frame[bodySize] = static_cast<uint8_t>(crc & 0xFF);
-  frame[bodySize + 1] = static_cast<uint8_t>(crc >> 8);
-}
+void PutCrc(uint8_t* frame, size_t bodySize) { PutModbusCrc(frame, static_cast<int>(bodySize)); }
 
 }  // namespace
 
@@ -86,13 +80,13 @@ void RequestFramer::Process(uint64_t nowMs) {
     events_.push_back(std::move(frame));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(need));
   }
-  if (dropped_.size() >= MAX_REQUEST_SIZE) FlushDropped(nowMs);
+  if (dropped_.size() >= MODBUS_MAX_REQUEST_SIZE) FlushDropped(nowMs);
 }
 
 // The start (> 0) of a request with a right CRC that ends at the newest byte, or 0.
 size_t RequestFramer::FrameEndingAtNewest() const {
   const size_t size = pending_.size();
-  for (size_t start = 1; start + READ_REQUEST_SIZE <= size; ++start) {
+  for (size_t start = 1; start + MODBUS_READ_REQUEST_SIZE <= size; ++start) {
     if (CandidateLength(pending_, start) == size - start &&
         CrcRight(pending_.data() + start, size - start)) {
       return start;
@@ -118,26 +112,28 @@ void RequestFramer::FlushDropped(uint64_t nowMs) {
 }
 
 size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint8_t* out) {
-  out[0] = node;
-  out[1] = FUNCTION_READ_BLOCK;
-  out[2] = static_cast<uint8_t>(length & 0xFF);  // cannot hold lengths above 255; not looked at
-  std::copy(block, block + length, out + 3);
-  PutCrc(out, length + 3);
-  return length + 5;
+  out[MODBUS_NODE_AT] = node;
+  out[MODBUS_FUNCTION_AT] = MODBUS_READ_BLOCK;
+  // The byte count cannot hold lengths above 255; it is not looked at.
+  out[MODBUS_READ_DATA_AT - 1] = static_cast<uint8_t>(length & 0xFF);
+  std::copy(block, block + length, out + MODBUS_READ_DATA_AT);
+  PutCrc(out, MODBUS_READ_DATA_AT + length);
+  return MODBUS_READ_DATA_AT + length + MODBUS_CRC_SIZE;
 }
 
 size_t BuildWriteEcho(const uint8_t* request, uint8_t* out) {
-  std::copy(request, request + 6, out);
-  PutCrc(out, 6);
-  return 8;
+  constexpr int kEchoed = MODBUS_WRITE_RESPONSE_SIZE - MODBUS_CRC_SIZE;
+  std::copy(request, request + kEchoed, out);
+  PutCrc(out, kEchoed);
+  return MODBUS_WRITE_RESPONSE_SIZE;
 }
 
 size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out) {
-  out[0] = node;
-  out[1] = static_cast<uint8_t>(function | 0x80);
-  out[2] = code;
-  PutCrc(out, 3);
-  return 5;
+  out[MODBUS_NODE_AT] = node;
+  out[MODBUS_FUNCTION_AT] = static_cast<uint8_t>(function | MODBUS_EXCEPTION_FLAG);
+  out[MODBUS_EXCEPTION_CODE_AT] = code;
+  PutCrc(out, MODBUS_EXCEPTION_CODE_AT + 1);
+  return MODBUS_EXCEPTION_SIZE;
 }
 
 ModbusSlave::ModbusSlave(const SimOptions& options, BlockServer* server)
@@ -168,7 +164,7 @@ void ModbusSlave::TakeEvents() {
 void ModbusSlave::Handle(const FramerEvent& frame) {
   const uint8_t* request = frame.bytes.data();
   const size_t size = frame.bytes.size();
-  if (request[0] != node_) {
+  if (request[MODBUS_NODE_AT] != node_) {
     Trace("RX", request, size, frame.atMs, "other node");
     return;
   }
@@ -181,10 +177,10 @@ void ModbusSlave::Handle(const FramerEvent& frame) {
                         : nullptr);
   if (options_.silent || stopped) return;
 
-  uint8_t response[MAX_RESPONSE_SIZE];
-  size_t length = options_.exception
-                      ? BuildException(node_, request[1], EXCEPTION_DEVICE_FAILURE, response)
-                      : Answer(request, size, frame.atMs, response);
+  uint8_t response[MODBUS_MAX_RESPONSE_SIZE];
+  size_t length = options_.exception ? BuildException(node_, request[MODBUS_FUNCTION_AT],
+                                                      MODBUS_DEVICE_FAILURE, response)
+                                     : Answer(request, size, frame.atMs, response);
   if (options_.wrongFunction) {
     ++response[1];
     PutCrc(response, length - 2);
@@ -198,25 +194,29 @@ void ModbusSlave::Handle(const FramerEvent& frame) {
 }
 
 size_t ModbusSlave::Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out) {
-  const uint8_t function = request[1];
-  if (function != FUNCTION_READ_BLOCK && function != FUNCTION_WRITE_BLOCK) {
-    return BuildException(node_, function, EXCEPTION_ILLEGAL_FUNCTION, out);
+  const uint8_t function = request[MODBUS_FUNCTION_AT];
+  if (function != MODBUS_READ_BLOCK && function != MODBUS_WRITE_BLOCK) {
+    return BuildException(node_, function, MODBUS_ILLEGAL_FUNCTION, out);
   }
-  const uint16_t reg = static_cast<uint16_t>(request[2] << 8 | request[3]);
-  const size_t length = static_cast<size_t>(request[4]) << 8 | request[5];
+  const uint16_t reg =
+      static_cast<uint16_t>(request[MODBUS_REGISTER_AT] << 8 | request[MODBUS_REGISTER_AT + 1]);
+  const size_t length =
+      static_cast<size_t>(request[MODBUS_LENGTH_AT]) << 8 | request[MODBUS_LENGTH_AT + 1];
   int zone = 0;
   const BlockMapEntry* entry = FindBlockOperation(function, reg, &zone);
   if (!entry || entry->length != length) {
-    return BuildException(node_, function, EXCEPTION_ILLEGAL_ADDRESS, out);
+    return BuildException(node_, function, MODBUS_ILLEGAL_ADDRESS, out);
   }
-  if (function == FUNCTION_READ_BLOCK) {
-    uint8_t block[MAX_BLOCK_LENGTH];
+  if (function == MODBUS_READ_BLOCK) {
+    uint8_t block[MODBUS_MAX_BLOCK_LENGTH];
     const uint8_t code = server_->ReadBlock(*entry, zone, block, nowMs);
     if (code != 0) return BuildException(node_, function, code, out);
     return BuildReadResponse(node_, block, length, out);
   }
-  if (size != 9 + length) return BuildException(node_, function, EXCEPTION_ILLEGAL_VALUE, out);
-  const uint8_t code = server_->WriteBlock(*entry, zone, request + 7, nowMs);
+  if (size != static_cast<size_t>(ModbusWriteRequestSize(static_cast<int>(length)))) {
+    return BuildException(node_, function, MODBUS_ILLEGAL_VALUE, out);
+  }
+  const uint8_t code = server_->WriteBlock(*entry, zone, request + MODBUS_WRITE_DATA_AT, nowMs);
   if (code != 0) return BuildException(node_, function, code, out);
   return BuildWriteEcho(request, out);
 }

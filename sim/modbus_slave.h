@@ -12,21 +12,10 @@
 #include <vector>
 
 #include "model/block_map.h"
+#include "model/modbus_protocol.h"
 #include "sim/options.h"
 
 namespace sim {
-
-// The largest block of the map; a write request can carry no more.
-inline constexpr size_t MAX_BLOCK_LENGTH = TREND_LOG_SIZE;
-inline constexpr size_t MAX_REQUEST_SIZE = 9 + MAX_BLOCK_LENGTH;
-inline constexpr size_t READ_REQUEST_SIZE = 8;
-inline constexpr size_t MAX_RESPONSE_SIZE = 5 + MAX_BLOCK_LENGTH;
-
-// Modbus exception codes.
-inline constexpr uint8_t EXCEPTION_ILLEGAL_FUNCTION = 1;
-inline constexpr uint8_t EXCEPTION_ILLEGAL_ADDRESS = 2;
-inline constexpr uint8_t EXCEPTION_ILLEGAL_VALUE = 3;
-inline constexpr uint8_t EXCEPTION_DEVICE_FAILURE = 4;
 
 // Silence after which a partial request is given up. The master writes its request byte by byte
 // through a polled UART with 1 ms waits, so gaps of a few milliseconds inside one request are
@@ -41,11 +30,11 @@ struct FramerEvent {
 };
 
 // Delimits requests on the byte stream. A function-3 request is 8 bytes, a function-16 request
-// 9 + length bytes (length in bytes 4–5, at most MAX_BLOCK_LENGTH); a candidate is taken when its
-// CRC is right. A byte where no request can start, or that starts a whole candidate with a wrong
-// CRC, is dropped; a request that ends at the newest byte is taken even behind garbage; a partial
-// request followed by FRAME_GAP_MS of silence is dropped. Never holds more than MAX_REQUEST_SIZE
-// bytes.
+// 9 + length bytes (length in bytes 4–5, at most MODBUS_MAX_BLOCK_LENGTH); a candidate is taken
+// when its CRC is right. A byte where no request can start, or that starts a whole candidate with a
+// wrong CRC, is dropped; a request that ends at the newest byte is taken even behind garbage; a
+// partial request followed by FRAME_GAP_MS of silence is dropped. Never holds more than
+// MODBUS_MAX_REQUEST_SIZE bytes.
 class RequestFramer {
  public:
   explicit RequestFramer(uint64_t gapMs = FRAME_GAP_MS) : gapMs_(gapMs) {}
@@ -77,7 +66,7 @@ size_t BuildWriteEcho(const uint8_t* request, uint8_t* out);
 size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out);
 
 // The monitor behind the slave. Read fills out with the operation's length bytes; Write gets
-// them. Both return 0, or the exception code to answer with.
+// them. Both return 0, or the exception code (MODBUS_ILLEGAL_ADDRESS …) to answer with.
 class BlockServer {
  public:
   virtual ~BlockServer() = default;

@@ -111,11 +111,11 @@ uint8_t MonitorState::ReadBlock(const BlockMapEntry& entry, int zone, uint8_t* o
       source = memory.alarmLog.bytes;
       break;
     case OP_READ_TREND_LOG:
-      if (zone < 0 || zone >= ZONE_COUNT) return EXCEPTION_ILLEGAL_ADDRESS;
+      if (zone < 0 || zone >= ZONE_COUNT) return MODBUS_ILLEGAL_ADDRESS;
       source = memory.trendLogs[zone].bytes;
       break;
     default:
-      return EXCEPTION_ILLEGAL_ADDRESS;
+      return MODBUS_ILLEGAL_ADDRESS;
   }
   std::memcpy(out, source, entry.length);
   return 0;
@@ -148,7 +148,7 @@ uint8_t MonitorState::WriteBlock(const BlockMapEntry& entry, int zone, const uin
       for (int z = 0; z < ZONE_COUNT; ++z) StoreZoneSetup(z, data + z * ZONE_PARAMS_SIZE);
       return 0;
     case OP_WRITE_ZONE: {
-      if (zone < 0 || zone >= ZONE_COUNT) return EXCEPTION_ILLEGAL_ADDRESS;
+      if (zone < 0 || zone >= ZONE_COUNT) return MODBUS_ILLEGAL_ADDRESS;
       StoreZoneSetup(zone, data);
       ZoneParams& stored = memory.zones[zone];
       if (data[ZONE_ALARM_STATE] == ALARM_NONE && stored.alarmState() != ALARM_NONE) {
@@ -163,7 +163,7 @@ uint8_t MonitorState::WriteBlock(const BlockMapEntry& entry, int zone, const uin
       return 0;
     case OP_WRITE_CLOCK: {
       StampTime time;
-      if (!DecodeDigitStamp(LoadDigitStamp(data), &time)) return EXCEPTION_ILLEGAL_VALUE;
+      if (!DecodeDigitStamp(LoadDigitStamp(data), &time)) return MODBUS_ILLEGAL_VALUE;
       SetClock(time, nowMs);
       return 0;
     }
@@ -172,7 +172,7 @@ uint8_t MonitorState::WriteBlock(const BlockMapEntry& entry, int zone, const uin
       return 0;
     case OP_SEND_ZONE_HOLD: {
       const int held = data[3];  // activeZone of the written status block
-      if (held >= ScannedZones()) return EXCEPTION_ILLEGAL_VALUE;
+      if (held >= ScannedZones()) return MODBUS_ILLEGAL_VALUE;
       HoldZone(held);
       return 0;
     }
@@ -183,7 +183,7 @@ uint8_t MonitorState::WriteBlock(const BlockMapEntry& entry, int zone, const uin
       if (memory.status.mode() == MODE_SERVICE) StartScanning();
       return 0;
     default:
-      return EXCEPTION_ILLEGAL_ADDRESS;
+      return MODBUS_ILLEGAL_ADDRESS;
   }
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/modbus_crc.h"
 #include "model/block_map.h"
+#include "model/modbus_protocol.h"
 
 namespace fuzz {
 
@@ -45,9 +45,7 @@ inline void AppendCrc(std::vector<uint8_t>& frame) {
 
 // Whether the last two of size bytes (at least 4) are the CRC of the others.
 inline bool FrameCrcRight(const uint8_t* frame, size_t size) {
-  const uint16_t crc = ModbusCrc16(frame, static_cast<int>(size - 2));
-  return frame[size - 2] == static_cast<uint8_t>(crc) &&
-         frame[size - 1] == static_cast<uint8_t>(crc >> 8);
+  return ModbusCrcRight(frame, static_cast<int>(size));
 }
 
 // The request of op to node as this dialect frames it; a write carries op.length bytes of data.
@@ -59,7 +57,7 @@ inline std::vector<uint8_t> RequestFrame(uint8_t node, const MapOperation& op,
                                 static_cast<uint8_t>(op.registerNumber),
                                 static_cast<uint8_t>(op.length >> 8),
                                 static_cast<uint8_t>(op.length)};
-  if (op.function == FUNCTION_WRITE_BLOCK) {
+  if (op.function == MODBUS_WRITE_BLOCK) {
     frame.push_back(0);
     frame.insert(frame.end(), data, data + op.length);
   }

@@ -181,7 +181,9 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
         std::min(gapTotal[attempt] + ChunkGapMs(chunk.gapCode), RECEIVER_MAX_SCRIPT_MS);
     replies[attempt].push_back({gapTotal[attempt], chunk.bytes});
   }
-  const size_t responseSize = op.function == MODBUS_READ_BLOCK ? op.length + 5 : 8;
+  const size_t responseSize =
+      static_cast<size_t>(op.function == MODBUS_READ_BLOCK ? ModbusReadResponseSize(op.length)
+                                                           : MODBUS_WRITE_RESPONSE_SIZE);
   std::vector<uint8_t> sure;
   for (int attempt = 0; attempt < 2; ++attempt) {
     size_t scripted = 0;

@@ -63,7 +63,7 @@ constexpr uint64_t SimGapMs(uint8_t code) {
 // A request with a right CRC; the data of a write is cut or padded with zeros to its length.
 inline std::vector<uint8_t> SimRequest(uint8_t node, const MapOperation& op,
                                        std::vector<uint8_t> data) {
-  data.resize(op.function == FUNCTION_WRITE_BLOCK ? op.length : 0, 0);
+  data.resize(op.function == MODBUS_WRITE_BLOCK ? op.length : 0, 0);
   return RequestFrame(node, op, data.data());
 }
 
@@ -73,7 +73,7 @@ inline std::vector<uint8_t> SimRequest(uint8_t node, const MapOperation& op,
 inline std::map<uint8_t, size_t> ReadLengthsByByteCount() {
   std::map<uint8_t, size_t> lengths;
   for (const BlockMapEntry& entry : BLOCK_MAP) {
-    if (entry.function != FUNCTION_READ_BLOCK) continue;
+    if (entry.function != MODBUS_READ_BLOCK) continue;
     const uint8_t count = static_cast<uint8_t>(entry.length & 0xFF);
     const auto [it, added] = lengths.emplace(count, entry.length);
     if (!added && it->second != entry.length) return {};
@@ -96,17 +96,20 @@ inline std::string CheckResponseStream(const std::vector<uint8_t>& stream, uint8
     if (frame[0] != node) return "a frame from another node" + where;
     size_t size = 0;
     const uint8_t function = frame[1];
-    if (function == (FUNCTION_READ_BLOCK | 0x80) || function == (FUNCTION_WRITE_BLOCK | 0x80)) {
-      if (frame[2] < 1 || frame[2] > 4) return "an unknown exception code" + where;
-      size = 5;
+    if (function == (MODBUS_READ_BLOCK | MODBUS_EXCEPTION_FLAG) ||
+        function == (MODBUS_WRITE_BLOCK | MODBUS_EXCEPTION_FLAG)) {
+      if (frame[2] < MODBUS_ILLEGAL_FUNCTION || frame[2] > MODBUS_DEVICE_FAILURE) {
+        return "an unknown exception code" + where;
+      }
+      size = MODBUS_EXCEPTION_SIZE;
     } else if (exceptionsOnly) {
       return "an answer that is not an exception" + where;
-    } else if (function == FUNCTION_READ_BLOCK) {
+    } else if (function == MODBUS_READ_BLOCK) {
       const auto it = readLengths.find(frame[2]);
       if (it == readLengths.end()) return "a read response of no block's length" + where;
-      size = it->second + 5;
-    } else if (function == FUNCTION_WRITE_BLOCK) {
-      size = 8;
+      size = static_cast<size_t>(ModbusReadResponseSize(static_cast<int>(it->second)));
+    } else if (function == MODBUS_WRITE_BLOCK) {
+      size = MODBUS_WRITE_RESPONSE_SIZE;
     } else {
       return "function code " + std::to_string(function) + where;
     }
@@ -205,7 +208,7 @@ inline std::string RunSimInput(const uint8_t* bytes, size_t size, size_t* frames
   if (!monitor) return "no monitor: " + error;
 
   std::vector<uint8_t> sent;
-  std::vector<uint8_t> out(sim::MAX_RESPONSE_SIZE * 2);
+  std::vector<uint8_t> out(MODBUS_MAX_RESPONSE_SIZE * 2);
   uint64_t now = 0;
   auto take = [&](size_t max) {
     const size_t n = monitor->Transmit(out.data(), std::min(max, out.size()), now);

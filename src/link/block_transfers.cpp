@@ -59,7 +59,7 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
   }
   const LinkResult result = RunTransaction(entry.function, BlockRegister(operation, zone),
                                            area.data, static_cast<int>(area.length));
-  if (result == LINK_OK && entry.function == FUNCTION_READ_BLOCK) MarkBlockKnown(operation);
+  if (result == LINK_OK && entry.function == MODBUS_READ_BLOCK) MarkBlockKnown(operation);
   return ReportLinkError(result);
 }
 

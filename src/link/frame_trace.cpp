@@ -26,7 +26,7 @@ const char* ResultText(LinkResult result) {
 }
 
 std::string Heading(const std::string& block, uint8_t function) {
-  return block + (function == FUNCTION_WRITE_BLOCK ? " write: " : " read: ");
+  return block + (function == MODBUS_WRITE_BLOCK ? " write: " : " read: ");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "link/frame_trace.h"
-#include "link/modbus_crc.h"
 #include "link/serial_driver.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
@@ -14,32 +13,28 @@
 namespace {
 
 // The request stays as it is while the response comes in, so that a retry sends it again.
-uint8_t gRequest[LINK_REQUEST_BUFFER_SIZE];
-uint8_t gResponse[LINK_RESPONSE_BUFFER_SIZE];
-
-void PutCrc(uint8_t* frame, int covered) {
-  const uint16_t crc = ModbusCrc16(frame, covered);
-  frame[covered] = static_cast<uint8_t>(crc);
-  frame[covered + 1] = static_cast<uint8_t>(crc >> 8);
-}
+uint8_t gRequest[MODBUS_MAX_REQUEST_SIZE];
+uint8_t gResponse[MODBUS_MAX_RESPONSE_SIZE];
 
 // Builds the request; its length in bytes.
 int BuildRequest(uint8_t node, uint8_t functionCode, uint16_t registerNumber, const uint8_t* data,
                  int length) {
-  gRequest[0] = node;
-  gRequest[1] = functionCode;
-  gRequest[2] = static_cast<uint8_t>(registerNumber >> 8);
-  gRequest[3] = static_cast<uint8_t>(registerNumber);
-  gRequest[4] = static_cast<uint8_t>(length >> 8);
-  gRequest[5] = static_cast<uint8_t>(length);
+  gRequest[MODBUS_NODE_AT] = node;
+  gRequest[MODBUS_FUNCTION_AT] = functionCode;
+  gRequest[MODBUS_REGISTER_AT] = static_cast<uint8_t>(registerNumber >> 8);
+  gRequest[MODBUS_REGISTER_AT + 1] = static_cast<uint8_t>(registerNumber);
+  gRequest[MODBUS_LENGTH_AT] = static_cast<uint8_t>(length >> 8);
+  gRequest[MODBUS_LENGTH_AT + 1] = static_cast<uint8_t>(length);
   if (functionCode == MODBUS_READ_BLOCK) {
-    PutCrc(gRequest, 6);
-    return 8;
+    PutModbusCrc(gRequest, MODBUS_READ_REQUEST_SIZE - MODBUS_CRC_SIZE);
+    return MODBUS_READ_REQUEST_SIZE;
   }
-  gRequest[6] = 0;
-  if (length > 0) std::memcpy(gRequest + 7, data, static_cast<size_t>(length));
-  PutCrc(gRequest, 7 + length);
-  return length + 9;
+  gRequest[MODBUS_BYTE_COUNT_AT] = 0;
+  if (length > 0) {
+    std::memcpy(gRequest + MODBUS_WRITE_DATA_AT, data, static_cast<size_t>(length));
+  }
+  PutModbusCrc(gRequest, MODBUS_WRITE_DATA_AT + length);
+  return ModbusWriteRequestSize(length);
 }
 
 // Sends the request byte by byte, stopping at the first that does not go out: no response
@@ -62,12 +57,6 @@ constexpr int kEchoOrResponseQuietMs = 100;
 
 bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
 
-bool CrcRight(const uint8_t* frame, int size) {
-  const uint16_t crc = ModbusCrc16(frame, size - 2);
-  return frame[size - 2] == static_cast<uint8_t>(crc) &&
-         frame[size - 1] == static_cast<uint8_t>(crc >> 8);
-}
-
 // Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
 // milliseconds that passed, at least one per empty poll.
 int WaitForNextByte() {
@@ -82,7 +71,8 @@ int WaitForNextByte() {
 // its time-out counted from the end of the echo.
 LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
                            int requestSize, const std::string& block, bool* echoSkipped) {
-  const int expected = functionCode == MODBUS_READ_BLOCK ? length + 5 : 8;
+  const int expected = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
+                                                         : MODBUS_WRITE_RESPONSE_SIZE;
   int received = 0;  // bytes of the response in gResponse
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
@@ -106,7 +96,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
       ++matched;
       if (received < expected) {
         gResponse[received++] = byte;
-        mayBeResponse = received == expected && CrcRight(gResponse, expected);
+        mayBeResponse = received == expected && ModbusCrcRight(gResponse, expected);
       }
       if (matched == requestSize) {  // the request came back whole: the echo
         if (FrameTraceOn()) {
@@ -126,11 +116,11 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
     TraceLine(TraceFrameText(TraceDirection::RX, block, gResponse, received));
   }
   if (received < expected) return LINK_TIMEOUT;
-  if (!CrcRight(gResponse, expected)) return LINK_CRC_ERROR;
-  if (gResponse[1] != functionCode) return LINK_RESPONSE_ERROR;
+  if (!ModbusCrcRight(gResponse, expected)) return LINK_CRC_ERROR;
+  if (gResponse[MODBUS_FUNCTION_AT] != functionCode) return LINK_RESPONSE_ERROR;
   // Node address, byte count and the echo of a write are not looked at.
   if (functionCode == MODBUS_READ_BLOCK && length > 0) {
-    std::memcpy(data, gResponse + 3, static_cast<size_t>(length));
+    std::memcpy(data, gResponse + MODBUS_READ_DATA_AT, static_cast<size_t>(length));
   }
   return LINK_OK;
 }
@@ -141,7 +131,7 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
                     uint8_t* data, int length) {
   const bool knownFunction =
       functionCode == MODBUS_READ_BLOCK || functionCode == MODBUS_WRITE_BLOCK;
-  if (!knownFunction || length < 0 || length > LINK_MAX_BLOCK_LENGTH || (length > 0 && !data) ||
+  if (!knownFunction || length < 0 || length > MODBUS_MAX_BLOCK_LENGTH || (length > 0 && !data) ||
       port < 0 || port >= SERIAL_PORT_COUNT) {
     return LINK_FUNCTION_ERROR;
   }

@@ -1,19 +1,11 @@
 // One Modbus RTU transaction with the monitor, the master's side: a block read (function 3) or
-// written (function 16) whole. The quantity field holds the block length in bytes and the
-// byte-count byte of a write request is 0, as the monitor expects.
+// written (function 16) whole, in the frames of model/modbus_protocol.h.
 #pragma once
 
 #include <cstdint>
 
 #include "link/link_result.h"
-
-inline constexpr uint8_t MODBUS_READ_BLOCK = 3;
-inline constexpr uint8_t MODBUS_WRITE_BLOCK = 16;
-
-// The longest block either way (the trend log); the frame buffers hold its frames.
-inline constexpr int LINK_MAX_BLOCK_LENGTH = 1502;
-inline constexpr int LINK_REQUEST_BUFFER_SIZE = LINK_MAX_BLOCK_LENGTH + 9;
-inline constexpr int LINK_RESPONSE_BUFFER_SIZE = LINK_MAX_BLOCK_LENGTH + 5;
+#include "model/modbus_protocol.h"
 
 // A gap of this many milliseconds without a byte ends an attempt.
 inline constexpr int LINK_IDLE_LIMIT_MS = 10000;
@@ -29,7 +21,7 @@ inline constexpr int LINK_RETRY_PAUSE_MS = 250;
 // functionCode 3: data receives length bytes, written only when the result is LINK_OK.
 // functionCode 16: data holds the length bytes to write; it is never written.
 // A request outside these limits (another function code, a length below 0 or above
-// LINK_MAX_BLOCK_LENGTH, no data, another port) gives LINK_FUNCTION_ERROR and sends nothing.
+// MODBUS_MAX_BLOCK_LENGTH, no data, another port) gives LINK_FUNCTION_ERROR and sends nothing.
 // Every frame and the outcome of each transaction go to the frame trace when it is on.
 LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t registerNumber,
                     uint8_t* data, int length);

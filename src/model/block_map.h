@@ -7,11 +7,7 @@
 #include <cstdint>
 
 #include "model/blocks.h"
-
-// Function codes of this dialect. The quantity field of both requests is the block length in
-// bytes; the byte-count byte of a write request is always 0.
-inline constexpr uint8_t FUNCTION_READ_BLOCK = 3;
-inline constexpr uint8_t FUNCTION_WRITE_BLOCK = 16;
+#include "model/modbus_protocol.h"
 
 inline constexpr uint16_t REGISTER_SYSTEM_PARAMS = 0x10;
 inline constexpr uint16_t REGISTER_STATUS = 0x11;
@@ -52,7 +48,7 @@ enum BlockOperation {
 struct BlockMapEntry {
   BlockOperation operation;
   const char* name;       // the operation's name, "ReadSystemParams" …
-  uint8_t function;       // FUNCTION_READ_BLOCK or FUNCTION_WRITE_BLOCK
+  uint8_t function;       // MODBUS_READ_BLOCK or MODBUS_WRITE_BLOCK
   uint16_t baseRegister;  // register of zone 0 for the per-zone operations
   uint8_t registerCount;  // 16 for the per-zone operations, else 1
   uint16_t length;        // block length in bytes

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "link/block_transfers.h"
-#include "link/modbus_crc.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
+#include "model/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/headless.h"
 #include "pc/memory.h"

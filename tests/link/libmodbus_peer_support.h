@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/modbus_crc.h"
+#include "model/modbus_protocol.h"
 
 namespace link_peer {
 

@@ -19,8 +19,8 @@
 
 #include "link/block_transfers.h"
 #include "link/link_result.h"
-#include "link/modbus_crc.h"
 #include "link/modbus_transaction.h"
+#include "model/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/headless.h"
 #include "pc/safe_point.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "link/link_result.h"
-#include "link/modbus_crc.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
+#include "model/modbus_protocol.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "link/link_result.h"
-#include "link/modbus_crc.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
+#include "model/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "pc/serial_host.h"
@@ -218,7 +218,7 @@ TEST_F(TransactionTest, AClosedPortTimesOutWithoutSending) {
 }
 
 TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
-  Bytes data(LINK_MAX_BLOCK_LENGTH + 1, 0);
+  Bytes data(MODBUS_MAX_BLOCK_LENGTH + 1, 0);
   struct Case {
     const char* name;
     int port;
@@ -229,7 +229,7 @@ TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
   const Case cases[] = {
       {"function code 4", 0, 4, data.data(), 10},
       {"function code 0", 0, 0, data.data(), 10},
-      {"read longer than the buffers", 0, 3, data.data(), LINK_MAX_BLOCK_LENGTH + 1},
+      {"read longer than the buffers", 0, 3, data.data(), MODBUS_MAX_BLOCK_LENGTH + 1},
       {"write longer than the buffers", 0, 16, data.data(), 30000},
       {"negative length", 0, 16, data.data(), -1},
       {"no block", 0, 3, nullptr, 10},
@@ -242,7 +242,7 @@ TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
     EXPECT_EQ(pc::NowMs(), start);
   }
   EXPECT_TRUE(peer->SentBytes().empty());
-  EXPECT_EQ(data, Bytes(LINK_MAX_BLOCK_LENGTH + 1, 0));
+  EXPECT_EQ(data, Bytes(MODBUS_MAX_BLOCK_LENGTH + 1, 0));
 }
 
 }  // namespace

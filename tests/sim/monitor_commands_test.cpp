@@ -19,7 +19,7 @@ class MonitorCommands : public ::testing::Test {
   void Write(uint16_t reg, const uint8_t* data, size_t length) {
     const Bytes response = Exchange(*monitor_, simtest::WriteRequest(1, reg, data, length), now_);
     ASSERT_EQ(response.size(), 8u) << "register " << reg;
-    EXPECT_EQ(response[1], FUNCTION_WRITE_BLOCK);
+    EXPECT_EQ(response[1], MODBUS_WRITE_BLOCK);
   }
   // The exception code a write gets, or 0 for the echo.
   uint8_t WriteCode(uint16_t reg, const uint8_t* data, size_t length) {
@@ -132,9 +132,9 @@ TEST_F(MonitorCommands, ClockSetMovesTheMonitorsClock) {
 
   ClockSet bad;
   bad.setStamp(MakeDigitStamp({2010, 2, 30, 0, 0, 0}));
-  EXPECT_EQ(WriteCode(REGISTER_CLOCK, bad.bytes, CLOCK_SET_SIZE), sim::EXCEPTION_ILLEGAL_VALUE);
+  EXPECT_EQ(WriteCode(REGISTER_CLOCK, bad.bytes, CLOCK_SET_SIZE), MODBUS_ILLEGAL_VALUE);
   bad.bytes[0] = 10;
-  EXPECT_EQ(WriteCode(REGISTER_CLOCK, bad.bytes, CLOCK_SET_SIZE), sim::EXCEPTION_ILLEGAL_VALUE);
+  EXPECT_EQ(WriteCode(REGISTER_CLOCK, bad.bytes, CLOCK_SET_SIZE), MODBUS_ILLEGAL_VALUE);
   EXPECT_EQ(DigitStampText(monitor_->State().ClockStamp(now_)), "02/28/2010 23:59:30");
 }
 
@@ -162,8 +162,7 @@ TEST_F(MonitorCommands, ZoneHoldAndRelease) {
 TEST_F(MonitorCommands, ZoneHoldOutsideTheScannedZonesIsRefused) {
   const int zones = Memory().system.zoneCount();
   const StatusBlock hold = Status(MODE_HOLDING, 0, static_cast<uint8_t>(zones));
-  EXPECT_EQ(WriteCode(REGISTER_ZONE_HOLD, hold.bytes, STATUS_BLOCK_SIZE),
-            sim::EXCEPTION_ILLEGAL_VALUE);
+  EXPECT_EQ(WriteCode(REGISTER_ZONE_HOLD, hold.bytes, STATUS_BLOCK_SIZE), MODBUS_ILLEGAL_VALUE);
   EXPECT_EQ(Memory().status.mode(), MODE_SCANNING);
 }
 

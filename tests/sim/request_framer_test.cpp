@@ -115,7 +115,7 @@ TEST(RequestFramer, RandomBytesNeverOverfillItAndFramesBehindThemAreFound) {
       uint8_t b = static_cast<uint8_t>(random.Next());
       if (random.Chance(0.2)) b = random.Chance(0.5) ? 3 : 16;
       framer.Push(&b, 1, now);
-      ASSERT_LE(framer.PendingBytes(), sim::MAX_REQUEST_SIZE);
+      ASSERT_LE(framer.PendingBytes(), MODBUS_MAX_REQUEST_SIZE);
     }
     now += sim::FRAME_GAP_MS;
     framer.Idle(now);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "link/modbus_crc.h"
 #include "model/block_map.h"
+#include "model/modbus_protocol.h"
 #include "sim/monitor.h"
 
 namespace simtest {
@@ -21,14 +21,12 @@ inline void AppendCrc(Bytes& frame) {
 }
 
 inline bool CrcRight(const Bytes& frame) {
-  if (frame.size() < 4) return false;
-  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size() - 2));
-  return frame[frame.size() - 2] == (crc & 0xFF) && frame.back() == (crc >> 8);
+  return ModbusCrcRight(frame.data(), static_cast<int>(frame.size()));
 }
 
 inline Bytes ReadRequest(uint8_t node, uint16_t reg, uint16_t length) {
   Bytes frame = {node,
-                 FUNCTION_READ_BLOCK,
+                 MODBUS_READ_BLOCK,
                  static_cast<uint8_t>(reg >> 8),
                  static_cast<uint8_t>(reg),
                  static_cast<uint8_t>(length >> 8),
@@ -39,7 +37,7 @@ inline Bytes ReadRequest(uint8_t node, uint16_t reg, uint16_t length) {
 
 inline Bytes WriteRequest(uint8_t node, uint16_t reg, const uint8_t* data, size_t length) {
   Bytes frame = {node,
-                 FUNCTION_WRITE_BLOCK,
+                 MODBUS_WRITE_BLOCK,
                  static_cast<uint8_t>(reg >> 8),
                  static_cast<uint8_t>(reg),
                  static_cast<uint8_t>(length >> 8),
@@ -71,7 +69,7 @@ inline std::unique_ptr<sim::Monitor> MakeMonitor(const sim::SimOptions& options 
 
 // Everything the monitor sends by atMs.
 inline Bytes Drain(sim::Monitor& monitor, uint64_t atMs) {
-  Bytes out(sim::MAX_RESPONSE_SIZE * 4);
+  Bytes out(MODBUS_MAX_RESPONSE_SIZE * 4);
   size_t n = 0, got = 0;
   while ((got = monitor.Transmit(out.data() + n, out.size() - n, atMs)) > 0) n += got;
   out.resize(n);

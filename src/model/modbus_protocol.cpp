@@ -1,4 +1,4 @@
-#include "link/modbus_crc.h"
+#include "model/modbus_protocol.h"
 
 #include <array>
 
@@ -36,4 +36,17 @@ uint16_t ModbusCrc16(const uint8_t* bytes, int length) {
     lo = kB[i];
   }
   return static_cast<uint16_t>(lo << 8 | hi);
+}
+
+void PutModbusCrc(uint8_t* frame, int covered) {
+  const uint16_t crc = ModbusCrc16(frame, covered);
+  frame[covered] = static_cast<uint8_t>(crc);
+  frame[covered + 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+bool ModbusCrcRight(const uint8_t* frame, int size) {
+  if (size < 4) return false;
+  const uint16_t crc = ModbusCrc16(frame, size - MODBUS_CRC_SIZE);
+  return frame[size - 2] == static_cast<uint8_t>(crc) &&
+         frame[size - 1] == static_cast<uint8_t>(crc >> 8);
 }
