@@ -27,84 +27,148 @@ bool ParseReal(const std::string& text, double min, double max, double* value) {
   return true;
 }
 
+// The switches without a value: each sets its option.
+struct FlagSwitch {
+  const char* name;
+  bool SimOptions::*option;
+  bool value;
+};
+
+const FlagSwitch kFlagSwitches[] = {
+    {"--pty", &SimOptions::pty, true},
+    {"--no-pacing", &SimOptions::pacing, false},
+    {"--trace", &SimOptions::trace, true},
+    {"--silent", &SimOptions::silent, true},
+    {"--bad-crc", &SimOptions::badCrc, true},
+    {"--wrong-function", &SimOptions::wrongFunction, true},
+    {"--exception", &SimOptions::exception, true},
+    {"--echo", &SimOptions::echo, true},
+    {"--help", &SimOptions::help, true},
+    {"-h", &SimOptions::help, true},
+};
+
+// The switches with a value: each sets its option from the value, or says why the value does
+// not do.
+const char* SetDevice(const std::string& value, SimOptions& o) {
+  if (value.empty()) return "needs a path";
+  o.device = value;
+  return nullptr;
+}
+
+const char* SetNode(const std::string& value, SimOptions& o) {
+  long long n = 0;
+  if (!ParseInteger(value, 1, 247, &n)) return "needs a node address from 1 to 247";
+  o.node = static_cast<int>(n);
+  return nullptr;
+}
+
+const char* SetLoadFile(const std::string& value, SimOptions& o) {
+  if (value.empty()) return "needs a file name";
+  o.loadFile = value;
+  return nullptr;
+}
+
+const char* SetSeed(const std::string& value, SimOptions& o) {
+  long long n = 0;
+  if (!ParseInteger(value, 0, UINT32_MAX, &n)) return "needs a number from 0 to 4294967295";
+  o.seed = static_cast<uint32_t>(n);
+  return nullptr;
+}
+
+const char* SetTimeScale(const std::string& value, SimOptions& o) {
+  double x = 0;
+  if (!ParseReal(value, 0.0, SIM_MAX_TIME_SCALE, &x) || x <= 0.0) {
+    return "needs a factor above 0 and at most 100000";
+  }
+  o.timeScale = x;
+  return nullptr;
+}
+
+const char* SetStopAfter(const std::string& value, SimOptions& o) {
+  long long n = 0;
+  if (!ParseInteger(value, 0, 1000000000, &n)) return "needs a count of requests";
+  o.stopAfter = static_cast<long>(n);
+  return nullptr;
+}
+
+const char* SetNoise(const std::string& value, SimOptions& o) {
+  long long n = 0;
+  if (!ParseInteger(value, 0, SIM_MAX_NOISE, &n)) return "needs a count from 0 to 4096";
+  o.noise = static_cast<int>(n);
+  return nullptr;
+}
+
+struct ValueSwitch {
+  const char* name;
+  const char* (*set)(const std::string& value, SimOptions& o);
+};
+
+const ValueSwitch kValueSwitches[] = {
+    {"--device", SetDevice},        {"--node", SetNode},
+    {"--load", SetLoadFile},        {"--seed", SetSeed},
+    {"--time-scale", SetTimeScale}, {"--stop-after", SetStopAfter},
+    {"--noise", SetNoise},
+};
+
+template <typename Switch, size_t N>
+const Switch* FindSwitch(const Switch (&table)[N], const std::string& name) {
+  for (const Switch& entry : table) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
+}
+
+// One word of the switches: a long switch may carry its value after "=" ("--node=3").
+struct SwitchWord {
+  std::string name, value;
+  bool hasValue = false;
+};
+
+SwitchWord SplitSwitchWord(const std::string& word) {
+  SwitchWord w;
+  w.name = word;
+  const size_t equals = word.find('=');
+  if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
+    w.name = word.substr(0, equals);
+    w.value = word.substr(equals + 1);
+    w.hasValue = true;
+  }
+  return w;
+}
+
+// Applies the switch that starts at args[*i], taking its value from the next word when it needs
+// one and has none after "="; *i is then the last word taken.
+bool TakeSwitch(const std::vector<std::string>& args, size_t* i, SimOptions& o,
+                std::string* error) {
+  SwitchWord w = SplitSwitchWord(args[*i]);
+  const ValueSwitch* valued = FindSwitch(kValueSwitches, w.name);
+  const char* why = nullptr;
+  if (!valued && w.hasValue) {
+    why = "takes no value";
+  } else if (valued) {
+    if (w.hasValue || *i + 1 < args.size()) {
+      if (!w.hasValue) w.value = args[++*i];
+      why = valued->set(w.value, o);
+    } else {
+      why = "needs a value";
+    }
+  } else if (const FlagSwitch* flag = FindSwitch(kFlagSwitches, w.name)) {
+    o.*(flag->option) = flag->value;
+  } else {
+    *error = "unknown switch " + w.name;
+    return false;
+  }
+  if (why) *error = w.name + ": " + why;
+  return why == nullptr;
+}
+
 }  // namespace
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
                      std::string* error) {
   SimOptions o = *options;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    bool hasValue = false;
-    const size_t equals = name.find('=');
-    if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-      hasValue = true;
-    }
-    // The value of a switch that takes one: after "=" or the next word.
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    auto bad = [&](const char* what) {
-      *error = name + ": " + what;
-      return false;
-    };
-    const bool takesValue = name == "--device" || name == "--node" || name == "--load" ||
-                            name == "--seed" || name == "--time-scale" || name == "--stop-after" ||
-                            name == "--noise";
-    if (!takesValue && hasValue) return bad("takes no value");
-    if (takesValue && !takeValue()) return bad("needs a value");
-    long long n = 0;
-    if (name == "--pty") {
-      o.pty = true;
-    } else if (name == "--device") {
-      if (value.empty()) return bad("needs a path");
-      o.device = value;
-    } else if (name == "--node") {
-      if (!ParseInteger(value, 1, 247, &n)) return bad("needs a node address from 1 to 247");
-      o.node = static_cast<int>(n);
-    } else if (name == "--load") {
-      if (value.empty()) return bad("needs a file name");
-      o.loadFile = value;
-    } else if (name == "--seed") {
-      if (!ParseInteger(value, 0, UINT32_MAX, &n))
-        return bad("needs a number from 0 to 4294967295");
-      o.seed = static_cast<uint32_t>(n);
-    } else if (name == "--time-scale") {
-      double x = 0;
-      if (!ParseReal(value, 0.0, SIM_MAX_TIME_SCALE, &x) || x <= 0.0) {
-        return bad("needs a factor above 0 and at most 100000");
-      }
-      o.timeScale = x;
-    } else if (name == "--no-pacing") {
-      o.pacing = false;
-    } else if (name == "--trace") {
-      o.trace = true;
-    } else if (name == "--silent") {
-      o.silent = true;
-    } else if (name == "--bad-crc") {
-      o.badCrc = true;
-    } else if (name == "--wrong-function") {
-      o.wrongFunction = true;
-    } else if (name == "--stop-after") {
-      if (!ParseInteger(value, 0, 1000000000, &n)) return bad("needs a count of requests");
-      o.stopAfter = static_cast<long>(n);
-    } else if (name == "--exception") {
-      o.exception = true;
-    } else if (name == "--noise") {
-      if (!ParseInteger(value, 0, SIM_MAX_NOISE, &n)) return bad("needs a count from 0 to 4096");
-      o.noise = static_cast<int>(n);
-    } else if (name == "--echo") {
-      o.echo = true;
-    } else if (name == "--help" || name == "-h") {
-      o.help = true;
-    } else {
-      *error = "unknown switch " + name;
-      return false;
-    }
+    if (!TakeSwitch(args, &i, o, error)) return false;
   }
   if (o.pty && !o.device.empty()) {
     *error = "--pty and --device exclude each other";

@@ -110,6 +110,106 @@ void ReleaseSender(int port) {
   p.senderStopped = 0;
 }
 
+// The BIOS's line initialisation byte for the settings (baud bits, parity, stop bits, data bits),
+// or the code of the last failing check (data bits, stop bits, parity, baud, port).
+uint16_t LineInitialisation(int port, uint16_t baud, int16_t parity, int16_t stopBits,
+                            int16_t dataBits, uint8_t* init) {
+  uint16_t status = SERIAL_OK;
+  *init = 0;
+  if (dataBits == 7 || dataBits == 8) {
+    *init |= static_cast<uint8_t>(dataBits - 5);
+  } else {
+    status = SERIAL_BAD_DATA_BITS;
+  }
+  if (stopBits == 1 || stopBits == 2) {
+    *init |= static_cast<uint8_t>((stopBits - 1) * 4);
+  } else {
+    status = SERIAL_BAD_STOP_BITS;
+  }
+  if (parity == 0 || parity == 1 || parity == 3) {
+    *init |= static_cast<uint8_t>(parity * 8);
+  } else {
+    status = SERIAL_BAD_PARITY;
+  }
+  bool baudFound = false;
+  for (const BaudEntry& e : kBaudTable) {
+    if (e.baud == baud) {
+      *init |= e.bits;
+      baudFound = true;
+    }
+  }
+  if (!baudFound) status = SERIAL_BAD_BAUD;
+  if (!ValidPort(port)) status = SERIAL_BAD_PORT;
+  return status;
+}
+
+// The receive ring of bufferLast + 1 bytes, or null when it cannot be had.
+uint8_t* AllocateBuffer(const SerialPort& p) {
+  if (p.bufferLast < 0) return nullptr;
+  return new (std::nothrow) uint8_t[static_cast<std::size_t>(p.bufferLast) + 1];
+}
+
+void InitialiseThroughBios(int port, uint8_t lineInit) {
+  pc::CpuRegisters bios;
+  bios.ax = lineInit;  // AH 0: initialise
+  bios.dx = static_cast<uint16_t>(port);
+  pc::SoftwareInterrupt(0x14, bios);
+}
+
+void SetRegisterPorts(SerialPort& p) {
+  p.thrPort = p.basePort;
+  p.rbrPort = p.basePort;
+  p.ierPort = static_cast<uint16_t>(p.basePort + 1);
+  p.lcrPort = static_cast<uint16_t>(p.basePort + 3);
+  p.mcrPort = static_cast<uint16_t>(p.basePort + 4);
+  p.lsrPort = static_cast<uint16_t>(p.basePort + 5);
+  p.msrPort = static_cast<uint16_t>(p.basePort + 6);
+}
+
+// The port's handler into vector irq + 8, the vector's old address kept for the close.
+void InstallHandler(int port) {
+  SerialPort& p = gSerialPorts[port];
+  const uint8_t vector = static_cast<uint8_t>(p.irq + 8);
+  p.savedVector = GetVectorThroughDos(vector);
+  SetVectorThroughDos(vector, pc::HandlerAddress(kHandlers[port]));
+}
+
+// With interrupts off: the UART's pending status and data read away, the record made ready with
+// its empty buffer, the port's line unmasked at the 8259, then the receive interrupt, OUT2, DTR
+// and RTS switched on.
+void StartReceiving(SerialPort& p, uint8_t* buffer) {
+  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
+  pc::InPort(p.lsrPort);
+  pc::InPort(p.rbrPort);
+  // The record is ready before the interrupt line is enabled, so that no byte arriving from
+  // now on is missed by the handler.
+  p.buffer = buffer;
+  p.head = p.tail = p.count = 0;
+  p.senderStopped = 0;
+  p.mayTransmit = 1;
+  p.isOpen = 1;
+  p.savedPicMask = pc::InPort(kPicMask);
+  pc::OutPort(kPicMask, static_cast<uint8_t>(p.savedPicMask & ~IrqBit(p)));
+
+  pc::OutPort(p.ierPort, kIerReceivedData);
+  pc::OutPort(p.mcrPort, pc::InPort(p.mcrPort) | kMcrOut2);
+  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
+}
+
+// The BIOS set 19200 up as 9600: the divisor latch gets the right divisor, the line control
+// register its value back.
+void SetDivisor19200(const SerialPort& p) {
+  const uint8_t lineControl = pc::InPort(p.lcrPort);
+  pc::Delay(1);
+  pc::OutPort(p.lcrPort, kLcrDlab);
+  pc::Delay(1);
+  pc::OutPort(p.basePort, kDivisor19200);
+  pc::Delay(1);
+  pc::OutPort(static_cast<uint16_t>(p.basePort + 1), 0);
+  pc::Delay(1);
+  pc::OutPort(p.lcrPort, lineControl);
+}
+
 }  // namespace
 
 SerialPort SerialPortDefaults(int port) {
@@ -161,92 +261,24 @@ void SerialSetXonXoff(int port, uint8_t xon, uint8_t xoff) {
 
 void SerialOpen(int port, uint16_t baud, int16_t parity, int16_t stopBits, int16_t dataBits,
                 uint16_t& status) {
-  status = SERIAL_OK;
-  uint8_t init = 0;
-  if (dataBits == 7 || dataBits == 8) {
-    init |= static_cast<uint8_t>(dataBits - 5);
-  } else {
-    status = SERIAL_BAD_DATA_BITS;
-  }
-  if (stopBits == 1 || stopBits == 2) {
-    init |= static_cast<uint8_t>((stopBits - 1) * 4);
-  } else {
-    status = SERIAL_BAD_STOP_BITS;
-  }
-  if (parity == 0 || parity == 1 || parity == 3) {
-    init |= static_cast<uint8_t>(parity * 8);
-  } else {
-    status = SERIAL_BAD_PARITY;
-  }
-  bool baudFound = false;
-  for (const BaudEntry& e : kBaudTable) {
-    if (e.baud == baud) {
-      init |= e.bits;
-      baudFound = true;
-    }
-  }
-  if (!baudFound) status = SERIAL_BAD_BAUD;
-  if (!ValidPort(port)) status = SERIAL_BAD_PORT;
+  uint8_t lineInit = 0;
+  status = LineInitialisation(port, baud, parity, stopBits, dataBits, &lineInit);
   if (status != SERIAL_OK) return;
-
   SerialPort& p = gSerialPorts[port];
   // The buffer comes first: a failure leaves everything as it was, and the handler never runs
   // without its buffer.
-  uint8_t* buffer = p.bufferLast >= 0 ? new (std::nothrow)
-                                            uint8_t[static_cast<std::size_t>(p.bufferLast) + 1]
-                                      : nullptr;
+  uint8_t* buffer = AllocateBuffer(p);
   if (!buffer) {
     status = SERIAL_NO_BUFFER;
     return;
   }
   SerialClose(port);
-
-  pc::CpuRegisters bios;
-  bios.ax = init;  // AH 0: initialise
-  bios.dx = static_cast<uint16_t>(port);
-  pc::SoftwareInterrupt(0x14, bios);
-
-  p.thrPort = p.basePort;
-  p.rbrPort = p.basePort;
-  p.ierPort = static_cast<uint16_t>(p.basePort + 1);
-  p.lcrPort = static_cast<uint16_t>(p.basePort + 3);
-  p.mcrPort = static_cast<uint16_t>(p.basePort + 4);
-  p.lsrPort = static_cast<uint16_t>(p.basePort + 5);
-  p.msrPort = static_cast<uint16_t>(p.basePort + 6);
-
-  const uint8_t vector = static_cast<uint8_t>(p.irq + 8);
-  p.savedVector = GetVectorThroughDos(vector);
-  SetVectorThroughDos(vector, pc::HandlerAddress(kHandlers[port]));
-
+  InitialiseThroughBios(port, lineInit);
+  SetRegisterPorts(p);
+  InstallHandler(port);
   pc::DisableInterrupts();
-  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
-  pc::InPort(p.lsrPort);
-  pc::InPort(p.rbrPort);
-  // The record is ready before the interrupt line is enabled, so that no byte arriving from
-  // now on is missed by the handler.
-  p.buffer = buffer;
-  p.head = p.tail = p.count = 0;
-  p.senderStopped = 0;
-  p.mayTransmit = 1;
-  p.isOpen = 1;
-  p.savedPicMask = pc::InPort(kPicMask);
-  pc::OutPort(kPicMask, static_cast<uint8_t>(p.savedPicMask & ~IrqBit(p)));
-
-  pc::OutPort(p.ierPort, kIerReceivedData);
-  pc::OutPort(p.mcrPort, pc::InPort(p.mcrPort) | kMcrOut2);
-  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
-
-  if (baud >= 19200) {
-    const uint8_t lineControl = pc::InPort(p.lcrPort);
-    pc::Delay(1);
-    pc::OutPort(p.lcrPort, kLcrDlab);
-    pc::Delay(1);
-    pc::OutPort(p.basePort, kDivisor19200);
-    pc::Delay(1);
-    pc::OutPort(static_cast<uint16_t>(p.basePort + 1), 0);
-    pc::Delay(1);
-    pc::OutPort(p.lcrPort, lineControl);
-  }
+  StartReceiving(p, buffer);
+  if (baud >= 19200) SetDivisor19200(p);
   pc::EnableInterrupts();
 }
 
