@@ -122,9 +122,9 @@ size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint
 }
 
 size_t BuildWriteEcho(const uint8_t* request, uint8_t* out) {
-  constexpr int kEchoed = MODBUS_WRITE_RESPONSE_SIZE - MODBUS_CRC_SIZE;
-  std::copy(request, request + kEchoed, out);
-  PutCrc(out, kEchoed);
+  constexpr int ECHOED = MODBUS_WRITE_RESPONSE_SIZE - MODBUS_CRC_SIZE;
+  std::copy(request, request + ECHOED, out);
+  PutCrc(out, ECHOED);
   return MODBUS_WRITE_RESPONSE_SIZE;
 }
 

@@ -23,6 +23,10 @@ inline constexpr uint16_t SERIAL_WRITE_TIMEOUT = 8;  // transmitter not free wit
 inline constexpr uint16_t SERIAL_NO_BUFFER = 9;      // the receive buffer cannot be allocated
 inline constexpr uint16_t SERIAL_NOT_OPEN = 10;      // port not open
 
+inline constexpr int16_t SERIAL_PARITY_NONE = 0;
+inline constexpr int16_t SERIAL_PARITY_ODD = 1;
+inline constexpr int16_t SERIAL_PARITY_EVEN = 3;
+
 inline constexpr uint16_t SERIAL_FLOW_NONE = 0;
 inline constexpr uint16_t SERIAL_FLOW_HARDWARE = 1;
 inline constexpr uint16_t SERIAL_FLOW_SOFTWARE = 2;
