@@ -107,8 +107,6 @@ void VideoBiosService(CpuRegisters& r) {
           kBiosDataSegment, static_cast<uint16_t>(kBdaCursorPositions + 2 * (r.bh() & 7)));
       r.dx = pos;
       r.cx = PeekWord16(kBiosDataSegment, kBdaCursorType);
-      r.cx = static_cast<uint16_t>((PeekByte(kBiosDataSegment, kBdaCursorType + 1) << 8) |
-                                   PeekByte(kBiosDataSegment, kBdaCursorType));
       break;
     }
     case 0x06:

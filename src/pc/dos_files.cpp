@@ -385,9 +385,8 @@ int CreateFile(const char* name, FileHandle* handle) {
   // The permissions and, where allowed, the owner of the file it replaces.
   fchmod(fd, mode);
   if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Not permitted: the new file belongs to this user.
-    }
+    // Where it is not permitted the new file belongs to this user.
+    [[maybe_unused]] const int ownerKept = fchown(fd, old.st_uid, old.st_gid);
   }
   *slot = OpenFile{true, fd, true, DOS_OK, temp, target};
   return DOS_OK;

@@ -49,7 +49,7 @@ void InitBiosDataArea(const MachineOptions& o) {
   PokeByte8(kBiosDataSegment, kBdaCursorType + 1, mono ? 11 : 6);
   PokeByte8(kBiosDataSegment, kBdaActivePage, 0);
   PokeWord16(kBiosDataSegment, kBdaCrtcPort, mono ? 0x3B4 : 0x3D4);
-  PokeByte8(kBiosDataSegment, kBdaModeControl, mono ? 0x29 : 0x29);
+  PokeByte8(kBiosDataSegment, kBdaModeControl, kModeControlAtStart);
   PokeByte8(kBiosDataSegment, kBdaRows, 24);
   PokeByte8(kBiosDataSegment, kBdaEgaInfo, 0x60);  // an active VGA: no snow
   for (int i = 0; i < 80 * 25; ++i) {
@@ -230,6 +230,8 @@ void CheckTermination() {
   StopMachine();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+  // Still here: the signal is blocked, or its default is not to end the process (a signal that
+  // RequestTermination was given). The process ends with the status a shell would show for it.
   std::_Exit(128 + sig);
 }
 

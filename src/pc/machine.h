@@ -13,7 +13,6 @@ struct MachineOptions {
   DateTime virtualStart{2003, 11, 28, 9, 5, 7, 0, 5};
   bool mouse = true;            // a mouse driver is loaded (vector 33h set)
   bool monochromeAdapter = false;  // a monochrome adapter: mode 7, text memory at B000
-  bool colours8 = false;        // headless only: pretend the terminal has 8 colours
   int terminalIn = 0;           // the terminal front end's input and output descriptors
   int terminalOut = 1;
 };

@@ -1,5 +1,6 @@
 #include "pc/video_hardware.h"
 
+#include "pc/memory.h"
 #include "pc/ports.h"
 
 namespace pc {
@@ -10,7 +11,7 @@ class VideoAdapter final : public PortDevice {
   bool mono = false;
   uint8_t index = 0;
   uint8_t regs[18] = {};
-  uint8_t modeControl = 0x29;  // 80 columns, video on, blinking
+  uint8_t modeControl = kModeControlAtStart;
   uint8_t statusReads = 0;
 
   uint8_t In(uint16_t port) override {
@@ -63,7 +64,7 @@ void RemoveVideoHardware() {
 }
 
 bool MonochromeAdapter() { return gAdapter.mono; }
-uint16_t TextSegment() { return gAdapter.mono ? 0xB000 : 0xB800; }
+uint16_t TextSegment() { return gAdapter.mono ? kMonoTextSegment : kColourTextSegment; }
 uint16_t CrtcCursorLocation() {
   return static_cast<uint16_t>((gAdapter.regs[14] << 8) | gAdapter.regs[15]);
 }
@@ -85,10 +86,10 @@ bool BlockCursor() {
   return end - start >= 3;
 }
 
-bool BlinkEnabled() { return (gAdapter.modeControl & 0x20) != 0; }
+bool BlinkEnabled() { return (gAdapter.modeControl & kModeControlBlink) != 0; }
 void SetBlinkEnabled(bool on) {
-  gAdapter.modeControl = static_cast<uint8_t>(on ? (gAdapter.modeControl | 0x20)
-                                                 : (gAdapter.modeControl & ~0x20));
+  gAdapter.modeControl = static_cast<uint8_t>(on ? (gAdapter.modeControl | kModeControlBlink)
+                                                 : (gAdapter.modeControl & ~kModeControlBlink));
 }
 
 }  // namespace pc
