@@ -102,6 +102,19 @@ DateTime Now() {
   return t;
 }
 
+uint32_t MsOfDay(const DateTime& t) {
+  return ((static_cast<uint32_t>(t.hour) * 60 + static_cast<uint32_t>(t.minute)) * 60 +
+          static_cast<uint32_t>(t.second)) *
+             1000 +
+         static_cast<uint32_t>(t.millisecond);
+}
+
+int64_t MsUntilTimeOfDay(uint32_t msOfDay) {
+  constexpr int64_t kDay = kMsPerDay;
+  const int64_t ahead = (static_cast<int64_t>(msOfDay % kMsPerDay) - MsOfDay(Now()) + kDay) % kDay;
+  return ahead < kDay / 2 ? ahead : ahead - kDay;
+}
+
 void SetVirtualDateTime(const DateTime& at) {
   if (gVirtual) gVirtualEpochMs = ToEpochMs(at) - static_cast<int64_t>(gVirtualMs);
 }
