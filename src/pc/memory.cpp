@@ -2,44 +2,27 @@
 
 #include <sys/mman.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace pc {
 namespace {
 
+// Zero-initialised, so the host maps its pages only once they are written: the program uses about a
+// tenth of the megabyte, and a page never written costs nothing. Whole pages, so that a restart can
+// give the written ones back.
+alignas(4096) uint8_t gMemory[kMemorySize];
 static_assert(kMemorySize % 4096 == 0, "the memory is whole pages");
-
-// The memory is pages of the host's that only become resident once written: the program uses
-// about a tenth of the megabyte, and a page never written costs nothing.
-uint8_t* MapMemory() {
-  void* p = mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) {
-    std::perror("kvt: the virtual PC's memory");
-    std::abort();
-  }
-  // No huge page: it would make a whole 2 MiB resident for one byte written.
-  madvise(p, kMemorySize, MADV_NOHUGEPAGE);
-  return static_cast<uint8_t*>(p);
-}
-
-// Mapped at the first use, whenever that is during start-up.
-uint8_t* Memory() {
-  static uint8_t* const memory = MapMemory();
-  return memory;
-}
 
 }  // namespace
 
 uint8_t* RealPointer(uint16_t segment, uint16_t offset) {
-  return &Memory()[Linear(segment, offset)];
+  return &gMemory[Linear(segment, offset)];
 }
 
-uint8_t PeekByte(uint16_t segment, uint16_t offset) { return Memory()[Linear(segment, offset)]; }
+uint8_t PeekByte(uint16_t segment, uint16_t offset) { return gMemory[Linear(segment, offset)]; }
 
 uint16_t PeekWord16(uint16_t segment, uint16_t offset) {
-  const uint8_t* a = &Memory()[Linear(segment, offset)];
+  const uint8_t* a = &gMemory[Linear(segment, offset)];
   return static_cast<uint16_t>(a[0] | (a[1] << 8));
 }
 
@@ -49,11 +32,11 @@ uint32_t PeekDword(uint16_t segment, uint16_t offset) {
 }
 
 void PokeByte8(uint16_t segment, uint16_t offset, uint8_t value) {
-  Memory()[Linear(segment, offset)] = value;
+  gMemory[Linear(segment, offset)] = value;
 }
 
 void PokeWord16(uint16_t segment, uint16_t offset, uint16_t value) {
-  uint8_t* a = &Memory()[Linear(segment, offset)];
+  uint8_t* a = &gMemory[Linear(segment, offset)];
   a[0] = static_cast<uint8_t>(value);
   a[1] = static_cast<uint8_t>(value >> 8);
 }
@@ -64,10 +47,13 @@ void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
 }
 
 void ClearMemory() {
-  // Written pages go back to the host and read as zero again; pages never written stay away.
-  if (madvise(Memory(), kMemorySize, MADV_DONTNEED) != 0) {
-    std::memset(Memory(), 0, kMemorySize);
-  }
+  // No huge page: it would make a whole 2 MiB resident for one byte written.
+  static const bool noHugePages = madvise(gMemory, kMemorySize, MADV_NOHUGEPAGE) == 0;
+  (void)noHugePages;
+  // Written pages go back to the host and read as zero again; pages never written stay away. (A
+  // zero-initialised array on pages of its own lies wholly in the anonymous pages after the
+  // program's data, which this gives back as zero.)
+  if (madvise(gMemory, kMemorySize, MADV_DONTNEED) != 0) std::memset(gMemory, 0, kMemorySize);
 }
 
 }  // namespace pc
