@@ -18,6 +18,9 @@ bool OnVirtualClock();
 
 // Milliseconds since the machine was started; never goes back.
 uint64_t NowMs();
+// The same in microseconds (on the virtual clock, NowMs() × 1000), for waits that must not end
+// early by the part of a millisecond that NowMs() leaves out.
+uint64_t NowUs();
 // The local date and time now.
 DateTime Now();
 

@@ -228,11 +228,15 @@ void IdleWait() {
   // What the program drew is on the screen before it sleeps, however long the sleep.
   if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
   if (OnVirtualClock()) return;
-  const int64_t wait = IdleSleepLimitMs();
+  // The longer nothing happens, the longer the sleeps (1, 2, 4 … ms, then to the tick): a program
+  // still at its reaction to a key (polls between its steps) loses a few milliseconds at most.
+  const int64_t ramp = int64_t{1} << std::min(gIdleStreak - 3, 6);
+  const int64_t wait = std::min(IdleSleepLimitMs(), ramp);
   if (wait <= 0) return;
   HostWait(wait);
+  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
+  // sleep until the program has had its turn.
   DoWork(true);
-  gActivitySeenByIdle = gActivity;
 }
 
 namespace {
@@ -243,17 +247,19 @@ void WaitServing(uint32_t ms, bool untilArrival) {
   if (gDepth > 0) return;
   const uint64_t arrivals = gClientArrivals;
   const auto arrivedMeanwhile = [&] { return untilArrival && gClientArrivals != arrivals; };
-  const uint64_t deadline = NowMs() + ms;
+  // In microseconds: the wait lasts its whole time, not up to a millisecond less.
+  const uint64_t deadline = NowUs() + ms * 1000ULL;
   DoWork(true);  // the screen as it is now stays up for the whole wait
   while (!arrivedMeanwhile()) {
-    const uint64_t now = NowMs();
+    const uint64_t now = NowUs();
     if (now >= deadline) break;
-    const int64_t step = std::max<int64_t>(NextDue(static_cast<int64_t>(deadline - now)), 1);
+    const int64_t left = static_cast<int64_t>((deadline - now + 999) / 1000);
+    const int64_t step = std::min(std::max<int64_t>(NextDue(left), 1), left);
     ClientsBeforeWait();
     if (OnVirtualClock()) {
-      AdvanceVirtualClock(static_cast<uint64_t>(std::min<int64_t>(step, deadline - now)));
+      AdvanceVirtualClock(static_cast<uint64_t>(step));
     } else {
-      HostWait(std::min<int64_t>(step, deadline - now));
+      HostWait(step);
     }
     DoWork(true);
   }
