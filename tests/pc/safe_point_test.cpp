@@ -201,6 +201,61 @@ TEST_F(SafePointWaitTest, AHostDescriptorIsReadOnlyWhenAPollReportedSomethingOnI
   close(line[1]);
 }
 
+// A descriptor that always has something (written once, never read): a wait on it never sleeps.
+// Counts the waits that polled it; takes in an arrival when told to.
+class AlwaysReady final : public pc::SafePointClient {
+ public:
+  AlwaysReady() {
+    if (pipe(fds_) == 0) {
+      const char byte = 1;
+      ready_ = write(fds_[1], &byte, 1) == 1;
+    }
+    pc::AddSafePointClient(this);
+  }
+  ~AlwaysReady() override {
+    pc::RemoveSafePointClient(this);
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  int PollFd() const override { return fds_[0]; }
+  void Polled(short revents) override { waits += revents != 0; }
+  bool Service(uint64_t) override {
+    const bool took = arrival;
+    arrival = false;
+    return took;
+  }
+  bool ready_ = false;
+  int waits = 0;
+  bool arrival = false;
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(IdleStreakTest, AfterAWaitEndedByInputTheNextPollsGiveTheProgramItsTurn) {
+  // The host clock, whose idle polls wait on the host; the descriptor ends every wait at once.
+  setenv("KVT_COM1", "none", 1);
+  setenv("KVT_COM2", "none", 1);
+  pc::MachineOptions options;
+  options.headless = true;
+  std::string error;
+  ASSERT_TRUE(pc::StartMachine(options, &error)) << error;
+  {
+    AlwaysReady line;
+    ASSERT_TRUE(line.ready_);
+    for (int i = 0; i < 3; ++i) pc::IdleWait();
+    EXPECT_EQ(line.waits, 0) << "the first polls after activity do not wait";
+    line.arrival = true;
+    pc::IdleWait();
+    ASSERT_EQ(line.waits, 1);  // the wait ended with a byte taken in
+    for (int i = 0; i < 3; ++i) pc::IdleWait();
+    EXPECT_EQ(line.waits, 1) << "the polls right after the byte waited before the program's turn";
+    pc::IdleWait();
+    EXPECT_EQ(line.waits, 2) << "the program, idle again, waits again";
+  }
+  pc::StopMachine();
+}
+
 // The terminal front end on a pseudo-terminal, on the virtual clock.
 class IdleScreenTest : public ::testing::Test {
  protected:
