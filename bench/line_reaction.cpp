@@ -53,8 +53,8 @@ class Relay {
         const ssize_t n = read(kvt_, buf, sizeof buf);
         if (n > 0) {
           if (responseEnded_) {
-            gaps_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - lastResponse_)
-                                .count());
+            gaps_.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - lastResponse_).count());
             responseEnded_ = false;
           }
           ++requests_;
@@ -139,8 +139,7 @@ int main() {
       kvt.Type("k");  // the KVT pull-down, whose first item is Get Setup
       relay.Run(1000, [] { return false; });
       kvt.Type("\r");
-      relay.Run(30000,
-                [&] { return relay.Requests() > before && relay.QuietMs() > kLineQuietMs; });
+      relay.Run(30000, [&] { return relay.Requests() > before && relay.QuietMs() > kLineQuietMs; });
     }
     std::vector<double> reactions;
     std::printf("gaps between a response and the next request (ms):");
@@ -151,16 +150,17 @@ int main() {
     std::printf("\n%d requests; %zu gaps with a step's wait\n", relay.Requests(), reactions.size());
     if (!atMenu()) status = 1;
     const double median = bench::Median(reactions), max = bench::Max(reactions);
-    const double min = reactions.empty() ? 0 : *std::min_element(reactions.begin(), reactions.end());
+    const double min =
+        reactions.empty() ? 0 : *std::min_element(reactions.begin(), reactions.end());
     // A negative one would be a wait shorter than its 1000 ms.
-    bench::Row("reaction",
-               bench::Format("end of a response to the next request, less the step's %.0f ms "
-                             "wait (kvt-sim --no-pacing, %zu gaps)",
-                             kStepWaitMs, reactions.size()),
-               bench::Format("median %.2f ms, max %.2f ms, min %.2f ms", median, max, min),
-               bench::Format("median < %.0f ms, max < %.0f ms, min >= 0", kMedianLimitMs,
-                             kMaxLimitMs),
-               reactions.size() >= 6 && min >= 0 && median < kMedianLimitMs && max < kMaxLimitMs);
+    bench::Row(
+        "reaction",
+        bench::Format("end of a response to the next request, less the step's %.0f ms "
+                      "wait (kvt-sim --no-pacing, %zu gaps)",
+                      kStepWaitMs, reactions.size()),
+        bench::Format("median %.2f ms, max %.2f ms, min %.2f ms", median, max, min),
+        bench::Format("median < %.0f ms, max < %.0f ms, min >= 0", kMedianLimitMs, kMaxLimitMs),
+        reactions.size() >= 6 && min >= 0 && median < kMedianLimitMs && max < kMaxLimitMs);
   }
   close(keeper);
   close(kvtSide);

@@ -234,9 +234,9 @@ void BM_UnpacedSideBySide(benchmark::State& state) {
       state.SkipWithError("the read failed");
       return;
     }
-    oursUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count());
+    oursUs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
 #ifdef KVT_HAVE_LIBMODBUS
     start = std::chrono::steady_clock::now();
     requests = theirs.Read();
@@ -244,9 +244,9 @@ void BM_UnpacedSideBySide(benchmark::State& state) {
       state.SkipWithError(modbus_strerror(errno));
       return;
     }
-    theirsUs.push_back(std::chrono::duration<double, std::micro>(
-                           std::chrono::steady_clock::now() - start)
-                           .count());
+    theirsUs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
 #endif
   }
   state.counters["ours_us"] = bench::Median(oursUs);

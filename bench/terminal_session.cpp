@@ -183,13 +183,13 @@ int main() {
                bench::Format("%.1f B (%.2f %%)", perSecond, share(perSecond)),
                bench::Format("<= %.0f B (%.0f %%)", fullRedraw * kIdleShare, kIdleShare * 100),
                perSecond <= fullRedraw * kIdleShare);
-    bench::Row("reaction",
-               bench::Format("a key at the idle menu to its first byte drawn (f, %d keys)",
-                             kReactionKeys),
-               bench::Format("median %.2f ms, max %.2f ms", bench::Median(reactions),
-                             bench::Max(reactions)),
-               bench::Format("< %.0f ms", kReactionLimitMs),
-               reacted && bench::Max(reactions) < kReactionLimitMs);
+    bench::Row(
+        "reaction",
+        bench::Format("a key at the idle menu to its first byte drawn (f, %d keys)", kReactionKeys),
+        bench::Format("median %.2f ms, max %.2f ms", bench::Median(reactions),
+                      bench::Max(reactions)),
+        bench::Format("< %.0f ms", kReactionLimitMs),
+        reacted && bench::Max(reactions) < kReactionLimitMs);
     if (menuMs < 0) status = 1;
   }
   std::filesystem::remove_all(directory);
