@@ -1,18 +1,24 @@
 // Small helpers of the benchmark programs: a process's memory from /proc, a child process started
-// with its standard output on a pipe, and the result lines that bench/run.sh turns into the table.
+// with its standard output on a pipe, a program on a pseudo-terminal, medians, and the result lines
+// that bench/run.sh turns into the table.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -48,6 +54,17 @@ inline std::string Format(const char* format, ...) {
   std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   return buf;
+}
+
+// The median of values (the mean of the middle two for an even count); 0 for none.
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+inline double Max(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // Memory rows of a process, resident (VmRSS) and peak (VmHWM) in kB, against limitKb.
@@ -106,6 +123,104 @@ class Child {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+};
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A program on a pseudo-terminal of 80 × 25 with TERM=xterm-256color, started in directory with
+// the environment variables given; ended with SIGTERM when destroyed. Everything it writes to the
+// terminal is kept.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const std::string& directory,
+             const std::vector<std::pair<std::string, std::string>>& environment) {
+    winsize size{25, 80, 0, 0};
+    start_ = Clock::now();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtySession() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      // Keep reading: the program gives the terminal back before it ends.
+      Collect(100, 2000);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool ok() const { return pid_ > 0 && master_ >= 0; }
+  pid_t Pid() const { return pid_; }
+  int Master() const { return master_; }
+  Clock::time_point Start() const { return start_; }
+  const std::string& All() const { return all_; }
+
+  // Reads what comes within timeoutMs; the byte count (0 on a time-out).
+  size_t ReadSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return 0;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return 0;
+    all_.append(buf, static_cast<size_t>(n));
+    return static_cast<size_t>(n);
+  }
+  // Bytes until the output has been quiet for quietMs (or maxMs have passed).
+  size_t Collect(int quietMs, int maxMs) {
+    const auto start = Clock::now();
+    size_t total = 0;
+    while (MsSince(start) < maxMs) {
+      const size_t n = ReadSome(quietMs);
+      if (n == 0) break;
+      total += n;
+    }
+    return total;
+  }
+  // Bytes written during ms milliseconds.
+  size_t CollectFor(int ms) {
+    const auto start = Clock::now();
+    size_t total = 0;
+    for (double left = ms; left > 0; left = ms - MsSince(start)) {
+      total += ReadSome(static_cast<int>(left) + 1);
+    }
+    return total;
+  }
+  // Reads until text has been written; the time from the start, or −1 after maxMs.
+  double WaitFor(const std::string& text, int maxMs) {
+    while (all_.find(text) == std::string::npos) {
+      if (MsSince(start_) > maxMs) return -1;
+      ReadSome(100);
+    }
+    return MsSince(start_);
+  }
+  // Sends keys as typed.
+  bool Type(const std::string& keys) {
+    return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  }
+  // Bytes of the full redraw that a resize to rows × 80 makes.
+  size_t Resize(int rows, int quietMs) {
+    winsize size{static_cast<unsigned short>(rows), 80, 0, 0};
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) return 0;
+    return Collect(quietMs, 5000);
+  }
+
+ private:
+  Clock::time_point start_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string all_;
 };
 
 }  // namespace bench

@@ -1,12 +1,15 @@
 // The link's transfers on a pseudo-terminal, on the host clock, through the program's own code
 // (block operations, Transact, the serial driver, the UART and its tty backend, the safe points):
-//   - paced: every block operation against kvt-sim --pty, which answers at the wire time of 19200
-//     baud, compared with the wire time of its request and response (the pty hands kvt-sim the
-//     request at once, so only the response and the monitor's turnaround take line time);
+//   - paced: every block operation against kvt-sim --pty, which answers after its turnaround at
+//     the wire time of 19200 baud. The pty hands kvt-sim the request at once, so what crosses the
+//     wire after the request has left is the turnaround and the response (the echo of a write);
+//     a transfer may take 3 ms more than that;
 //   - unpaced: the round trip of a block read against a block slave on the pty's master, compared
-//     with libmodbus reading as many bytes as holding registers (at most 125 a request) from a
-//     libmodbus slave on a pty of its own; the pty moves bytes at memory speed, so this is the
-//     software's own cost.
+//     with libmodbus reading as many bytes as holding registers from a libmodbus slave on a pty of
+//     its own; the pty moves bytes at memory speed, so this is the software's own cost. One
+//     request against one request of as many response bytes (54, and 250, the most libmodbus reads
+//     in one); the longer blocks take libmodbus several requests, a difference of the protocols
+//     that the table shows without a goal.
 // Prints Google Benchmark's table, then one RESULT line per row of the performance table.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,7 @@
 #include "model/block_map.h"
 #include "model/device_image.h"
 #include "pc/machine.h"
+#include "sim/modbus_slave.h"
 
 #ifdef KVT_HAVE_LIBMODBUS
 #include <modbus.h>
@@ -86,14 +90,20 @@ const BlockCase kBlockCases[] = {
     {"WriteSystemParams", OP_WRITE_SYSTEM_PARAMS, WriteSystemParams},
 };
 
-// Request and response of an operation on a 19200-baud line, 10 bits a byte.
-double WireMs(BlockOperation operation) {
+// The response's bytes: a read's block with its header and CRC, or the 8-byte echo of a write.
+size_t ResponseBytes(BlockOperation operation) {
   const BlockMapEntry& e = BLOCK_MAP[operation];
-  const int bytes = e.function == MODBUS_READ_BLOCK
-                        ? MODBUS_READ_REQUEST_SIZE + ModbusReadResponseSize(e.length)
-                        : ModbusWriteRequestSize(e.length) + MODBUS_WRITE_RESPONSE_SIZE;
-  return static_cast<double>(link_peer::WireTimeUs(static_cast<size_t>(bytes))) / 1000.0;
+  return static_cast<size_t>(e.function == MODBUS_READ_BLOCK ? ModbusReadResponseSize(e.length)
+                                                            : MODBUS_WRITE_RESPONSE_SIZE);
 }
+
+// The response's time on a 19200-baud line, 10 bits a byte.
+double ResponseWireMs(BlockOperation operation) {
+  return static_cast<double>(link_peer::WireTimeUs(ResponseBytes(operation))) / 1000.0;
+}
+
+// kvt-sim's turnaround: the pause between a request's end and its response's first byte.
+constexpr double kTurnaroundMs = static_cast<double>(sim::TURNAROUND_US) / 1000.0;
 
 std::string gSimPty;  // the pty of the kvt-sim that main started
 
@@ -116,32 +126,11 @@ void BM_PacedTransfer(benchmark::State& state, const BlockCase* c) {
     }
   }
   state.counters["bytes"] = BLOCK_MAP[c->operation].length;
-  state.counters["wire_ms"] = WireMs(c->operation);
+  state.counters["response_ms"] = ResponseWireMs(c->operation);
   state.counters["max_ms"] = maxMs;
 }
 
 // ---- unpaced: ours against a block slave, libmodbus against a libmodbus slave
-
-void BM_OursUnpaced(benchmark::State& state) {
-  const int length = static_cast<int>(state.range(0));
-  const uint16_t reg = 16;
-  link_peer::Pty pty;
-  link_peer::BlockSlave slave(pty.master, 1, false);
-  slave.SetBlock(reg, std::vector<uint8_t>(static_cast<size_t>(length), 0x5A));
-  LinkOnTty link(pty.slave);
-  if (!link.ok()) {
-    state.SkipWithError("the link could not be opened on the pty");
-    return;
-  }
-  std::vector<uint8_t> data(static_cast<size_t>(length));
-  for (auto _ : state) {
-    if (Transact(0, 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-  }
-  state.counters["requests"] = 1;
-}
 
 #ifdef KVT_HAVE_LIBMODBUS
 
@@ -178,39 +167,102 @@ class LibmodbusSlave {
   std::thread thread_;
 };
 
-void BM_LibmodbusUnpaced(benchmark::State& state) {
-  const int length = static_cast<int>(state.range(0));
-  const int registers = (length + 1) / 2;
-  link_peer::Pty pty;
-  LibmodbusSlave slave(pty.master);
-  modbus_t* ctx = modbus_new_rtu(pty.slave.c_str(), 19200, 'N', 8, 1);
-  modbus_set_slave(ctx, 1);
-  if (modbus_connect(ctx) != 0) {
-    state.SkipWithError("libmodbus could not open the pty");
-    modbus_free(ctx);
-    return;
+// libmodbus reading length bytes as holding registers, as many requests as it needs.
+class LibmodbusReader {
+ public:
+  explicit LibmodbusReader(int length) : registers_((length + 1) / 2), slave_(pty_.master) {
+    ctx_ = modbus_new_rtu(pty_.slave.c_str(), 19200, 'N', 8, 1);
+    modbus_set_slave(ctx_, 1);
+    ok_ = modbus_connect(ctx_) == 0;
+    data_.resize(static_cast<size_t>(registers_));
   }
-  std::vector<uint16_t> data(static_cast<size_t>(registers));
-  int requests = 0;
-  for (auto _ : state) {
-    requests = 0;
-    for (int at = 0; at < registers; at += MODBUS_MAX_READ_REGISTERS) {
-      const int n = std::min(MODBUS_MAX_READ_REGISTERS, registers - at);
-      if (modbus_read_registers(ctx, at, n, data.data() + at) != n) {
-        state.SkipWithError(modbus_strerror(errno));
-        break;
-      }
+  ~LibmodbusReader() {
+    if (ok_) modbus_close(ctx_);
+    modbus_free(ctx_);
+  }
+  LibmodbusReader(const LibmodbusReader&) = delete;
+  LibmodbusReader& operator=(const LibmodbusReader&) = delete;
+
+  bool ok() const { return ok_; }
+  // The requests made, or 0 when one failed.
+  int Read() {
+    int requests = 0;
+    for (int at = 0; at < registers_; at += MODBUS_MAX_READ_REGISTERS) {
+      const int n = std::min(MODBUS_MAX_READ_REGISTERS, registers_ - at);
+      if (modbus_read_registers(ctx_, at, n, data_.data() + at) != n) return 0;
       ++requests;
     }
+    return requests;
   }
-  state.counters["requests"] = requests;
-  modbus_close(ctx);
-  modbus_free(ctx);
-}
+
+ private:
+  int registers_;
+  link_peer::Pty pty_;
+  LibmodbusSlave slave_;
+  modbus_t* ctx_ = nullptr;
+  bool ok_ = false;
+  std::vector<uint16_t> data_;
+};
 
 #endif  // KVT_HAVE_LIBMODBUS
 
-const int kUnpacedLengths[] = {54, 302, 1502};
+// One round trip of ours and one of libmodbus in turn, each timed: both meet the same load of the
+// machine, and the medians compare them.
+void BM_UnpacedSideBySide(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  const uint16_t reg = 16;
+  link_peer::Pty pty;
+  link_peer::BlockSlave slave(pty.master, 1, false);
+  slave.SetBlock(reg, std::vector<uint8_t>(static_cast<size_t>(length), 0x5A));
+  LinkOnTty link(pty.slave);
+  if (!link.ok()) {
+    state.SkipWithError("the link could not be opened on the pty");
+    return;
+  }
+#ifdef KVT_HAVE_LIBMODBUS
+  LibmodbusReader theirs(length);
+  if (!theirs.ok()) {
+    state.SkipWithError("libmodbus could not open the pty");
+    return;
+  }
+#endif
+  std::vector<uint8_t> data(static_cast<size_t>(length));
+  std::vector<double> oursUs, theirsUs;
+  int requests = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (Transact(0, 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    oursUs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+#ifdef KVT_HAVE_LIBMODBUS
+    start = std::chrono::steady_clock::now();
+    requests = theirs.Read();
+    if (requests == 0) {
+      state.SkipWithError(modbus_strerror(errno));
+      return;
+    }
+    theirsUs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+#endif
+  }
+  state.counters["ours_us"] = bench::Median(oursUs);
+  if (!theirsUs.empty()) {
+    state.counters["libmodbus_us"] = bench::Median(theirsUs);
+    state.counters["libmodbus_requests"] = requests;
+  }
+}
+
+// Reads that libmodbus makes in one request (it reads at most 125 registers, 250 bytes, in one),
+// and longer ones that it makes in several.
+const int kUnpacedLengths[] = {54, 250, 302, 1502};
+constexpr int kLibmodbusMostBytes = 250;
+// Round trips of each side for each length.
+constexpr int kUnpacedRoundTrips = 3000;
 
 // ---- the results
 
@@ -246,33 +298,50 @@ void PrintRows(const CollectingReporter& reporter) {
   for (const BlockCase& c : kBlockCases) {
     const std::string what = bench::Format("%s, %d bytes (paced, kvt-sim --pty)", c.name,
                                            static_cast<int>(BLOCK_MAP[c.operation].length));
-    const double wire = WireMs(c.operation);
+    const double response = ResponseWireMs(c.operation);
+    const double goal = response + kTurnaroundMs + kPacedSlackMs;
+    const std::string goalText =
+        bench::Format("< %.1f ms (%s %zu B %.1f + turnaround %.1f + %.0f)", goal,
+                      BLOCK_MAP[c.operation].function == MODBUS_READ_BLOCK ? "response" : "echo",
+                      ResponseBytes(c.operation), response, kTurnaroundMs, kPacedSlackMs);
     const Result* r = find(std::string("paced/") + c.name + "/");
     if (!r) {
-      bench::Row("link", what, "failed", "< wire + 3 ms", false);
+      bench::Row("link", what, "failed", goalText, false);
       continue;
     }
     const double maxMs = r->counters.at("max_ms");
-    bench::Row("link", what,
-               bench::Format("%.1f ms (max %.1f), wire %.1f ms: %+.1f", r->realMs, maxMs, wire,
-                             r->realMs - wire),
-               "< wire + 3 ms", maxMs < wire + kPacedSlackMs);
+    bench::Row("link", what, bench::Format("%.1f ms (max %.1f)", r->realMs, maxMs), goalText,
+               maxMs < goal);
   }
   for (const int length : kUnpacedLengths) {
-    const std::string what = bench::Format("round trip, %d-byte read (unpaced pty)", length);
-    const Result* ours = find("unpaced/ours/" + std::to_string(length));
-    const Result* theirs = find("unpaced/libmodbus/" + std::to_string(length));
-    if (!ours || !theirs) {
-      bench::Row("link", what, ours ? "libmodbus failed or missing" : "failed", "ratio <= 1.00",
-                 false);
+    const bool oneRequest = length <= kLibmodbusMostBytes;
+    const std::string what = bench::Format("round trip, %d-byte read (unpaced pty, medians of %d)",
+                                           length, kUnpacedRoundTrips);
+    const Result* r = find("unpaced/" + std::to_string(length));
+    const bool both = r && r->counters.count("libmodbus_us");
+    if (!both) {
+      const std::string failed = r ? "libmodbus missing" : "failed";
+      if (oneRequest) {
+        bench::Row("link", what, failed, "ratio <= 1.00", false);
+      } else {
+        bench::InfoRow("link", what, failed);
+      }
       continue;
     }
-    const double ratio = ours->realMs / theirs->realMs;
-    bench::Row(
-        "link", what,
-        bench::Format("ours %.3f ms, libmodbus %.3f ms (%d req.): ratio %.2f", ours->realMs,
-                      theirs->realMs, static_cast<int>(theirs->counters.at("requests")), ratio),
-        "ratio <= 1.00", ratio <= 1.0);
+    const double ours = r->counters.at("ours_us"), theirs = r->counters.at("libmodbus_us");
+    const int requests = static_cast<int>(r->counters.at("libmodbus_requests"));
+    const double ratio = ours / theirs;
+    if (oneRequest) {
+      bench::Row("link", what,
+                 bench::Format("ours %.1f us, libmodbus %.1f us (1 req. each): ratio %.2f", ours,
+                               theirs, ratio),
+                 "ratio <= 1.00", requests == 1 && ratio <= 1.0);
+    } else {
+      bench::InfoRow("link", what + ", a protocol difference",
+                     bench::Format("ours %.1f us (1 req.), libmodbus %.1f us (%d req. of at most "
+                                   "%d bytes)",
+                                   ours, theirs, requests, kLibmodbusMostBytes));
+    }
   }
 }
 
@@ -299,20 +368,11 @@ int main(int argc, char** argv) {
         ->Iterations(5);
   }
   for (const int length : kUnpacedLengths) {
-    benchmark::RegisterBenchmark("unpaced/ours", BM_OursUnpaced)
+    benchmark::RegisterBenchmark("unpaced", BM_UnpacedSideBySide)
         ->Arg(length)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-#ifdef KVT_HAVE_LIBMODBUS
-    benchmark::RegisterBenchmark("unpaced/libmodbus", BM_LibmodbusUnpaced)
-        ->Arg(length)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-#endif
+        ->Iterations(kUnpacedRoundTrips);
   }
 
   CollectingReporter reporter;

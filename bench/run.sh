@@ -2,6 +2,7 @@
 # Runs every benchmark of a build directory made with -DKVT_BENCH=ON, shows their raw output, and
 # ends with the performance table: one row per measurement with its goal and PASS or FAIL.
 # The measuring programs print their rows as "RESULT|group|what|measured|goal|verdict".
+# It first installs what only the benchmarks need (scripts/install-deps.sh bench).
 # Usage: bench/run.sh BUILD_DIR
 set -e
 build=${1:-build-bench}
@@ -17,29 +18,63 @@ run() {
   sed '/^RESULT|/d' "$out/$name"
 }
 
-# The program on a pty waits for a change of the minute (up to a minute): it runs beside the CPU
-# measurements, which it does not disturb, and before the link's timings, which it might.
+"$here/../scripts/install-deps.sh" bench
+
+# The program on a pty waits for a change of the minute (up to a minute); beside it, the idle
+# measurements, the line reaction and the waits, which are all mostly idle and do not disturb
+# each other. The link's timings come after them, alone.
 "$build/bench/bench_session" >"$out/session" 2>&1 &
 session=$!
+"$build/bench/bench_line_reaction" >"$out/reaction" 2>&1 &
+reaction=$!
+"$build/bench/bench_clock_waits" >"$out/waits" 2>&1 &
+waits=$!
 
-echo "== CPU over 10 s: the idle program at three screens and a busy-polling loop, side by side"
-"$here/idle_cpu.sh" "$build" 10 "idle at the menu" TALVORINE >"$out/cpu1" 2>&1 &
-cpu1=$!
-"$here/idle_cpu.sh" "$build" 10 "idle with the File pull-down open" "Open Setup" f \
-  >"$out/cpu2" 2>&1 &
-cpu2=$!
-"$here/idle_cpu.sh" "$build" 10 "idle in the question box (Quit, Exit Program)" \
-  "EXITING PROGRAM" q Enter >"$out/cpu3" 2>&1 &
-cpu3=$!
-"$here/idle_cpu.sh" --busy "$build" 10 "busy-polling loop (non-blocking read)" >"$out/cpu4" 2>&1 &
-cpu4=$!
-for job in $cpu1 $cpu2 $cpu3 $cpu4; do wait $job || failed="$failed cpu"; done
-cat "$out/cpu1" "$out/cpu2" "$out/cpu3" "$out/cpu4" | sed 's/^RESULT|cpu|//; s/|/  /g'
+echo "== idle over 10 s in tmux 80 x 25: kvt at three screens (KVT_COM1=sim) and at its menu on a"
+echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side"
+sim_out=$(mktemp)
+"$build/kvt-sim" --pty >"$sim_out" 2>/dev/null &
+sim=$!
+i=0
+until [ -s "$sim_out" ] || [ $i -gt 50 ]; do sleep 0.1; i=$((i + 1)); done
+sim_pty=$(head -n 1 "$sim_out")
+"$here/idle.sh" "$build" 10 "at the menu" kvt sim TALVORINE >"$out/idle1" 2>&1 &
+idle1=$!
+"$here/idle.sh" "$build" 10 "with the File pull-down open" kvt sim "Open Setup" f \
+  >"$out/idle2" 2>&1 &
+idle2=$!
+"$here/idle.sh" "$build" 10 "in the question box (Quit, Exit Program)" kvt sim \
+  "EXITING PROGRAM" q Enter >"$out/idle3" 2>&1 &
+idle3=$!
+"$here/idle.sh" "$build" 10 "at the menu on a kvt-sim pty" kvt "$sim_pty" TALVORINE \
+  >"$out/idle4" 2>&1 &
+idle4=$!
+"$here/idle.sh" "$build" 10 dialog dialog >"$out/idle5" 2>&1 &
+idle5=$!
+"$here/idle.sh" "$build" 10 floor floor >"$out/idle6" 2>&1 &
+idle6=$!
+for job in $idle1 $idle2 $idle3 $idle4 $idle5 $idle6; do wait $job || failed="$failed idle"; done
+kill $sim 2>/dev/null || true
+wait $sim 2>/dev/null || true
+rm -f "$sim_out"
+cat "$out/idle1" "$out/idle2" "$out/idle3" "$out/idle4" "$out/idle5" "$out/idle6" >"$out/idle"
+sed 's/^IDLE|//; s/|/  /g' "$out/idle"
+awk -f "$here/idle_rows.awk" "$out/idle" >"$out/idle-rows"
 
 echo
 echo "== the program on a pty of 80 x 25 (xterm-256color, KVT_COM1=sim)"
 wait "$session" || failed="$failed session"
 sed '/^RESULT|/d' "$out/session"
+
+echo
+echo "== reaction on the line: kvt's COM1 relayed to kvt-sim --pty --no-pacing"
+wait "$reaction" || failed="$failed reaction"
+sed '/^RESULT|/d' "$out/reaction"
+
+echo
+echo "== Delay and WaitFor on the host clock (headless, in-process)"
+wait "$waits" || failed="$failed waits"
+sed '/^RESULT|/d' "$out/waits"
 
 echo
 echo "== link: block transfers paced by kvt-sim --pty; unpaced round trips against libmodbus"
@@ -52,10 +87,11 @@ awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front
   "$out/frontend" >"$out/frontend-rows"
 
 echo
-echo "== performance table ($(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
-cat "$out/cpu1" "$out/cpu2" "$out/cpu3" "$out/cpu4" "$out/link" "$out/session" \
+cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
+cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" \
   "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
-  BEGIN { n = split("cpu link terminal memory start-up", order, " ") }
+  BEGIN { n = split("cpu reaction waits link terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6
     if (length($2) > w1) w1 = length($2)

@@ -1,29 +1,24 @@
 // The real program on a pseudo-terminal of 80 × 25 (TERM=xterm-256color, KVT_COM1=sim, in a
 // working directory of its own): the time to its first drawn screen and to the menu bar after
-// the start-up poll, its memory after start-up, and the bytes it writes for each interaction,
-// counted between quiet periods of the terminal. They are compared with a full redraw of its own
-// 80 × 25 screen at the menu, which it makes when the terminal is resized (to 80 × 26 and back).
+// the start-up poll, the bytes it writes for each interaction, counted between quiet periods of
+// the terminal, and its reaction to a key typed at the idle menu (key sent to first byte drawn).
+// The bytes are compared with a full redraw of its own 80 × 25 screen at the menu, which it makes
+// when the terminal is resized (to 80 × 26 and back).
 // Prints what it measures, then one RESULT line per row of the performance table.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MsSince;
 
 // A terminal interaction may write at most this part of a full redraw; the idle clock this part
 // in a second.
@@ -33,8 +28,6 @@ constexpr double kInteractionShare = 0.25;
 // many full redraws.
 constexpr double kFirstScreenShare = 1.25;
 constexpr double kIdleShare = 0.02;
-// The program's memory after start-up, at most.
-constexpr long kMemoryLimitKb = 8 * 1024;
 // Start-up: the first screen within this time; the menu bar within the poll's own time (6 s of
 // waits, 2 s at the end, 1.32 s of line time for the seven blocks at 19200 baud) and this slack.
 constexpr double kFirstScreenLimitMs = 500;
@@ -42,98 +35,28 @@ constexpr double kPollMs = 6000 + 2000 + 1324;
 constexpr double kPollSlackMs = 500;
 // A pause of the terminal output this long ends an interaction's bytes.
 constexpr int kQuietMs = 250;
+// Reaction to a key typed at the idle menu: this many keys, each within this time.
+constexpr int kReactionKeys = 20;
+constexpr double kReactionLimitMs = 30;
 
-double MsSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-class Session {
+// The program under test, as make bench runs it: the built-in simulated monitor on COM1.
+class Session : public bench::PtySession {
  public:
-  Session(const std::string& directory) {
-    winsize size{25, 80, 0, 0};
-    start_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("KVT_COM1", "sim", 1);
-      unsetenv("KVT_COM2");
-      execl(KVT_BINARY, KVT_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      // Keep reading: the program gives the terminal back before it ends.
-      Collect(100, 2000);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  bool ok() const { return pid_ > 0 && master_ >= 0; }
-  pid_t Pid() const { return pid_; }
-  Clock::time_point Start() const { return start_; }
-  const std::string& All() const { return all_; }
-
-  // Reads what comes within timeoutMs; the byte count (0 on a time-out).
-  size_t ReadSome(int timeoutMs) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return 0;
-    all_.append(buf, static_cast<size_t>(n));
-    return static_cast<size_t>(n);
-  }
-  // Bytes until the output has been quiet for quietMs (or maxMs have passed).
-  size_t Collect(int quietMs, int maxMs) {
-    const auto start = Clock::now();
-    size_t total = 0;
-    while (MsSince(start) < maxMs) {
-      const size_t n = ReadSome(quietMs);
-      if (n == 0) break;
-      total += n;
-    }
-    return total;
-  }
-  // Bytes of the full redraw that a resize to rows × 80 makes.
-  size_t Resize(int rows) {
-    winsize size{static_cast<unsigned short>(rows), 80, 0, 0};
-    if (ioctl(master_, TIOCSWINSZ, &size) != 0) return 0;
-    return Collect(kQuietMs, 5000);
-  }
-  // Bytes written during ms milliseconds.
-  size_t CollectFor(int ms) {
-    const auto start = Clock::now();
-    size_t total = 0;
-    for (double left = ms; left > 0; left = ms - MsSince(start)) {
-      total += ReadSome(static_cast<int>(left) + 1);
-    }
-    return total;
-  }
-  // Reads until text has been written; the time from the start, or −1 after maxMs.
-  double WaitFor(const std::string& text, int maxMs) {
-    while (all_.find(text) == std::string::npos) {
-      if (MsSince(start_) > maxMs) return -1;
-      ReadSome(100);
-    }
-    return MsSince(start_);
-  }
+  explicit Session(const std::string& directory)
+      : PtySession(KVT_BINARY, directory, {{"KVT_COM1", "sim"}, {"KVT_COM2", ""}}) {}
   // Sends keys as typed, then counts the bytes of the program's answer.
-  size_t Keys(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 0;
-    return Collect(kQuietMs, 5000);
+  size_t Keys(const std::string& keys) { return Type(keys) ? Collect(kQuietMs, 5000) : 0; }
+  // Sends a key after the program has been idle a while; the milliseconds until its first byte
+  // on the terminal (−1 when none comes within a second).
+  double Reaction(const std::string& key) {
+    Collect(kQuietMs, 5000);
+    const auto sent = Clock::now();
+    if (!Type(key)) return -1;
+    while (MsSince(sent) < 1000) {
+      if (ReadSome(1000) > 0) return MsSince(sent);
+    }
+    return -1;
   }
-
- private:
-  Clock::time_point start_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string all_;
 };
 
 const std::string kEscape = "\x1b";
@@ -165,7 +88,6 @@ int main() {
     const double menuMs = s.WaitFor("TALVORINE", 30000);
     s.Collect(kQuietMs * 2, 5000);
     const size_t startup = s.All().size();
-    const long rss = bench::StatusKb(s.Pid(), "VmRSS"), hwm = bench::StatusKb(s.Pid(), "VmHWM");
     std::printf(
         "first bytes after %.0f ms; first full screen after %.0f ms, %zu bytes; menu bar "
         "after %.0f ms, %zu bytes until then\n",
@@ -196,6 +118,18 @@ int main() {
       step.bytes = s.Keys(step.keys);
       std::printf("%-50s %6zu bytes\n", step.what, step.bytes);
     }
+    // Reaction: the File pull-down opened from the idle menu, and closed again (Escape, whose
+    // reading waits for what may follow it, is not timed).
+    std::vector<double> reactions;
+    bool reacted = true;
+    for (int i = 0; i < kReactionKeys; ++i) {
+      const double ms = s.Reaction("f");
+      reacted &= ms >= 0;
+      if (ms >= 0) reactions.push_back(ms);
+      s.Keys(kEscape);
+    }
+    std::printf("reaction to f at the idle menu, %d keys: median %.2f ms, max %.2f ms\n",
+                kReactionKeys, bench::Median(reactions), bench::Max(reactions));
     // The clock line shows minutes: wait at the menu until just past the next minute of the
     // wall clock, so that the bytes counted hold one update of it.
     const time_t now = time(nullptr);
@@ -206,8 +140,8 @@ int main() {
     const double perSecond = static_cast<double>(minuteUpdate) / 60;
     std::printf("idle at the menu: %zu bytes in %.1f s, through one change of the minute\n",
                 minuteUpdate, idleMs / 1000.0);
-    s.Resize(26);
-    const double fullRedraw = static_cast<double>(s.Resize(25));
+    s.Resize(26, kQuietMs);
+    const double fullRedraw = static_cast<double>(s.Resize(25, kQuietMs));
     std::printf("full redraw of the menu screen (resized back to 80 x 25): %.0f bytes\n",
                 fullRedraw);
     if (fullRedraw <= 0) status = 1;
@@ -249,7 +183,13 @@ int main() {
                bench::Format("%.1f B (%.2f %%)", perSecond, share(perSecond)),
                bench::Format("<= %.0f B (%.0f %%)", fullRedraw * kIdleShare, kIdleShare * 100),
                perSecond <= fullRedraw * kIdleShare);
-    bench::MemoryRows("kvt", rss, hwm, kMemoryLimitKb);
+    bench::Row(
+        "reaction",
+        bench::Format("a key at the idle menu to its first byte drawn (f, %d keys)", kReactionKeys),
+        bench::Format("median %.2f ms, max %.2f ms", bench::Median(reactions),
+                      bench::Max(reactions)),
+        bench::Format("< %.0f ms", kReactionLimitMs),
+        reacted && bench::Max(reactions) < kReactionLimitMs);
     if (menuMs < 0) status = 1;
   }
   std::filesystem::remove_all(directory);

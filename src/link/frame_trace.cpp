@@ -72,7 +72,10 @@ std::string TraceBlockName(uint8_t function, uint16_t registerNumber) {
       break;
     }
   }
-  if (entry->registerCount > 1) name += " " + std::to_string(zone + 1);
+  if (entry->registerCount > 1) {
+    name += ' ';
+    name += std::to_string(zone + 1);
+  }
   return name;
 }
 

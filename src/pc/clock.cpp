@@ -8,12 +8,12 @@ namespace {
 bool gVirtual = false;
 uint64_t gVirtualMs = 0;       // milliseconds since start
 int64_t gVirtualEpochMs = 0;   // local date and time at gVirtualMs = 0, as ms since 1970 (UTC rules)
-uint64_t gHostStartMs = 0;
+uint64_t gHostStartUs = 0;
 
-uint64_t HostMonotonicMs() {
+uint64_t HostMonotonicUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec / 1000);
 }
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
@@ -65,7 +65,7 @@ int WeekdayOfDate(int year, int month, int day) {
 
 void UseHostClock() {
   gVirtual = false;
-  gHostStartMs = HostMonotonicMs();
+  gHostStartUs = HostMonotonicUs();
 }
 
 void UseVirtualClock(const DateTime& start) {
@@ -76,7 +76,9 @@ void UseVirtualClock(const DateTime& start) {
 
 bool OnVirtualClock() { return gVirtual; }
 
-uint64_t NowMs() { return gVirtual ? gVirtualMs : HostMonotonicMs() - gHostStartMs; }
+uint64_t NowMs() { return NowUs() / 1000; }
+
+uint64_t NowUs() { return gVirtual ? gVirtualMs * 1000 : HostMonotonicUs() - gHostStartUs; }
 
 DateTime Now() {
   if (gVirtual) return FromEpochMs(gVirtualEpochMs + static_cast<int64_t>(gVirtualMs));
@@ -100,6 +102,19 @@ DateTime Now() {
   t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   t.weekday = local.tm_wday;
   return t;
+}
+
+uint32_t MsOfDay(const DateTime& t) {
+  return ((static_cast<uint32_t>(t.hour) * 60 + static_cast<uint32_t>(t.minute)) * 60 +
+          static_cast<uint32_t>(t.second)) *
+             1000 +
+         static_cast<uint32_t>(t.millisecond);
+}
+
+int64_t MsUntilTimeOfDay(uint32_t msOfDay) {
+  constexpr int64_t kDay = kMsPerDay;
+  const int64_t ahead = (static_cast<int64_t>(msOfDay % kMsPerDay) - MsOfDay(Now()) + kDay) % kDay;
+  return ahead < kDay / 2 ? ahead : ahead - kDay;
 }
 
 void SetVirtualDateTime(const DateTime& at) {

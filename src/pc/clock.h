@@ -18,6 +18,9 @@ bool OnVirtualClock();
 
 // Milliseconds since the machine was started; never goes back.
 uint64_t NowMs();
+// The same in microseconds (on the virtual clock, NowMs() × 1000), for waits that must not end
+// early by the part of a millisecond that NowMs() leaves out.
+uint64_t NowUs();
 // The local date and time now.
 DateTime Now();
 
@@ -28,5 +31,14 @@ void AdvanceVirtualClock(uint64_t ms);
 
 // 0 Sunday … 6 Saturday.
 int WeekdayOfDate(int year, int month, int day);
+
+inline constexpr uint32_t kMsPerDay = 24u * 60 * 60 * 1000;
+
+// Milliseconds since midnight of a time of day.
+uint32_t MsOfDay(const DateTime& t);
+
+// Milliseconds from now until the time of day reads msOfDay, the nearer way round the day: 0 or
+// less when it got there within the last twelve hours.
+int64_t MsUntilTimeOfDay(uint32_t msOfDay);
 
 }  // namespace pc

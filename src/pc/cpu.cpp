@@ -39,8 +39,9 @@ InterruptHandler HandlerAt(FarAddress address) {
 }
 
 FarAddress GetVector(uint8_t number) {
-  const uint16_t at = static_cast<uint16_t>(number * 4);
-  return {PeekWord16(0, static_cast<uint16_t>(at + 2)), PeekWord16(0, at)};
+  // Read for every hardware interrupt delivered: straight from the table.
+  const uint8_t* v = RealPointer(0, static_cast<uint16_t>(number * 4));
+  return {static_cast<uint16_t>(v[2] | v[3] << 8), static_cast<uint16_t>(v[0] | v[1] << 8)};
 }
 
 void SetVector(uint8_t number, FarAddress address) {

@@ -1,19 +1,29 @@
 #include "pc/memory.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 namespace pc {
 namespace {
-uint8_t gMemory[kMemorySize];
-}
 
-uint8_t* RealPointer(uint16_t segment, uint16_t offset) { return &gMemory[Linear(segment, offset)]; }
+// Zero-initialised, so the host maps its pages only once they are written: the program uses about a
+// tenth of the megabyte, and a page never written costs nothing. Whole pages, so that a restart can
+// give the written ones back.
+alignas(4096) uint8_t gMemory[kMemorySize];
+static_assert(kMemorySize % 4096 == 0, "the memory is whole pages");
+
+}  // namespace
+
+uint8_t* RealPointer(uint16_t segment, uint16_t offset) {
+  return &gMemory[Linear(segment, offset)];
+}
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) { return gMemory[Linear(segment, offset)]; }
 
 uint16_t PeekWord16(uint16_t segment, uint16_t offset) {
-  const uint32_t a = Linear(segment, offset);
-  return static_cast<uint16_t>(gMemory[a] | (gMemory[a + 1] << 8));
+  const uint8_t* a = &gMemory[Linear(segment, offset)];
+  return static_cast<uint16_t>(a[0] | (a[1] << 8));
 }
 
 uint32_t PeekDword(uint16_t segment, uint16_t offset) {
@@ -26,9 +36,9 @@ void PokeByte8(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 
 void PokeWord16(uint16_t segment, uint16_t offset, uint16_t value) {
-  const uint32_t a = Linear(segment, offset);
-  gMemory[a] = static_cast<uint8_t>(value);
-  gMemory[a + 1] = static_cast<uint8_t>(value >> 8);
+  uint8_t* a = &gMemory[Linear(segment, offset)];
+  a[0] = static_cast<uint8_t>(value);
+  a[1] = static_cast<uint8_t>(value >> 8);
 }
 
 void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
@@ -36,6 +46,14 @@ void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeWord16(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
 
-void ClearMemory() { std::memset(gMemory, 0, sizeof gMemory); }
+void ClearMemory() {
+  // No huge page: it would make a whole 2 MiB resident for one byte written.
+  static const bool noHugePages = madvise(gMemory, kMemorySize, MADV_NOHUGEPAGE) == 0;
+  (void)noHugePages;
+  // Written pages go back to the host and read as zero again; pages never written stay away. (A
+  // zero-initialised array on pages of its own lies wholly in the anonymous pages after the
+  // program's data, which this gives back as zero.)
+  if (madvise(gMemory, kMemorySize, MADV_DONTNEED) != 0) std::memset(gMemory, 0, kMemorySize);
+}
 
 }  // namespace pc

@@ -50,7 +50,8 @@ void PokeByte8(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWord16(uint16_t segment, uint16_t offset, uint16_t value);
 void PokeDword(uint16_t segment, uint16_t offset, uint32_t value);
 
-// Clears the whole memory (used when a machine is started).
+// Clears the whole memory (used when a machine is started): every page reads as zero again, and
+// the host keeps none of it resident until it is written.
 void ClearMemory();
 
 }  // namespace pc

@@ -33,14 +33,57 @@ uint64_t gClientArrivals = 0;  // safe points at which a client took something i
 uint64_t gActivitySeenByIdle = ~0ULL;
 int gIdleStreak = 0;
 uint32_t gLastTicks = 0;
+// The clients' descriptors were last polled at this NowMs(); the host clock polls them at most
+// once a millisecond besides the waits, which poll them anyway.
+uint64_t gLastPollMs = 0;
+bool gPolledBefore = false;
+bool gPolledByWait = false;  // the wait just made polled them: the safe point after it need not
+// The program's wait on the clock: idle polls sleep not at all, or not past its end.
+bool gClockWait = false;
+bool gClockWaitEndKnown = false;
+uint64_t gClockWaitEndMs = 0;  // NowMs() at which the clock reads what the wait is for
+// Past its end, the wait's next time read ends it; a wait that still polls after this (the clock
+// was set back) idles again, until the next tick.
+constexpr uint64_t kClockWaitOverrunMs = 20;
+
+// 1193180 / 65536 ticks a second: the tick count at a millisecond of the day.
+constexpr uint64_t kTickNumerator = 1193180, kTickDenominator = 65536000;
+uint64_t TicksAt(uint64_t msOfDay) { return msOfDay * kTickNumerator / kTickDenominator; }
 
 void UpdateBiosTicks() {
-  const DateTime t = Now();
-  const uint64_t msOfDay = ((t.hour * 60ULL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
-  const uint32_t ticks = static_cast<uint32_t>(msOfDay * 1193180ULL / 65536000ULL);
+  const uint32_t ticks = static_cast<uint32_t>(TicksAt(MsOfDay(Now())));
   if (ticks < gLastTicks) PokeByte8(kBiosDataSegment, kBdaMidnightFlag, 1);
   gLastTicks = ticks;
   PokeDword(kBiosDataSegment, kBdaTimerTicks, ticks);
+}
+
+// Milliseconds until the tick count next changes (at least 1).
+int64_t MsUntilNextTick() {
+  const uint64_t msOfDay = MsOfDay(Now());
+  const uint64_t next =
+      ((TicksAt(msOfDay) + 1) * kTickDenominator + kTickNumerator - 1) / kTickNumerator;
+  return static_cast<int64_t>(next - msOfDay);
+}
+
+// Polls the clients' descriptors for timeoutMs (0: only looks) together with the terminal's (fd,
+// or −1), and tells each client what its descriptor reported. The terminal's poll events, or 0.
+short PollDescriptors(int terminalFd, int64_t timeoutMs) {
+  std::vector<pollfd> fds;
+  std::vector<SafePointClient*> polled;
+  if (terminalFd >= 0) fds.push_back({terminalFd, POLLIN, 0});
+  for (SafePointClient* c : Clients()) {
+    if (c->PollFd() < 0) continue;
+    fds.push_back({c->PollFd(), c->PollEvents(), 0});
+    polled.push_back(c);
+  }
+  gLastPollMs = NowMs();
+  gPolledBefore = true;
+  if (fds.empty() && timeoutMs <= 0) return 0;
+  // EINTR (a signal) just ends the wait; the next safe point checks for termination.
+  const int r = poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+  const size_t first = terminalFd >= 0 ? 1 : 0;
+  for (size_t i = 0; i < polled.size(); ++i) polled[i]->Polled(r > 0 ? fds[first + i].revents : 0);
+  return r > 0 && terminalFd >= 0 ? fds[0].revents : 0;
 }
 
 // The work of a safe point, without moving the virtual clock. True when anything arrived.
@@ -53,6 +96,12 @@ bool DoWork(bool idle) {
   const uint64_t now = NowMs();
   if (FrontEnd* fe = CurrentFrontEnd()) happened |= fe->PollInput(now);
   happened |= FeedKeyboardRing();
+  // A client reads its descriptor only when a poll said there is something (no read that finds
+  // nothing): the wait just made polled it, or a look is made now.
+  if (!gPolledByWait && (OnVirtualClock() || !gPolledBefore || now != gLastPollMs)) {
+    PollDescriptors(-1, 0);
+  }
+  gPolledByWait = false;
   // By index: a client may remove itself (or another) while it is served.
   const std::vector<SafePointClient*>& clients = Clients();
   bool arrived = false;
@@ -88,15 +137,10 @@ int64_t NextDue(int64_t limit) {
 // Host clock: sleeps in poll() up to ms, ended early by any descriptor becoming ready.
 void HostWait(int64_t ms) {
   if (ms <= 0) return;
-  std::vector<pollfd> fds;
-  const bool terminal = CurrentFrontEnd() && CurrentFrontEnd()->InputFd() >= 0;
-  if (terminal) fds.push_back({CurrentFrontEnd()->InputFd(), POLLIN, 0});
-  for (SafePointClient* c : Clients()) {
-    if (c->PollFd() >= 0) fds.push_back({c->PollFd(), c->PollEvents(), 0});
-  }
-  const int r = poll(fds.data(), fds.size(), static_cast<int>(ms));
-  // EINTR (a signal) just ends the wait; the next safe point checks for termination.
-  if (r > 0 && terminal && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+  const int terminalFd = CurrentFrontEnd() ? CurrentFrontEnd()->InputFd() : -1;
+  const short terminal = PollDescriptors(terminalFd, ms);
+  gPolledByWait = true;
+  if (terminal & (POLLHUP | POLLERR | POLLNVAL)) {
     // The terminal is gone (its window closed without a SIGHUP reaching us): end as SIGHUP would,
     // instead of waking at once for ever.
     RequestTermination(SIGHUP);
@@ -121,6 +165,42 @@ void ResetSafePoints() {
   gActivitySeenByIdle = ~0ULL;
   gIdleStreak = 0;
   gLastTicks = 0;
+  gPolledBefore = false;
+  gPolledByWait = false;
+  EndClockWait();
+}
+
+int64_t IdleSleepLimitMs() {
+  int64_t limit = MsUntilNextTick();
+  if (gClockWait) {
+    const uint64_t now = NowMs();
+    if (!gClockWaitEndKnown) {
+      limit = 0;
+    } else if (now < gClockWaitEndMs) {
+      limit = std::min<int64_t>(limit, static_cast<int64_t>(gClockWaitEndMs - now));
+    } else if (now - gClockWaitEndMs < kClockWaitOverrunMs) {
+      limit = 0;
+    }
+  }
+  return NextDue(limit);
+}
+
+void BeginClockWait() {
+  gClockWait = true;
+  gClockWaitEndKnown = false;
+}
+
+void ClockWaitUntil(uint32_t msOfDay) {
+  if (!gClockWait) return;
+  const int64_t until = MsUntilTimeOfDay(msOfDay);
+  const uint64_t now = NowMs();
+  gClockWaitEndMs = until > 0 ? now + static_cast<uint64_t>(until) : now;
+  gClockWaitEndKnown = true;
+}
+
+void EndClockWait() {
+  gClockWait = false;
+  gClockWaitEndKnown = false;
 }
 
 void SafePoint() {
@@ -144,11 +224,19 @@ void IdleWait() {
     gActivitySeenByIdle = gActivity;
     return;
   }
-  if (++gIdleStreak < 3 || OnVirtualClock()) return;
-  const int64_t wait = NextDue(std::min(10, gIdleStreak - 2));
+  if (++gIdleStreak < 3) return;
+  // What the program drew is on the screen before it sleeps, however long the sleep.
+  if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
+  if (OnVirtualClock()) return;
+  // The longer nothing happens, the longer the sleeps (1, 2, 4 … ms, then to the tick): a program
+  // still at its reaction to a key (polls between its steps) loses a few milliseconds at most.
+  const int64_t ramp = int64_t{1} << std::min(gIdleStreak - 3, 6);
+  const int64_t wait = std::min(IdleSleepLimitMs(), ramp);
+  if (wait <= 0) return;
   HostWait(wait);
+  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
+  // sleep until the program has had its turn.
   DoWork(true);
-  gActivitySeenByIdle = gActivity;
 }
 
 namespace {
@@ -159,17 +247,19 @@ void WaitServing(uint32_t ms, bool untilArrival) {
   if (gDepth > 0) return;
   const uint64_t arrivals = gClientArrivals;
   const auto arrivedMeanwhile = [&] { return untilArrival && gClientArrivals != arrivals; };
-  const uint64_t deadline = NowMs() + ms;
+  // In microseconds: the wait lasts its whole time, not up to a millisecond less.
+  const uint64_t deadline = NowUs() + ms * 1000ULL;
   DoWork(true);  // the screen as it is now stays up for the whole wait
   while (!arrivedMeanwhile()) {
-    const uint64_t now = NowMs();
+    const uint64_t now = NowUs();
     if (now >= deadline) break;
-    const int64_t step = std::max<int64_t>(NextDue(static_cast<int64_t>(deadline - now)), 1);
+    const int64_t left = static_cast<int64_t>((deadline - now + 999) / 1000);
+    const int64_t step = std::min(std::max<int64_t>(NextDue(left), 1), left);
     ClientsBeforeWait();
     if (OnVirtualClock()) {
-      AdvanceVirtualClock(static_cast<uint64_t>(std::min<int64_t>(step, deadline - now)));
+      AdvanceVirtualClock(static_cast<uint64_t>(step));
     } else {
-      HostWait(std::min<int64_t>(step, deadline - now));
+      HostWait(step);
     }
     DoWork(true);
   }

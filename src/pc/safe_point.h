@@ -16,6 +16,9 @@ class SafePointClient {
   // A host descriptor to wait on while the program is idle, or −1.
   virtual int PollFd() const { return -1; }
   virtual short PollEvents() const;
+  // What a poll of the host's descriptors reported for PollFd() (0: nothing; the descriptor need
+  // not be read before the next poll says otherwise).
+  virtual void Polled(short /*revents*/) {}
   // Does what is due at nowMs (takes arrived bytes, runs simulated time); true when anything
   // happened.
   virtual bool Service(uint64_t nowMs) = 0;
@@ -33,12 +36,25 @@ void RemoveSafePointClient(SafePointClient* client);
 void SafePoint();
 
 // A safe point of a polling loop that found nothing to do. When such polls follow each other with
-// no activity in between, it waits on the host's descriptors for a short while (at most 10 ms,
-// ended at once by a key or a received byte), so an idle program costs almost no CPU.
+// no activity in between, it shows the screen and sleeps on the host's descriptors until the next
+// BIOS tick (nothing else that the program can see changes before it), ended at once by a key, a
+// mouse event or a received byte, so an idle program costs almost no CPU.
 void IdleSafePoint();
 
 // The waiting half of IdleSafePoint, for a safe point that has just been made.
 void IdleWait();
+
+// How long an idle poll may sleep now, in milliseconds: until the next BIOS tick, the end of the
+// program's wait on the clock, or what a client or the front end has due, whichever comes first.
+int64_t IdleSleepLimitMs();
+
+// The program waits on the DOS clock (int 21h function 2Ch) for a time of day. From BeginClockWait
+// no idle poll sleeps until ClockWaitUntil says what the wait is for: msOfDay, milliseconds since
+// midnight, and no idle poll then sleeps past the moment the clock reads it, so the wait ends on
+// time. EndClockWait ends it.
+void BeginClockWait();
+void ClockWaitUntil(uint32_t msOfDay);
+void EndClockWait();
 
 // Waits ms milliseconds, serving every safe point's work meanwhile (interrupts keep arriving).
 void Delay(uint32_t ms);

@@ -231,11 +231,21 @@ void Uart::TakeProblem() {
   }
 }
 
+void Uart::Polled(short revents) { descriptorReady_ = revents != 0; }
+
 bool Uart::Service(uint64_t nowMs) {
   if (!backend_) return false;
   bool arrived = false;
   uint8_t chunk[kReadChunk];
-  const size_t n = backend_->Read(chunk, sizeof chunk, nowMs);
+  // A backend on a host descriptor is read only when the safe points' poll reported something on
+  // it (bytes, room for output, a hang-up): an idle line costs no read that finds nothing. One in
+  // this process (the simulated monitor) is read every time.
+  size_t n = 0;
+  if (backend_->PollFd() < 0 || descriptorReady_) {
+    n = backend_->Read(chunk, sizeof chunk, nowMs);
+    // A full chunk may have left more behind.
+    descriptorReady_ = n == sizeof chunk;
+  }
   for (size_t i = 0; i < n; ++i) {
     if (queue_.size() < kMaxQueuedBytes) {
       queue_.push_back(chunk[i]);

@@ -57,6 +57,7 @@ class Uart final : public PortDevice, public SafePointClient {
 
   int PollFd() const override;
   short PollEvents() const override;
+  void Polled(short revents) override;
   bool Service(uint64_t nowMs) override;
   int64_t MsUntilDue(uint64_t nowMs) const override;
   void BeforeWait() override;
@@ -88,6 +89,7 @@ class Uart final : public PortDevice, public SafePointClient {
   HostSerialBackend* host_ = nullptr;  // the backend, when it is a host backend
 
   std::deque<uint8_t> queue_;  // arrived bytes not yet in RBR
+  bool descriptorReady_ = false;  // the last poll reported something on the backend's descriptor
   uint8_t rbr_ = 0;
   bool dataReady_ = false;
   bool overrun_ = false;

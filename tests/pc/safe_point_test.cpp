@@ -1,16 +1,33 @@
 // Waits at safe points on the virtual clock: Delay runs its full time, WaitForInput ends when a
-// UART takes in bytes.
+// UART takes in bytes; how long an idle poll may sleep, the screen shown before it does, and
+// descriptors read only when a poll reported them.
 #include "pc/safe_point.h"
 
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
+#include "pc/serial_host.h"
+#include "pc/serial_ports.h"
 #include "pc/serial_scripted.h"
 #include "pc/uart.h"
+#include "pc/video_hardware.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -78,6 +95,208 @@ TEST_F(SafePointWaitTest, BytesTakenInBeforeTheWaitDoNotEndIt) {
   pc::WaitForInput(100);
   EXPECT_EQ(pc::NowMs() - start, 120u);
   EXPECT_EQ(DrainUart(), std::vector<uint8_t>{0x55});
+}
+
+uint32_t Ticks() { return pc::PeekDword(pc::kBiosDataSegment, pc::kBdaTimerTicks); }
+
+TEST_F(SafePointWaitTest, AnIdlePollSleepsUntilTheNextBiosTickAndNoLonger) {
+  // Milliseconds of a second, past 09:05:07: on a tick, just after one, just before the next.
+  for (int ms : {0, 1, 54, 55, 500, 989, 999}) {
+    SCOPED_TRACE(ms);
+    pc::SetVirtualDateTime({2003, 11, 28, 9, 5, 7, ms, 5});
+    pc::SafePoint();
+    const int64_t limit = pc::IdleSleepLimitMs();
+    ASSERT_GE(limit, 1);
+    ASSERT_LE(limit, 55);
+    const uint32_t before = Ticks();
+    pc::Delay(static_cast<uint32_t>(limit - 1));
+    EXPECT_EQ(Ticks(), before) << "the sleep would end before the tick it waits for";
+    pc::Delay(1);
+    EXPECT_EQ(Ticks(), before + 1) << "the sleep would go past a tick";
+  }
+}
+
+TEST_F(SafePointWaitTest, AnIdlePollSleepsNoLongerThanWhatFallsDueOrTheProgramsClockWait) {
+  struct Case {
+    const char* name;
+    int64_t bytesInMs;    // −1: none due
+    int clockWait;        // 0 none, 1 begun with its end unknown, 2 with its end
+    int64_t waitEndInMs;  // from the start of the case
+    uint64_t passMs;      // time that passes before the poll
+    int64_t limit;        // −1: what it is without the clock wait (the tick's, the bytes')
+  };
+  const Case cases[] = {
+      {"nothing due", -1, 0, 0, 0, -1},
+      {"bytes due first", 3, 0, 0, 0, -1},
+      {"a clock wait whose end is not known yet", -1, 1, 0, 0, 0},
+      {"a clock wait that ends before the tick", -1, 2, 20, 0, 20},
+      {"a clock wait that ends after the tick", -1, 2, 200, 0, -1},
+      {"bytes due before the clock wait ends", 3, 2, 20, 0, 3},
+      {"a clock wait that ended a moment before it was told", -1, 2, -10, 0, 0},
+      {"a clock wait that has just ended", -1, 2, 20, 25, 0},
+      {"a clock wait long past its end (the clock was set back)", -1, 2, 20, 520, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer = pc::AttachScriptedSerialPeer(0);
+    pc::SetVirtualDateTime({2003, 11, 28, 9, 5, 7, 10, 5});
+    pc::SafePoint();
+    const uint64_t now = pc::NowMs();
+    const uint32_t msOfDay = pc::MsOfDay(pc::Now());
+    const int64_t tick = pc::IdleSleepLimitMs();
+    ASSERT_EQ(tick, 22) << "09:05:07.011 is 22 ms before the next tick";
+    if (c.bytesInMs >= 0) peer->ArriveAt(now + static_cast<uint64_t>(c.bytesInMs), {0x55});
+    if (c.clockWait > 0) pc::BeginClockWait();
+    if (c.clockWait > 1) {
+      pc::ClockWaitUntil(static_cast<uint32_t>(msOfDay + c.waitEndInMs + pc::kMsPerDay) %
+                         pc::kMsPerDay);
+    }
+    pc::AdvanceVirtualClock(c.passMs);
+    const int64_t limit = pc::IdleSleepLimitMs();
+    pc::EndClockWait();
+    const int64_t without = pc::IdleSleepLimitMs();
+    if (c.bytesInMs >= 0) {
+      EXPECT_EQ(without, c.bytesInMs);
+    }
+    EXPECT_EQ(limit, c.limit < 0 ? without : c.limit);
+  }
+}
+
+// A backend on a pipe that counts its reads.
+class PipeBackend final : public pc::HostSerialBackend {
+ public:
+  PipeBackend(int readEnd, int* reads) : fd_(readEnd), reads_(reads) {}
+  void Write(const uint8_t*, size_t, uint64_t) override {}
+  size_t Read(uint8_t* data, size_t max, uint64_t) override {
+    ++*reads_;
+    const ssize_t n = read(fd_, data, max);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  int PollFd() const override { return fd_; }
+
+ private:
+  int fd_;
+  int* reads_;
+};
+
+TEST_F(SafePointWaitTest, AHostDescriptorIsReadOnlyWhenAPollReportedSomethingOnIt) {
+  int line[2];
+  ASSERT_EQ(pipe(line), 0);
+  fcntl(line[0], F_SETFL, O_NONBLOCK);
+  int reads = 0;
+  ASSERT_TRUE(pc::SetSerialBackendForTest(0, std::make_unique<PipeBackend>(line[0], &reads)));
+  for (int i = 0; i < 50; ++i) pc::SafePoint();
+  pc::Delay(100);
+  pc::IdleSafePoint();
+  EXPECT_EQ(reads, 0) << "an idle line was read";
+  const uint8_t byte = 0x42;
+  ASSERT_EQ(write(line[1], &byte, 1), 1);
+  pc::SafePoint();
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(DrainUart(), std::vector<uint8_t>{0x42});
+  for (int i = 0; i < 10; ++i) pc::SafePoint();
+  EXPECT_EQ(reads, 1) << "the line was read again after it had been emptied";
+  pc::StopMachine();  // before the descriptors close
+  close(line[0]);
+  close(line[1]);
+}
+
+// A descriptor that always has something (written once, never read): a wait on it never sleeps.
+// Counts the waits that polled it; takes in an arrival when told to.
+class AlwaysReady final : public pc::SafePointClient {
+ public:
+  AlwaysReady() {
+    if (pipe(fds_) == 0) {
+      const char byte = 1;
+      ready_ = write(fds_[1], &byte, 1) == 1;
+    }
+    pc::AddSafePointClient(this);
+  }
+  ~AlwaysReady() override {
+    pc::RemoveSafePointClient(this);
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  int PollFd() const override { return fds_[0]; }
+  void Polled(short revents) override { waits += revents != 0; }
+  bool Service(uint64_t) override {
+    const bool took = arrival;
+    arrival = false;
+    return took;
+  }
+  bool ready_ = false;
+  int waits = 0;
+  bool arrival = false;
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(IdleStreakTest, AfterAWaitEndedByInputTheNextPollsGiveTheProgramItsTurn) {
+  // The host clock, whose idle polls wait on the host; the descriptor ends every wait at once.
+  setenv("KVT_COM1", "none", 1);
+  setenv("KVT_COM2", "none", 1);
+  pc::MachineOptions options;
+  options.headless = true;
+  std::string error;
+  ASSERT_TRUE(pc::StartMachine(options, &error)) << error;
+  {
+    AlwaysReady line;
+    ASSERT_TRUE(line.ready_);
+    for (int i = 0; i < 3; ++i) pc::IdleWait();
+    EXPECT_EQ(line.waits, 0) << "the first polls after activity do not wait";
+    line.arrival = true;
+    pc::IdleWait();
+    ASSERT_EQ(line.waits, 1);  // the wait ended with a byte taken in
+    for (int i = 0; i < 3; ++i) pc::IdleWait();
+    EXPECT_EQ(line.waits, 1) << "the polls right after the byte waited before the program's turn";
+    pc::IdleWait();
+    EXPECT_EQ(line.waits, 2) << "the program, idle again, waits again";
+  }
+  pc::StopMachine();
+}
+
+// The terminal front end on a pseudo-terminal, on the virtual clock.
+class IdleScreenTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    pc::StopMachine();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  std::string Drain() {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    return got;
+  }
+  int master = -1, slave = -1;
+};
+
+TEST_F(IdleScreenTest, WhatTheProgramDrewIsShownBeforeItsPollsSleep) {
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  pc::MachineOptions options;
+  options.virtualClock = true;
+  options.terminalIn = options.terminalOut = slave;
+  std::string error;
+  ASSERT_TRUE(pc::StartMachine(options, &error)) << error;
+  pc::IdleSafePoint();
+  Drain();
+  // The program draws (straight into text memory, as a window does) and polls for a key.
+  uint8_t* cell = pc::RealPointer(pc::TextSegment(), (5 * 80 + 5) * 2);
+  cell[0] = 'Q';
+  cell[1] = 0x1F;
+  for (int i = 0; i < 3; ++i) {
+    pc::CpuRegisters r;
+    r.ax = 0x0100;
+    pc::SoftwareInterrupt(0x16, r);
+    ASSERT_TRUE(r.zero);
+  }
+  EXPECT_NE(Drain().find('Q'), std::string::npos) << "the polls would sleep with it undrawn";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "pc/clock.h"
 #include "pc/headless.h"
+#include "pc/safe_point.h"
 #include "support/test_machine.h"
 #include "tui/datetime/calendar.h"
 #include "tui/datetime/date_format.h"
@@ -203,6 +205,54 @@ TEST_F(DateTimeTest, WaitLastsTheRequestedTime) {
     const uint64_t wanted = static_cast<uint64_t>(c.seconds * 1000 + c.hundredths * 10);
     EXPECT_GE(waited, wanted);
     EXPECT_LE(waited, wanted + 20) << "ends within the clock's resolution";
+  }
+}
+
+// At every safe point, the latest moment at which an idle poll's sleep would end.
+class SleepWatch final : public pc::SafePointClient {
+ public:
+  SleepWatch() { pc::AddSafePointClient(this); }
+  ~SleepWatch() override { pc::RemoveSafePointClient(this); }
+  bool Service(uint64_t nowMs) override {
+    latestWake = std::max(latestWake, nowMs + static_cast<uint64_t>(pc::IdleSleepLimitMs()));
+    return false;
+  }
+  uint64_t latestWake = 0;
+};
+
+TEST_F(DateTimeTest, NoIdlePollOfAWaitSleepsPastItsEnd) {
+  struct Case {
+    pc::DateTime at;
+    int seconds, hundredths;
+    bool orKey;
+  } cases[] = {
+      {{2003, 11, 28, 9, 5, 7, 3}, 1, 0, false},
+      {{2003, 11, 28, 9, 5, 7, 3}, 1, 0, true},
+      {{2003, 11, 28, 9, 5, 7, 47}, 0, 5, false},
+      {{2003, 12, 31, 23, 59, 59, 995}, 0, 10, false},  // across midnight
+      {{2003, 11, 28, 9, 5, 7, 0}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.at.hour << ":" << c.at.minute << ":" << c.at.second << "." << c.at.millisecond
+                 << " + " << c.seconds << "." << c.hundredths << (c.orKey ? " or a key" : ""));
+    pc::SetVirtualDateTime(c.at);
+    const uint64_t start = pc::NowMs();
+    // The wait reads its start at its first safe point, a millisecond on; it ends when the clock
+    // reads that many hundredths more.
+    const uint32_t startMs = pc::MsOfDay(c.at) + 1;
+    const uint64_t end =
+        start + (startMs / 10 + static_cast<uint32_t>(c.seconds * 100 + c.hundredths)) * 10 -
+        pc::MsOfDay(c.at);
+    SleepWatch watch;
+    ASSERT_EQ(c.orKey ? WaitForOrKey(0, 0, c.seconds, c.hundredths)
+                      : WaitFor(0, 0, c.seconds, c.hundredths),
+              0);
+    const uint64_t ended = pc::NowMs();
+    EXPECT_GE(ended, end);
+    EXPECT_LE(ended, end + 2);
+    EXPECT_LE(watch.latestWake, ended) << "an idle poll could sleep past the end of the wait";
+    EXPECT_GT(pc::IdleSleepLimitMs(), 0) << "after the wait, idle polls sleep again";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tui/datetime/waits.h"
 
+#include "pc/safe_point.h"
 #include "tui/datetime/calendar.h"
 #include "tui/screen/keyboard.h"
 
@@ -7,6 +8,10 @@ namespace {
 
 double Seconds(const ClockTime& t) {
   return t.hours * 3600 + t.minutes * 60 + t.seconds + t.hundredths / 100.0;
+}
+
+int Hundredths(const ClockTime& t) {
+  return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 
 ClockTime TimeNow() {
@@ -31,12 +36,19 @@ int Wait(int hours, int minutes, int seconds, int hundredths, bool orKey) {
   if (minutes < 0 || minutes > 59) return WAIT_BAD_MINUTES;
   if (seconds < 0 || seconds > 59) return WAIT_BAD_SECONDS;
   if (hundredths < 0 || hundredths > 99) return WAIT_BAD_HUNDREDTHS;
+  // The PC is told what time the wait is for, so that its idle polls do not sleep past it (nor at
+  // all before it knows).
+  pc::BeginClockWait();
   const ClockTime start = TimeNow();
-  const double target = Seconds({hours, minutes, seconds, hundredths});
-  while (true) {
-    if (orKey && KeyAvailable()) return WAIT_DONE;
-    if (ElapsedTime(start, TimeNow(), nullptr) >= target) return WAIT_DONE;
+  const ClockTime length{hours, minutes, seconds, hundredths};
+  constexpr int kHundredthsPerDay = 24 * 60 * 60 * 100;
+  pc::ClockWaitUntil(
+      static_cast<uint32_t>((Hundredths(start) + Hundredths(length)) % kHundredthsPerDay) * 10);
+  const double target = Seconds(length);
+  while (!(orKey && KeyAvailable()) && ElapsedTime(start, TimeNow(), nullptr) < target) {
   }
+  pc::EndClockWait();
+  return WAIT_DONE;
 }
 
 }  // namespace
