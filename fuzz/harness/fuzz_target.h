@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/headless.h"
+#include "pc/host/headless.h"
 #include "pc/machine.h"
 
 namespace fuzz {

@@ -21,12 +21,12 @@
 
 #include "fuzz/harness/fuzz_input.h"
 #include "fuzz/harness/map_operations.h"
+#include "hooks/serial_scripted.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "pc/safe_point.h"
-#include "pc/serial_scripted.h"
 
 namespace fuzz {
 

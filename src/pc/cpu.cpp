@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "pc/host/services.h"
 #include "pc/memory.h"
 #include "pc/safe_point.h"
-#include "pc/services.h"
 
 namespace pc {
 namespace {

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "pc/critical_error.h"
+#include "pc/host/cp437.h"
+#include "pc/host/file_calls.h"
 
 namespace pc {
 namespace {
@@ -34,17 +35,11 @@ struct OpenFile {
 
 OpenFile gFiles[DOS_HANDLE_COUNT];
 
-int gFaultErrno[FILE_STEP_COUNT] = {};
-int gFaultTimes[FILE_STEP_COUNT] = {};
-long long gDiskSpace = -1;
+int HostCreateTemp(char* pattern) { return mkostemp(pattern, O_CLOEXEC); }
+int HostOpen(const char* path, int flags) { return ::open(path, flags); }
 
-// True (with errno set) when a fault is pending for the step.
-bool Faulted(FileStep step) {
-  if (gFaultTimes[step] <= 0) return false;
-  --gFaultTimes[step];
-  errno = gFaultErrno[step];
-  return true;
-}
+constexpr FileCalls HOST_FILE_CALLS{HostCreateTemp, HostOpen, ::read, ::write, ::fsync, ::rename};
+const FileCalls* gFileCalls = &HOST_FILE_CALLS;
 
 bool HasDrive(const char* path) {
   return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
@@ -260,22 +255,12 @@ mode_t NewFileMode() {
 bool WriteAll(int fd, const uint8_t* bytes, size_t count, size_t* written) {
   *written = 0;
   while (*written < count) {
-    size_t chunk = count - *written;
-    if (gDiskSpace >= 0 && static_cast<long long>(chunk) > gDiskSpace) {
-      chunk = static_cast<size_t>(gDiskSpace);
-    }
-    if (chunk == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    if (Faulted(FILE_STEP_WRITE)) return false;
-    const ssize_t n = write(fd, bytes + *written, chunk);
+    const ssize_t n = gFileCalls->write(fd, bytes + *written, count - *written);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     *written += static_cast<size_t>(n);
-    if (gDiskSpace >= 0) gDiskSpace -= n;
   }
   return true;
 }
@@ -292,14 +277,14 @@ void SyncDirectory(const std::string& directory) {
 // Syncs, closes and renames a file being written (a file written in place needs no rename); the
 // first error's DOS result, or DOS_OK.
 int Commit(OpenFile& file) {
-  if (Faulted(FILE_STEP_SYNC) || fsync(file.fd) != 0) {
+  if (gFileCalls->sync(file.fd) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
   }
   const int fd = file.fd;
   file.fd = -1;
   if (close(fd) != 0) return DosError(errno, ACCESS_WRITE, file.target);
   if (file.temp.empty()) return DOS_OK;
-  if (Faulted(FILE_STEP_RENAME) || rename(file.temp.c_str(), file.target.c_str()) != 0) {
+  if (gFileCalls->rename(file.temp.c_str(), file.target.c_str()) != 0) {
     return DosError(errno, ACCESS_WRITE, file.target);
   }
   SyncDirectory(ParentOf(file.target));
@@ -310,10 +295,8 @@ int Commit(OpenFile& file) {
 // descriptor in fd, or the DOS error (the file left as it was).
 int OpenInPlace(const std::string& target, int* fd) {
   // Non-blocking, so that a FIFO put in the file's place does not wait for a reader.
-  const int file =
-      Faulted(FILE_STEP_OPEN)
-          ? -1
-          : open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int file = gFileCalls->open(target.c_str(),
+                                    O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (file < 0) return DosError(errno, ACCESS_WRITE, target);
   struct stat st;
   int error = DOS_OK;
@@ -371,7 +354,7 @@ int CreateFile(const char* name, FileHandle* handle) {
   if (base.empty()) return DOS_PATH_NOT_FOUND;
   if (base.size() > 200) base.resize(200);
   std::string temp = ParentOf(target) + "/." + base + ".XXXXXX";
-  const int fd = Faulted(FILE_STEP_CREATE) ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+  const int fd = gFileCalls->createTemp(temp.data());
   if (fd < 0) {
     // A writable file in a directory this user may not write: written in place, as it must be.
     if (replacing && (errno == EACCES || errno == EPERM)) {
@@ -397,9 +380,8 @@ int OpenFileRead(const char* name, FileHandle* handle) {
   if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
-  if (Faulted(FILE_STEP_OPEN)) return DosError(errno, ACCESS_READ, path);
   // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = gFileCalls->open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosError(errno, ACCESS_READ, path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -418,8 +400,7 @@ int ReadBytes(FileHandle handle, size_t count, void* buffer, size_t* countRead) 
   if (file->writing) return DOS_ACCESS_DENIED;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   while (*countRead < count) {
-    if (Faulted(FILE_STEP_READ)) return DosError(errno, ACCESS_READ, {});
-    const ssize_t n = read(file->fd, bytes + *countRead, count - *countRead);
+    const ssize_t n = gFileCalls->read(file->fd, bytes + *countRead, count - *countRead);
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosError(errno, ACCESS_READ, {});
@@ -561,18 +542,11 @@ int GetWorkingDirectory(char* buffer, size_t size) {
   return DOS_OK;
 }
 
-void FailFileStep(FileStep step, int error, int times) {
-  if (step < 0 || step >= FILE_STEP_COUNT) return;
-  gFaultErrno[step] = error;
-  gFaultTimes[step] = times;
-}
+const FileCalls& CurrentFileCalls() { return *gFileCalls; }
 
-void LimitDiskSpace(long long bytes) { gDiskSpace = bytes < 0 ? -1 : bytes; }
+const FileCalls& HostFileCalls() { return HOST_FILE_CALLS; }
 
-void ClearFileFaults() {
-  for (int step = 0; step < FILE_STEP_COUNT; ++step) gFaultTimes[step] = 0;
-  gDiskSpace = -1;
-}
+void SetFileCalls(const FileCalls* calls) { gFileCalls = calls ? calls : &HOST_FILE_CALLS; }
 
 int OpenFileCount() {
   int count = 0;

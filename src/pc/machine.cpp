@@ -8,17 +8,17 @@
 #include <memory>
 
 #include "pc/cpu.h"
-#include "pc/front_end.h"
-#include "pc/headless.h"
+#include "pc/host/front_end.h"
+#include "pc/host/headless.h"
+#include "pc/host/pic.h"
+#include "pc/host/serial_hardware.h"
+#include "pc/host/speaker.h"
+#include "pc/host/terminal.h"
+#include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
-#include "pc/pic.h"
 #include "pc/safe_point.h"
-#include "pc/serial_ports.h"
-#include "pc/speaker.h"
-#include "pc/terminal.h"
-#include "pc/video_hardware.h"
 
 namespace pc {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/front_end.h"
+#include "pc/host/front_end.h"
+#include "pc/host/pic.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/pic.h"
 
 namespace pc {
 

@@ -4,10 +4,11 @@
 #include <cstdlib>
 
 #include "pc/clock.h"
+#include "pc/host/serial_hardware.h"
+#include "pc/host/serial_host.h"
+#include "pc/host/services.h"
+#include "pc/host/uart.h"
 #include "pc/memory.h"
-#include "pc/serial_host.h"
-#include "pc/services.h"
-#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -91,7 +92,7 @@ bool SerialPortConnected(int port) {
   return gUarts[port]->OpenNow();
 }
 
-bool SetSerialBackendForTest(int port, std::unique_ptr<SerialBackend> backend) {
+bool ConnectSerialBackend(int port, std::unique_ptr<SerialBackend> backend) {
   if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return false;
   gUarts[port]->ReplaceBackend(std::move(backend));
   return true;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_table.h"
-#include "pc/headless.h"
+#include "hooks/allocation_faults.h"
+#include "pc/host/headless.h"
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
-#include "pc/speaker.h"
 #include "support/probe.h"
 #include "support/test_machine.h"
 #include "tui/menus/menu_bar.h"

@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "files/current_path.h"
+#include "hooks/allocation_faults.h"
+#include "hooks/file_faults.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
 #include "model/setup_file_layout.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_files_test_support.h"
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "pc/safe_point.h"
-#include "pc/speaker.h"
 #include "screens/status_overview.h"
 #include "support/probe.h"
 #include "support/test_machine.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/block_transfers_test_support.h"
+#include "pc/host/speaker.h"
 #include "pc/serial_ports.h"
-#include "pc/speaker.h"
 #include "tui/screen/text_output.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "link/block_transfers_test_support.h"
 #include "link/modbus_transaction.h"
 #include "model/block_map.h"
-#include "pc/serial_host.h"
+#include "pc/host/serial_host.h"
 #include "pc/serial_ports.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "link/block_transfers.h"
 #include "link/block_transfers_test_support.h"
 #include "link/modbus_transaction.h"
+#include "pc/host/speaker.h"
 #include "pc/serial_ports.h"
-#include "pc/speaker.h"
 #include "tui/screen/text_output.h"
 
 namespace {

@@ -17,15 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "hooks/serial_scripted.h"
 #include "link/block_transfers.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "model/modbus_protocol.h"
 #include "pc/clock.h"
-#include "pc/headless.h"
+#include "pc/host/headless.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
-#include "pc/serial_scripted.h"
 #include "support/test_machine.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"

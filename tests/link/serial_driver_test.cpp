@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "hooks/serial_scripted.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
-#include "pc/serial_scripted.h"
 #include "support/test_machine.h"
 
 namespace {

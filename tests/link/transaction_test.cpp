@@ -3,15 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "hooks/serial_scripted.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/modbus_protocol.h"
 #include "pc/clock.h"
+#include "pc/host/serial_hardware.h"
+#include "pc/host/serial_host.h"
 #include "pc/safe_point.h"
-#include "pc/serial_host.h"
-#include "pc/serial_ports.h"
-#include "pc/serial_scripted.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -200,7 +200,7 @@ TEST_F(TransactionTest, TheIdleLimitIsPerGap) {
 }
 
 TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
-  pc::SetSerialBackendForTest(0, pc::MakeNullSerialBackend());
+  pc::ConnectSerialBackend(0, pc::MakeNullSerialBackend());
   Bytes data(10, 0xCC);
   const uint64_t start = pc::NowMs();
   EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);

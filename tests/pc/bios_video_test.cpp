@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/cpu.h"
+#include "pc/host/video_hardware.h"
 #include "pc/memory.h"
-#include "pc/video_hardware.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hooks/file_faults.h"
 #include "pc/dos_files_test_support.h"
 #include "support/test_machine.h"
 

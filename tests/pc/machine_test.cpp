@@ -7,9 +7,9 @@
 
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/host/pic.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
-#include "pc/pic.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"

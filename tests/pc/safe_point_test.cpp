@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "hooks/serial_scripted.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/host/serial_hardware.h"
+#include "pc/host/serial_host.h"
+#include "pc/host/uart.h"
+#include "pc/host/video_hardware.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/serial_host.h"
-#include "pc/serial_ports.h"
-#include "pc/serial_scripted.h"
-#include "pc/uart.h"
-#include "pc/video_hardware.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST_F(SafePointWaitTest, AHostDescriptorIsReadOnlyWhenAPollReportedSomethingOnI
   ASSERT_EQ(pipe(line), 0);
   fcntl(line[0], F_SETFL, O_NONBLOCK);
   int reads = 0;
-  ASSERT_TRUE(pc::SetSerialBackendForTest(0, std::make_unique<PipeBackend>(line[0], &reads)));
+  ASSERT_TRUE(pc::ConnectSerialBackend(0, std::make_unique<PipeBackend>(line[0], &reads)));
   for (int i = 0; i < 50; ++i) pc::SafePoint();
   pc::Delay(100);
   pc::IdleSafePoint();

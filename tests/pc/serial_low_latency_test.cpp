@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/host/serial_info.h"
+#include "pc/host/services.h"
+#include "pc/host/uart.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
-#include "pc/serial_info.h"
 #include "pc/serial_ports.h"
-#include "pc/services.h"
-#include "pc/uart.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -63,7 +63,7 @@ class LowLatencyTest : public HeadlessTest {
   }
   void TearDown() override {
     HeadlessTest::TearDown();
-    pc::SetSerialInfoCallsForTest(nullptr);
+    pc::SetSerialInfoCalls(nullptr);
     unsetenv("KVT_COM1");
     close(master_);
   }
@@ -129,7 +129,7 @@ TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsBackAtClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartHeadless({});
-    pc::SetSerialInfoCallsForTest(&kDriverCalls);
+    pc::SetSerialInfoCalls(&kDriverCalls);
     gDriver = Driver{c.flags, c.refuses, {}};
     ProgramCom1();
     EXPECT_EQ(pc::SerialPortProblem(0), "");

@@ -1,6 +1,6 @@
 // Finding the port: a device that is not there names the serial ports that are, found in a
 // /dev tree the test makes (by-id names first; USB adapters; built-in ports with a UART only).
-#include "pc/serial_scan.h"
+#include "pc/host/serial_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/host/serial_info.h"
+#include "pc/host/services.h"
 #include "pc/safe_point.h"
-#include "pc/serial_info.h"
 #include "pc/serial_ports.h"
-#include "pc/services.h"
 #include "support/test_machine.h"
 
 namespace pc {
@@ -156,13 +156,13 @@ TEST(SerialScan, ABuiltInPortCountsWhenTheDriverKnowsItsUart) {
   root.File("/dev/ttyS0");
   const std::string path = root.Path() + "/dev/ttyS0";
   EXPECT_FALSE(pc::BuiltInPortHasUart(path)) << "no serial driver behind a plain file";
-  pc::SetSerialInfoCallsForTest(&kFakeCalls);
+  pc::SetSerialInfoCalls(&kFakeCalls);
   gUartType = PORT_16550A;
   EXPECT_TRUE(pc::BuiltInPortHasUart(path));
   gUartType = PORT_UNKNOWN;
   EXPECT_FALSE(pc::BuiltInPortHasUart(path));
   EXPECT_FALSE(pc::BuiltInPortHasUart(root.Path() + "/dev/ttyS9")) << "not there";
-  pc::SetSerialInfoCallsForTest(nullptr);
+  pc::SetSerialInfoCalls(nullptr);
 }
 
 // The tty backend of COM1 under the machine, its device not there, the scan under a fake tree.
@@ -171,7 +171,7 @@ class PortNotThereTest : public HeadlessTest {
   void TearDown() override {
     unsetenv("KVT_COM1");
     pc::SetSerialScanRoot("");
-    pc::SetSerialInfoCallsForTest(nullptr);
+    pc::SetSerialInfoCalls(nullptr);
     HeadlessTest::TearDown();
   }
   // The problem of COM1 on path once the port is programmed.
@@ -220,7 +220,7 @@ TEST_F(PortNotThereTest, ABuiltInPortWithoutItsUartIsNotAPortHere) {
   const std::string port = root.Path() + "/ttyS0";
   root.Link("/ttyS0", ptsname(master));
 
-  pc::SetSerialInfoCallsForTest(&kFakeCalls);
+  pc::SetSerialInfoCalls(&kFakeCalls);
   gUartType = PORT_UNKNOWN;
   EXPECT_EQ(ProblemOf(port), "COM1: " + port +
                                  " is not a serial port here; found /dev/serial/by-id/" + kFtdi +
@@ -230,7 +230,7 @@ TEST_F(PortNotThereTest, ABuiltInPortWithoutItsUartIsNotAPortHere) {
   EXPECT_EQ(ProblemOf(port), "");
   EXPECT_TRUE(pc::SerialPortConnected(0));
   // Without the test's answer the pty gives none: it is used.
-  pc::SetSerialInfoCallsForTest(nullptr);
+  pc::SetSerialInfoCalls(nullptr);
   EXPECT_EQ(ProblemOf(port), "");
   pc::StopMachine();
   close(master);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/host/uart.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
-#include "pc/uart.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -19,14 +19,14 @@
 #include <string>
 
 #include "pc/cpu.h"
+#include "pc/host/terminal_glyphs.h"
+#include "pc/host/video_hardware.h"
+#include "pc/host/word_wrap.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
 #include "pc/safe_point.h"
-#include "pc/terminal_glyphs.h"
-#include "pc/video_hardware.h"
-#include "pc/word_wrap.h"
 
 namespace {
 

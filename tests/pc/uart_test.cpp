@@ -1,4 +1,4 @@
-#include "pc/uart.h"
+#include "pc/host/uart.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "hooks/serial_scripted.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/host/serial_host.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
-#include "pc/serial_host.h"
 #include "pc/serial_ports.h"
-#include "pc/serial_scripted.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "model/device_image.h"
 #include "model/gas_table.h"
 #include "model/switches.h"
-#include "pc/headless.h"
+#include "pc/host/headless.h"
+#include "pc/host/serial_hardware.h"
 #include "pc/keyboard.h"
-#include "pc/serial_ports.h"
 #include "screens/status_overview.h"
 #include "sim/monitor.h"
 #include "sim/sim_backend.h"
@@ -124,7 +124,7 @@ class EditScreenTest : public link_test::LinkTest {
     std::unique_ptr<pc::SerialBackend> backend = sim::MakeSimBackend();
     EXPECT_TRUE(backend) << sim::SimBackendError();
     sim::Monitor* monitor = sim::LastSimMonitor();
-    EXPECT_TRUE(pc::SetSerialBackendForTest(0, std::move(backend)));
+    EXPECT_TRUE(pc::ConnectSerialBackend(0, std::move(backend)));
     return monitor;
   }
 

@@ -14,7 +14,7 @@
 #include "model/gas_table.h"
 #include "model/setup_file_layout.h"
 #include "pc/dos_files_test_support.h"
-#include "pc/serial_ports.h"
+#include "pc/host/serial_hardware.h"
 #include "screens/edit_calibration.h"
 #include "screens/edit_system.h"
 #include "screens/edit_zones.h"
@@ -314,7 +314,7 @@ class SimulatedMonitorTest : public SetupSequencesTest {
     std::unique_ptr<pc::SerialBackend> backend = sim::MakeSimBackend();
     EXPECT_TRUE(backend) << sim::SimBackendError();
     sim::Monitor* monitor = sim::LastSimMonitor();
-    EXPECT_TRUE(pc::SetSerialBackendForTest(0, std::move(backend)));
+    EXPECT_TRUE(pc::ConnectSerialBackend(0, std::move(backend)));
     return monitor;
   }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/current_path.h"
+#include "hooks/file_faults.h"
 #include "link/block_transfers_test_support.h"
 #include "model/blocks.h"
 #include "model/digit_stamp.h"

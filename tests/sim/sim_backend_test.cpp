@@ -8,8 +8,8 @@
 
 #include "model/enumerations.h"
 #include "pc/clock.h"
+#include "pc/host/uart.h"
 #include "pc/ports.h"
-#include "pc/uart.h"
 #include "sim/monitor.h"
 #include "sim_test_support.h"
 #include "support/test_machine.h"

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "pc/clock.h"
-#include "pc/headless.h"
+#include "pc/host/headless.h"
 #include "tui/screen/keyboard.h"
 
 namespace probe {

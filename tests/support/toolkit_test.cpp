@@ -1,5 +1,6 @@
 #include "support/toolkit_test.h"
 
+#include "hooks/allocation_faults.h"
 #include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/keyboard.h"

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "hooks/allocation_faults.h"
+
 namespace {
 
 // Which of the next five calls succeed after FailAllocations(nth, all).

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless.h"
+#include "hooks/allocation_faults.h"
+#include "pc/host/headless.h"
+#include "pc/host/speaker.h"
+#include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
-#include "pc/speaker.h"
-#include "pc/video_hardware.h"
 #include "support/probe.h"
 #include "support/toolkit_test.h"
 #include "tui/entry/cursor_shape.h"

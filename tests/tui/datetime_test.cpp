@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pc/clock.h"
-#include "pc/headless.h"
+#include "pc/host/headless.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"
 #include "tui/datetime/calendar.h"

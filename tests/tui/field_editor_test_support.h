@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/headless.h"
+#include "pc/host/headless.h"
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
-#include "pc/speaker.h"
 #include "support/test_machine.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/video.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
-#include "pc/speaker.h"
 #include "support/test_machine.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/screen/keyboard.h"

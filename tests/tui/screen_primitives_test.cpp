@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/cpu.h"
+#include "pc/host/speaker.h"
 #include "pc/memory.h"
-#include "pc/speaker.h"
 #include "support/test_machine.h"
 #include "tui/screen/interrupt_call.h"
 #include "tui/screen/video.h"

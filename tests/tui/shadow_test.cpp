@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hooks/allocation_faults.h"
 #include "support/toolkit_test.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/video.h"

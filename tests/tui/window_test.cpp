@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "pc/headless.h"
-#include "pc/video_hardware.h"
+#include "hooks/allocation_faults.h"
+#include "pc/host/headless.h"
+#include "pc/host/video_hardware.h"
 #include "support/toolkit_test.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/rectangles.h"

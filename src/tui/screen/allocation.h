@@ -1,19 +1,18 @@
 // The toolkit's one allocation function. Windows, shadows, menus, lists and question boxes take
-// every buffer from it, so that tests can make an allocation fail and check the out-of-memory
-// paths.
+// every buffer from it, so that the out-of-memory paths can be tried: a gate, when one is set, is
+// asked before each allocation (the tests' switch in tests/hooks sets one).
 #pragma once
 
 #include <cstddef>
 
-// size bytes, zero-filled, or null when memory runs out (or a failure was asked for).
+// size bytes, zero-filled, or null when memory runs out (or the gate refuses).
 void* ToolkitAlloc(size_t size);
 // Frees what ToolkitAlloc gave; null does nothing.
 void ToolkitFree(void* block);
 
-// Makes allocations fail: nth 0 none, 1 the next call, 2 the one after, …; with all, that call and
-// every later one fail (all with nth 0 makes the next and every later call fail). Calling it again
-// replaces the previous request; FailAllocations(0, false) ends all failures.
-void FailAllocations(int nth, bool all);
+// Asked before every allocation: false makes it fail as when memory runs out. Null: none.
+using AllocationGate = bool (*)();
+void SetAllocationGate(AllocationGate gate);
 
 // Blocks given by ToolkitAlloc and not yet freed.
 long LiveAllocations();

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/serial_host.h"
-#include "pc/serial_info.h"
-#include "pc/serial_scan.h"
+#include "pc/host/serial_host.h"
+#include "pc/host/serial_info.h"
+#include "pc/host/serial_scan.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/serial_host.h"
+#include "pc/host/serial_host.h"
 
 namespace pc {
 namespace {

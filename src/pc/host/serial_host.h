@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/serial_backend.h"
+#include "pc/host/serial_backend.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/terminal_glyphs.h"
+#include "pc/host/terminal_glyphs.h"
 
 #include <langinfo.h>
 

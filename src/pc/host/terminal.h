@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/front_end.h"
+#include "pc/host/front_end.h"
 
 namespace pc {
 

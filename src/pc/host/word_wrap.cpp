@@ -1,4 +1,4 @@
-#include "pc/word_wrap.h"
+#include "pc/host/word_wrap.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/serial_scan.h"
+#include "pc/host/serial_scan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "pc/clock.h"
-#include "pc/serial_info.h"
+#include "pc/host/serial_info.h"
 
 namespace pc {
 namespace {

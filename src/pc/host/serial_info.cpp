@@ -1,4 +1,4 @@
-#include "pc/serial_info.h"
+#include "pc/host/serial_info.h"
 
 #include <sys/ioctl.h>
 
@@ -17,7 +17,7 @@ const SerialInfoCalls* gCalls = &kRealCalls;
 
 const SerialInfoCalls& SerialInfo() { return *gCalls; }
 
-void SetSerialInfoCallsForTest(const SerialInfoCalls* calls) {
+void SetSerialInfoCalls(const SerialInfoCalls* calls) {
   gCalls = calls ? calls : &kRealCalls;
 }
 

@@ -14,10 +14,11 @@ struct SerialInfoCalls {
   int (*set)(int fd, const serial_struct* info);  // the same
 };
 
-// The calls in use: the real ioctls unless a test has put others in their place.
+// The calls in use: the real ioctls unless others have been put in their place.
 const SerialInfoCalls& SerialInfo();
-// calls replace the real ioctls until it is called again; null puts them back.
-void SetSerialInfoCallsForTest(const SerialInfoCalls* calls);
+// calls replace the real ioctls until it is called again (a test plays a driver with them); null
+// puts them back.
+void SetSerialInfoCalls(const SerialInfoCalls* calls);
 
 // Whether the name is that of a built-in port of the 8250 driver: "ttyS" and a number.
 bool IsBuiltInPortName(const std::string& name);

@@ -1,14 +1,14 @@
-#include "pc/headless.h"
+#include "pc/host/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "pc/clock.h"
+#include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
-#include "pc/video_hardware.h"
 
 namespace pc {
 namespace {

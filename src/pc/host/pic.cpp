@@ -1,4 +1,4 @@
-#include "pc/pic.h"
+#include "pc/host/pic.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/front_end.h"
+#include "pc/host/front_end.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -1,9 +1,9 @@
-#include "pc/serial_scripted.h"
+#include "hooks/serial_scripted.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "pc/serial_ports.h"
+#include "pc/host/serial_hardware.h"
 
 namespace pc {
 
@@ -55,7 +55,7 @@ int64_t ScriptedSerialPeer::MsUntilDue(uint64_t nowMs) const {
 ScriptedSerialPeer* AttachScriptedSerialPeer(int port) {
   auto peer = std::make_unique<ScriptedSerialPeer>();
   ScriptedSerialPeer* raw = peer.get();
-  return SetSerialBackendForTest(port, std::move(peer)) ? raw : nullptr;
+  return ConnectSerialBackend(port, std::move(peer)) ? raw : nullptr;
 }
 
 }  // namespace pc

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/serial_host.h"
+#include "pc/host/serial_host.h"
 
 namespace pc {
 namespace {

@@ -1,6 +1,6 @@
-#include "pc/speaker.h"
+#include "pc/host/speaker.h"
 
-#include "pc/front_end.h"
+#include "pc/host/front_end.h"
 #include "pc/ports.h"
 
 namespace pc {

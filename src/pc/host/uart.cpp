@@ -1,4 +1,4 @@
-#include "pc/uart.h"
+#include "pc/host/uart.h"
 
 #include <poll.h>
 
@@ -6,9 +6,9 @@
 
 #include "pc/clock.h"
 #include "pc/cpu.h"
-#include "pc/front_end.h"
-#include "pc/pic.h"
-#include "pc/serial_host.h"
+#include "pc/host/front_end.h"
+#include "pc/host/pic.h"
+#include "pc/host/serial_host.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/terminal.h"
+#include "pc/host/terminal.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -16,15 +16,15 @@
 #include <deque>
 
 #include "pc/clock.h"
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
+#include "pc/host/terminal_glyphs.h"
+#include "pc/host/terminal_keys.h"
+#include "pc/host/video_hardware.h"
+#include "pc/host/word_wrap.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
-#include "pc/terminal_glyphs.h"
-#include "pc/terminal_keys.h"
-#include "pc/video_hardware.h"
-#include "pc/word_wrap.h"
 
 // Last: its capability macros (buttons, lines, …) would rename fields declared above.
 #include <term.h>

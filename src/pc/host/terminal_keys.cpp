@@ -1,4 +1,4 @@
-#include "pc/terminal_keys.h"
+#include "pc/host/terminal_keys.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1

@@ -1,4 +1,4 @@
-#include "pc/video_hardware.h"
+#include "pc/host/video_hardware.h"
 
 #include "pc/memory.h"
 #include "pc/ports.h"

@@ -5,13 +5,13 @@
 
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/host/services.h"
+#include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
-#include "pc/services.h"
-#include "pc/video_hardware.h"
 
 namespace pc {
 namespace {
