@@ -163,7 +163,7 @@ TEST_F(SafePointWaitTest, AnIdlePollSleepsNoLongerThanWhatFallsDueOrTheProgramsC
 }
 
 // A backend on a pipe that counts its reads.
-class PipeBackend final : public pc::HostSerialBackend {
+class PipeBackend final : public pc::SerialBackend {
  public:
   PipeBackend(int readEnd, int* reads) : fd_(readEnd), reads_(reads) {}
   void Write(const uint8_t*, size_t, uint64_t) override {}

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "hooks/serial_scripted.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
@@ -247,6 +249,35 @@ TEST_F(UartTest, ScratchRegisterKeepsItsValue) {
   pc::OutPort(kCom1 + pc::kUartScratch, 0x5A);
   EXPECT_EQ(pc::InPort(kCom1 + pc::kUartScratch), 0x5A);
   EXPECT_EQ(pc::InPort(0x2F8 + pc::kUartScratch), 0x00) << "COM2 is a UART of its own";
+}
+
+// Any backend, not only those on a host device, may hold its output back, fail to open and say
+// why: the UART asks every one the same way.
+class TroubledBackend final : public pc::SerialBackend {
+ public:
+  void Write(const uint8_t*, size_t, uint64_t) override {}
+  size_t Read(uint8_t*, size_t, uint64_t) override { return 0; }
+  bool CanWrite() const override { return canWrite; }
+  bool OpenNow(uint64_t) override {
+    ++opens;
+    return false;
+  }
+  std::string Problem() const override { return "the line is down"; }
+
+  bool canWrite = false;
+  int opens = 0;
+};
+
+TEST_F(UartTest, EveryBackendIsAskedThroughOneInterface) {
+  auto owned = std::make_unique<TroubledBackend>();
+  TroubledBackend* backend = owned.get();
+  ASSERT_TRUE(pc::ConnectSerialBackend(0, std::move(owned)));
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty) << "held back";
+  backend->canWrite = true;
+  EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  EXPECT_FALSE(pc::SerialPortConnected(0));
+  EXPECT_EQ(backend->opens, 1);
+  EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
 }
 
 TEST_F(UartTest, AFloodBeyondTheHostQueueIsAnOverrunNotUnboundedMemory) {

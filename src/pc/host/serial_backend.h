@@ -1,6 +1,10 @@
 // What a virtual UART is connected to on the host: a tty device, a raw TCP serial server, the
-// simulated monitor in this process, or nothing.
+// simulated monitor in this process, a test's peer, or nothing. One interface for all of them:
+// an operation that a backend has nothing to do for (a modem line, a host descriptor, output held
+// back, a connection that can fail) keeps its default.
 #pragma once
+
+#include <poll.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +36,20 @@ class SerialBackend {
   virtual size_t Read(uint8_t* data, size_t max, uint64_t nowMs) = 0;
   // Host descriptor that becomes readable when bytes arrive, or −1.
   virtual int PollFd() const { return -1; }
+  // poll() events to wait for on PollFd(): POLLIN, and POLLOUT while output is pending.
+  virtual short PollEvents() const { return POLLIN; }
   // Milliseconds until bytes fall due without a host event (the simulated monitor), or −1.
   virtual int64_t MsUntilDue(uint64_t) const { return -1; }
+  // False while the host cannot take more bytes: the UART's transmitter then stays busy.
+  virtual bool CanWrite() const { return true; }
+  // Sends the bytes held back since the last write to the host.
+  virtual void FlushOutput() {}
+  // A transaction starts: the device or server is opened now unless it is open, however
+  // recently the last attempt failed (a connection under way gets up to a second to be made).
+  // False when it is not open afterwards; Problem() says why.
+  virtual bool OpenNow(uint64_t /*nowMs*/) { return true; }
+  // What is wrong with the connection (the path and the reason), or empty when all is well.
+  virtual std::string Problem() const { return {}; }
 };
 
 // Makes the in-process simulated monitor's backend; installed by the program's entry so that the

@@ -1,12 +1,8 @@
 #include "pc/host/serial_host.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 namespace pc {
-
-short HostSerialBackend::PollEvents() const { return POLLIN; }
 
 size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit) {
   const size_t room = held.size() < limit ? limit - held.size() : 0;

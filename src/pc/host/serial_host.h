@@ -1,6 +1,6 @@
-// The host backends of the virtual UARTs: a tty device, a raw TCP serial server, nothing.
-// Host backends can refuse bytes while the host side is backed up, wait for the descriptor to
-// become writable, and tell what is wrong with the connection.
+// The host backends of the virtual UARTs: a tty device, a raw TCP serial server, nothing. They
+// can refuse bytes while the host side is backed up, wait for the descriptor to become writable,
+// and tell what is wrong with the connection.
 #pragma once
 
 #include <cstddef>
@@ -13,22 +13,6 @@
 
 namespace pc {
 
-class HostSerialBackend : public SerialBackend {
- public:
-  // False while the host cannot take more bytes: the UART's transmitter then stays busy.
-  virtual bool CanWrite() const { return true; }
-  // poll() events to wait for on PollFd(): POLLIN, and POLLOUT while output is pending.
-  virtual short PollEvents() const;
-  // What is wrong with the connection (the path and the reason), or empty when all is well.
-  virtual std::string Problem() const { return {}; }
-  // Sends the bytes held back since the last write to the host.
-  virtual void FlushOutput() {}
-  // A transaction starts: the device or server is opened now unless it is open, however
-  // recently the last attempt failed (a connection under way gets up to a second to be made).
-  // False when it is not open afterwards; Problem() says why.
-  virtual bool OpenNow(uint64_t /*nowMs*/) { return true; }
-};
-
 // Appends the size bytes at data to held, as far as it stays within limit bytes; the number of
 // bytes that did not fit (they are not sent, and the caller reports them).
 size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit);
@@ -36,14 +20,14 @@ size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, 
 std::string OutputLostText(const std::string& name, uint64_t lostBytes);
 
 // Written bytes vanish, nothing arrives.
-std::unique_ptr<HostSerialBackend> MakeNullSerialBackend();
+std::unique_ptr<SerialBackend> MakeNullSerialBackend();
 
 // A tty device (a serial port, a USB adapter, a pty), opened when the UART is first programmed.
-std::unique_ptr<HostSerialBackend> MakeTtySerialBackend(const std::string& path);
+std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 
 // A raw TCP serial server at host:port, connected when the UART is first programmed.
-std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
-                                                        const std::string& port);
+std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
+                                                    const std::string& port);
 
 // The backend named by a KVT_COMn value: "" or "none", "sim", "tcp:HOST:PORT", or a device path.
 // "sim" with no simulator factory installed gives the null backend.

@@ -3,7 +3,7 @@
 namespace pc {
 namespace {
 
-class NullSerialBackend final : public HostSerialBackend {
+class NullSerialBackend final : public SerialBackend {
  public:
   void Write(const uint8_t*, size_t, uint64_t) override {}
   size_t Read(uint8_t*, size_t, uint64_t) override { return 0; }
@@ -13,7 +13,7 @@ class NullSerialBackend final : public HostSerialBackend {
 
 }  // namespace
 
-std::unique_ptr<HostSerialBackend> MakeNullSerialBackend() {
+std::unique_ptr<SerialBackend> MakeNullSerialBackend() {
   return std::make_unique<NullSerialBackend>();
 }
 

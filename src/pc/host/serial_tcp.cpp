@@ -31,7 +31,7 @@ constexpr int kConnectWaitMs = 1000;
 constexpr uint64_t kQuietMs = 100;
 constexpr uint64_t kSettleMaxMs = 1000;
 
-class TcpSerialBackend final : public HostSerialBackend {
+class TcpSerialBackend final : public SerialBackend {
  public:
   TcpSerialBackend(std::string host, std::string port)
       : host_(std::move(host)), port_(std::move(port)) {
@@ -246,7 +246,7 @@ class TcpSerialBackend final : public HostSerialBackend {
 
 }  // namespace
 
-std::unique_ptr<HostSerialBackend> MakeTcpSerialBackend(const std::string& host,
+std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
                                                         const std::string& port) {
   return std::make_unique<TcpSerialBackend>(host, port);
 }

@@ -98,7 +98,7 @@ std::string OpenFailureText(const std::string& path, int error) {
   return SerialOpenProblemText(path, error);
 }
 
-class TtySerialBackend final : public HostSerialBackend {
+class TtySerialBackend final : public SerialBackend {
  public:
   explicit TtySerialBackend(std::string path) : path_(std::move(path)) {}
   ~TtySerialBackend() override { Close(); }
@@ -459,7 +459,7 @@ std::string SerialOpenProblemText(const std::string& path, int error, const Devi
   return text;
 }
 
-std::unique_ptr<HostSerialBackend> MakeTtySerialBackend(const std::string& path) {
+std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path) {
   return std::make_unique<TtySerialBackend>(path);
 }
 

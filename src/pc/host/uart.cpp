@@ -8,7 +8,6 @@
 #include "pc/cpu.h"
 #include "pc/host/front_end.h"
 #include "pc/host/pic.h"
-#include "pc/host/serial_host.h"
 
 namespace pc {
 namespace {
@@ -58,7 +57,6 @@ Uart::~Uart() {
 void Uart::ReplaceBackend(std::unique_ptr<SerialBackend> backend) {
   const bool programmed = haveConfigured_, modemControlled = haveModemControl_;
   backend_ = std::move(backend);
-  host_ = dynamic_cast<HostSerialBackend*>(backend_.get());
   haveConfigured_ = false;
   haveModemControl_ = false;
   backendProblem_.clear();
@@ -89,7 +87,7 @@ uint8_t Uart::LineStatus() const {
   uint8_t lsr = 0;
   if (dataReady_) lsr |= kLsrDataReady;
   if (overrun_) lsr |= kLsrOverrun;
-  if (!host_ || host_->CanWrite()) lsr |= kLsrThrEmpty | kLsrTxEmpty;
+  if (!backend_ || backend_->CanWrite()) lsr |= kLsrThrEmpty | kLsrTxEmpty;
   return lsr;
 }
 
@@ -221,7 +219,7 @@ void Uart::ApplyModemControl() {
 }
 
 void Uart::TakeProblem() {
-  const std::string now = host_ ? host_->Problem() : std::string();
+  const std::string now = backend_ ? backend_->Problem() : std::string();
   if (now == backendProblem_) return;
   backendProblem_ = now;
   problem_ = now.empty() ? std::string() : name_ + ": " + now;
@@ -260,19 +258,19 @@ bool Uart::Service(uint64_t nowMs) {
 }
 
 bool Uart::OpenNow() {
-  if (!host_) return true;
-  const bool open = host_->OpenNow(NowMs());
+  if (!backend_) return true;
+  const bool open = backend_->OpenNow(NowMs());
   TakeProblem();
   return open;
 }
 
 void Uart::BeforeWait() {
-  if (host_) host_->FlushOutput();
+  if (backend_) backend_->FlushOutput();
 }
 
 int Uart::PollFd() const { return backend_ ? backend_->PollFd() : -1; }
 
-short Uart::PollEvents() const { return host_ ? host_->PollEvents() : POLLIN; }
+short Uart::PollEvents() const { return backend_ ? backend_->PollEvents() : POLLIN; }
 
 int64_t Uart::MsUntilDue(uint64_t nowMs) const {
   return backend_ ? backend_->MsUntilDue(nowMs) : -1;

@@ -19,8 +19,6 @@
 
 namespace pc {
 
-class HostSerialBackend;
-
 // Register offsets from the base address.
 inline constexpr uint16_t kUartData = 0;  // RBR / THR, divisor low byte with DLAB
 inline constexpr uint16_t kUartIer = 1;   // interrupt enable, divisor high byte with DLAB
@@ -86,7 +84,6 @@ class Uart final : public PortDevice, public SafePointClient {
   uint16_t base_;
   int irq_;
   std::unique_ptr<SerialBackend> backend_;
-  HostSerialBackend* host_ = nullptr;  // the backend, when it is a host backend
 
   std::deque<uint8_t> queue_;  // arrived bytes not yet in RBR
   bool descriptorReady_ = false;  // the last poll reported something on the backend's descriptor
