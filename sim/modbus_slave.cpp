@@ -8,17 +8,17 @@
 namespace sim {
 namespace {
 
-constexpr size_t NEED_MORE = SIZE_MAX;
+constexpr size_t kNeedMore = SIZE_MAX;
 
 // The length of the request that would start at bytes[start]: 0 when none can start there,
-// NEED_MORE while too few bytes have come to tell.
+// kNeedMore while too few bytes have come to tell.
 size_t CandidateLength(const std::vector<uint8_t>& bytes, size_t start) {
   const size_t have = bytes.size() - start;
-  if (have <= MODBUS_FUNCTION_AT) return NEED_MORE;
+  if (have <= MODBUS_FUNCTION_AT) return kNeedMore;
   const uint8_t function = bytes[start + MODBUS_FUNCTION_AT];
   if (function == MODBUS_READ_BLOCK) return MODBUS_READ_REQUEST_SIZE;
   if (function != MODBUS_WRITE_BLOCK) return 0;
-  if (have < MODBUS_LENGTH_AT + 2) return NEED_MORE;
+  if (have < MODBUS_LENGTH_AT + 2) return kNeedMore;
   const int length = bytes[start + MODBUS_LENGTH_AT] << 8 | bytes[start + MODBUS_LENGTH_AT + 1];
   if (length > MODBUS_MAX_BLOCK_LENGTH) return 0;
   return static_cast<size_t>(ModbusWriteRequestSize(length));
@@ -62,7 +62,7 @@ void RequestFramer::Process(uint64_t nowMs) {
       Drop(1);
       continue;
     }
-    if (need == NEED_MORE || pending_.size() < need) {
+    if (need == kNeedMore || pending_.size() < need) {
       const size_t start = FrameEndingAtNewest();
       if (start == 0) break;
       Drop(start);
@@ -122,9 +122,9 @@ size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint
 }
 
 size_t BuildWriteEcho(const uint8_t* request, uint8_t* out) {
-  constexpr int ECHOED = MODBUS_WRITE_RESPONSE_SIZE - MODBUS_CRC_SIZE;
-  std::copy(request, request + ECHOED, out);
-  PutCrc(out, ECHOED);
+  constexpr int kEchoed = MODBUS_WRITE_RESPONSE_SIZE - MODBUS_CRC_SIZE;
+  std::copy(request, request + kEchoed, out);
+  PutCrc(out, kEchoed);
   return MODBUS_WRITE_RESPONSE_SIZE;
 }
 

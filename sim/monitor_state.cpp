@@ -10,8 +10,8 @@ namespace sim {
 namespace {
 
 // Bytes of a zone record that the monitor measures itself; a setup write leaves them alone.
-constexpr size_t ZONE_FLOW_OK = 13, ZONE_CURRENT_PPM = 23, ZONE_ALARM_STATE = 28,
-                 ZONE_PEAK_PPM = 35, ZONE_PEAK_TIME = 37;
+constexpr size_t kZoneFlowOk = 13, kZoneCurrentPpm = 23, kZoneAlarmState = 28, kZonePeakPpm = 35,
+                 kZonePeakTime = 37;
 
 // Next slot of a 20-entry log ring after currentEntry (an entry above 19 starts the ring again).
 int NextLogEntry(uint8_t currentEntry) {
@@ -126,12 +126,12 @@ void MonitorState::StoreZoneSetup(int zone, const uint8_t* data) {
   ZoneParams written;
   std::memcpy(written.bytes, data, ZONE_PARAMS_SIZE);
   // The measurements stay the monitor's own; a peak of 0 resets the peak (its time stays).
-  written.bytes[ZONE_FLOW_OK] = stored.bytes[ZONE_FLOW_OK];
-  std::memcpy(written.bytes + ZONE_CURRENT_PPM, stored.bytes + ZONE_CURRENT_PPM, 4);
-  written.bytes[ZONE_ALARM_STATE] = stored.bytes[ZONE_ALARM_STATE];
+  written.bytes[kZoneFlowOk] = stored.bytes[kZoneFlowOk];
+  std::memcpy(written.bytes + kZoneCurrentPpm, stored.bytes + kZoneCurrentPpm, 4);
+  written.bytes[kZoneAlarmState] = stored.bytes[kZoneAlarmState];
   if (written.peakPpm() != 0)
-    std::memcpy(written.bytes + ZONE_PEAK_PPM, stored.bytes + ZONE_PEAK_PPM, 2);
-  std::memcpy(written.bytes + ZONE_PEAK_TIME, stored.bytes + ZONE_PEAK_TIME, DIGIT_STAMP_SIZE);
+    std::memcpy(written.bytes + kZonePeakPpm, stored.bytes + kZonePeakPpm, 2);
+  std::memcpy(written.bytes + kZonePeakTime, stored.bytes + kZonePeakTime, DIGIT_STAMP_SIZE);
   stored = written;
 }
 
@@ -151,7 +151,7 @@ uint8_t MonitorState::WriteBlock(const BlockMapEntry& entry, int zone, const uin
       if (zone < 0 || zone >= ZONE_COUNT) return MODBUS_ILLEGAL_ADDRESS;
       StoreZoneSetup(zone, data);
       ZoneParams& stored = memory.zones[zone];
-      if (data[ZONE_ALARM_STATE] == ALARM_NONE && stored.alarmState() != ALARM_NONE) {
+      if (data[kZoneAlarmState] == ALARM_NONE && stored.alarmState() != ALARM_NONE) {
         stored.setAlarmState(ALARM_NONE);  // acknowledged
         CountAlarms();
         LogAlarmStates(nowMs);

@@ -34,7 +34,7 @@ struct FlagSwitch {
   bool value;
 };
 
-const FlagSwitch FLAG_SWITCHES[] = {
+const FlagSwitch kFlagSwitches[] = {
     {"--pty", &SimOptions::pty, true},
     {"--no-pacing", &SimOptions::pacing, false},
     {"--trace", &SimOptions::trace, true},
@@ -103,7 +103,7 @@ struct ValueSwitch {
   const char* (*set)(const std::string& value, SimOptions& o);
 };
 
-const ValueSwitch VALUE_SWITCHES[] = {
+const ValueSwitch kValueSwitches[] = {
     {"--device", SetDevice},        {"--node", SetNode},
     {"--load", SetLoadFile},        {"--seed", SetSeed},
     {"--time-scale", SetTimeScale}, {"--stop-after", SetStopAfter},
@@ -141,7 +141,7 @@ SwitchWord SplitSwitchWord(const std::string& word) {
 bool TakeSwitch(const std::vector<std::string>& args, size_t* i, SimOptions& o,
                 std::string* error) {
   SwitchWord w = SplitSwitchWord(args[*i]);
-  const ValueSwitch* valued = FindSwitch(VALUE_SWITCHES, w.name);
+  const ValueSwitch* valued = FindSwitch(kValueSwitches, w.name);
   const char* why = nullptr;
   if (!valued && w.hasValue) {
     why = "takes no value";
@@ -152,7 +152,7 @@ bool TakeSwitch(const std::vector<std::string>& args, size_t* i, SimOptions& o,
     } else {
       why = "needs a value";
     }
-  } else if (const FlagSwitch* flag = FindSwitch(FLAG_SWITCHES, w.name)) {
+  } else if (const FlagSwitch* flag = FindSwitch(kFlagSwitches, w.name)) {
     o.*(flag->option) = flag->value;
   } else {
     *error = "unknown switch " + w.name;

@@ -13,14 +13,14 @@
 namespace sim {
 namespace {
 
-constexpr double SECONDS_PER_TICK = PLANT_TICK_MS / 1000.0;
-constexpr double MEAN_SECONDS_BETWEEN_LEAKS = 4 * 3600.0;         // per zone
-constexpr double MEAN_SECONDS_BETWEEN_FLOW_LOSSES = 72 * 3600.0;  // per zone
-constexpr double MEAN_SECONDS_BETWEEN_FAULTS = 12 * 3600.0;
-constexpr uint16_t FAULT_ZONE_FLOW = FAULT1_ZONE_FLOW << 8;
-constexpr uint16_t TRANSIENT_FAULTS[] = {FAULT0_BOX_TEMP, FAULT1_PURGE_FLOW << 8,
+constexpr double kSecondsPerTick = PLANT_TICK_MS / 1000.0;
+constexpr double kMeanSecondsBetweenLeaks = 4 * 3600.0;        // per zone
+constexpr double kMeanSecondsBetweenFlowLosses = 72 * 3600.0;  // per zone
+constexpr double kMeanSecondsBetweenFaults = 12 * 3600.0;
+constexpr uint16_t kFaultZoneFlow = FAULT1_ZONE_FLOW << 8;
+constexpr uint16_t kTransientFaults[] = {FAULT0_BOX_TEMP, FAULT1_PURGE_FLOW << 8,
                                          FAULT1_ZERO_VOLTAGE_TOL << 8, FAULT1_AD_TRIGGER << 8};
-constexpr uint16_t LOGGED_FAULTS[] = {
+constexpr uint16_t kLoggedFaults[] = {
     FAULT0_BOX_TEMP,        FAULT0_BENCH_TEMP,      FAULT0_PRESSURE_SENSOR,
     FAULT0_LOOP_OPEN,       FAULT1_AD_TRIGGER << 8, FAULT1_ZONE_FLOW << 8,
     FAULT1_PURGE_FLOW << 8, FAULT1_NO_FLOW << 8,    FAULT1_ZERO_VOLTAGE_TOL << 8,
@@ -34,8 +34,8 @@ struct ZoneSetup {
   uint16_t leak, spill, evac;
 };
 
-constexpr int PLANT_ZONES = 8;
-constexpr ZoneSetup ZONE_SETUPS[PLANT_ZONES] = {
+constexpr int kPlantZones = 8;
+constexpr ZoneSetup kZoneSetups[kPlantZones] = {
     {"ENGINE ROOM", GAS_NH3, 120, 24, 25, 150, 300},
     {"COMPRESSOR 2", GAS_NH3, 160, 26, 25, 150, 300},
     {"COLD STORE A", 12, 220, 2, 50, 200, 500},  // R404A
@@ -45,8 +45,8 @@ constexpr ZoneSetup ZONE_SETUPS[PLANT_ZONES] = {
     {"LOADING DOCK", 2, 410, 12, 100, 300, 700},  // R22
     {"OFFICE AHU", 16, 480, 21, 100, 300, 700},   // R410A
 };
-constexpr int ALARMED_ZONE = 2;  // still in alarm, waiting for an acknowledgement
-constexpr uint16_t LOG_INTERVAL_MINUTES = 15;
+constexpr int kAlarmedZone = 2;  // still in alarm, waiting for an acknowledgement
+constexpr uint16_t kLogIntervalMinutes = 15;
 
 uint8_t AlarmLevel(double ppm, const ZoneParams& zone) {
   const auto reached = [ppm](uint16_t level) { return level != 0 && ppm >= level; };
@@ -128,8 +128,8 @@ void Plant::Tick(MonitorState& state, uint64_t nowMs) {
 }
 
 void Plant::StepZones(MonitorState& state) {
-  const double leakChance = SECONDS_PER_TICK / MEAN_SECONDS_BETWEEN_LEAKS;
-  const double flowChance = SECONDS_PER_TICK / MEAN_SECONDS_BETWEEN_FLOW_LOSSES;
+  const double leakChance = kSecondsPerTick / kMeanSecondsBetweenLeaks;
+  const double flowChance = kSecondsPerTick / kMeanSecondsBetweenFlowLosses;
   for (int z = 0; z < ZONE_COUNT; ++z) {
     ZoneSim& zone = zones_[z];
     ZoneParams& params = state.memory.zones[z];
@@ -155,14 +155,14 @@ void Plant::StepZones(MonitorState& state) {
 
 void Plant::StepFaults(MonitorState& state, uint64_t nowMs) {
   if (transientFault_ && simMs_ >= transientEndsAtMs_) transientFault_ = 0;
-  if (!transientFault_ && random_.Chance(SECONDS_PER_TICK / MEAN_SECONDS_BETWEEN_FAULTS)) {
+  if (!transientFault_ && random_.Chance(kSecondsPerTick / kMeanSecondsBetweenFaults)) {
     transientFault_ =
-        TRANSIENT_FAULTS[random_.Between(0, static_cast<int>(std::size(TRANSIENT_FAULTS)) - 1)];
+        kTransientFaults[random_.Between(0, static_cast<int>(std::size(kTransientFaults)) - 1)];
     transientEndsAtMs_ = simMs_ + static_cast<uint64_t>(random_.Uniform(30, 300) * 1000);
   }
   uint16_t word = transientFault_;
   for (int z = 0; z < state.ScannedZones(); ++z) {
-    if (!state.memory.zones[z].flowOk()) word |= FAULT_ZONE_FLOW;
+    if (!state.memory.zones[z].flowOk()) word |= kFaultZoneFlow;
   }
   const uint16_t before = state.memory.status.faultWord();
   if (word & ~before) state.LogFault(word, nowMs);
@@ -297,7 +297,7 @@ void Plant::Populate(MonitorState& state, uint64_t nowMs) {
   m.system.setLocation("NORTH PLANT");
   m.system.setAudibleAlarm(AUDIBLE_ALARM);
   m.system.setAlarmAckMode(ACK_MANUAL);
-  m.system.setZoneCount(PLANT_ZONES);
+  m.system.setZoneCount(kPlantZones);
   m.system.setDetectLimitPpm(2);
 
   m.cal = InitialCalTable();
@@ -311,8 +311,8 @@ void Plant::Populate(MonitorState& state, uint64_t nowMs) {
   for (int z = 0; z < ZONE_COUNT; ++z) {
     ZoneParams& zone = m.zones[z];
     zone = ZoneParams{};
-    if (z < PLANT_ZONES) {
-      const ZoneSetup& setup = ZONE_SETUPS[z];
+    if (z < kPlantZones) {
+      const ZoneSetup& setup = kZoneSetups[z];
       zone.setLocation(setup.location);
       zone.setRefrigerant(setup.refrigerant);
       zone.setDistanceFeet(setup.distanceFeet);
@@ -331,11 +331,11 @@ void Plant::Populate(MonitorState& state, uint64_t nowMs) {
       zone.setEvacLevelPpm(300);
     }
     zone.setFlowOk(1);
-    zone.setLogIntervalMinutes(LOG_INTERVAL_MINUTES);
+    zone.setLogIntervalMinutes(kLogIntervalMinutes);
     zones_[z] = ZoneSim{};
     zones_[z].baseline = random_.Uniform(0.2, 2.5);
-    zones_[z].trendInterval = LOG_INTERVAL_MINUTES;
-    zones_[z].nextTrendAtMs = simMs_ + LOG_INTERVAL_MINUTES * 60000ULL;
+    zones_[z].trendInterval = kLogIntervalMinutes;
+    zones_[z].nextTrendAtMs = simMs_ + kLogIntervalMinutes * 60000ULL;
   }
   FillHistory(state, nowMs);
 
@@ -353,21 +353,21 @@ void Plant::Populate(MonitorState& state, uint64_t nowMs) {
 // 20 entries each of alarm and fault history, all stamped before now on the monitor's clock.
 void Plant::FillHistory(MonitorState& state, uint64_t nowMs) {
   MonitorMemory& m = state.memory;
-  const int64_t intervalMs = LOG_INTERVAL_MINUTES * 60000LL;
+  const int64_t intervalMs = kLogIntervalMinutes * 60000LL;
   const int64_t now = state.ClockMs(nowMs);
   const int64_t lastSample = now - now % intervalMs;
   auto stampAt = [](int64_t civilMs) { return MakeDigitStamp(CivilTime(civilMs)); };
   int64_t alarmAtMs = lastSample;
 
-  for (int z = 0; z < PLANT_ZONES; ++z) {
+  for (int z = 0; z < kPlantZones; ++z) {
     ZoneParams& zone = m.zones[z];
     TrendLog& log = m.trendLogs[z];
     log.setNextSample(static_cast<uint16_t>(random_.Between(0, TREND_SAMPLE_COUNT - 1)));
     // One past leak in some zones, a recent one in the zone still in alarm.
-    const bool leaked = z == ALARMED_ZONE || random_.Chance(0.5);
-    const double center = z == ALARMED_ZONE ? random_.Uniform(3, 6) : random_.Uniform(8, 95);
+    const bool leaked = z == kAlarmedZone || random_.Chance(0.5);
+    const double center = z == kAlarmedZone ? random_.Uniform(3, 6) : random_.Uniform(8, 95);
     const double width = random_.Uniform(1.5, 5);
-    const double height = LeakReference(zone) * (z == ALARMED_ZONE ? random_.Uniform(1.4, 2.2)
+    const double height = LeakReference(zone) * (z == kAlarmedZone ? random_.Uniform(1.4, 2.2)
                                                                    : random_.Uniform(0.4, 3.0));
     double peak = -1;
     int peakAge = 0;
@@ -385,7 +385,7 @@ void Plant::FillHistory(MonitorState& state, uint64_t nowMs) {
     }
     zone.setPeakPpm(TruncatedPpm(static_cast<float>(peak)));
     zone.setPeakTime(stampAt(lastSample - peakAge * intervalMs));
-    if (z == ALARMED_ZONE) {
+    if (z == kAlarmedZone) {
       zone.setAlarmState(AlarmLevel(peak, zone));
       alarmAtMs = lastSample - peakAge * intervalMs;
     }
@@ -402,7 +402,7 @@ void Plant::FillHistory(MonitorState& state, uint64_t nowMs) {
     } else if (age % 2 == 1) {
       // an acknowledgement: every zone clear
     } else {
-      const int z = random_.Between(0, PLANT_ZONES - 1);
+      const int z = random_.Between(0, kPlantZones - 1);
       const double kind = random_.Uniform();
       alarms.setAlarmState(entry, z,
                            kind < 0.6   ? ALARM_LEAK
@@ -420,9 +420,9 @@ void Plant::FillHistory(MonitorState& state, uint64_t nowMs) {
   for (int age = 0; age < LOG_ENTRY_COUNT; ++age) {
     const int entry = (newestFault - age + LOG_ENTRY_COUNT) % LOG_ENTRY_COUNT;
     uint16_t word =
-        LOGGED_FAULTS[random_.Between(0, static_cast<int>(std::size(LOGGED_FAULTS)) - 1)];
+        kLoggedFaults[random_.Between(0, static_cast<int>(std::size(kLoggedFaults)) - 1)];
     if (random_.Chance(0.25))
-      word |= LOGGED_FAULTS[random_.Between(0, static_cast<int>(std::size(LOGGED_FAULTS)) - 1)];
+      word |= kLoggedFaults[random_.Between(0, static_cast<int>(std::size(kLoggedFaults)) - 1)];
     faults.setFaultBits(entry, 0, static_cast<uint8_t>(word & 0xFF));
     faults.setFaultBits(entry, 1, static_cast<uint8_t>(word >> 8));
     faults.setFaultTime(entry, stampAt(at));

@@ -16,11 +16,11 @@ namespace sim {
 namespace {
 
 // Longest wait with nothing due: the dynamics and the framer's silence check run this often.
-constexpr int IDLE_WAIT_MS = 50;
+constexpr int kIdleWaitMs = 50;
 // Wait after a hang-up or a failed read before looking again (never a busy loop).
-constexpr int HANGUP_WAIT_MS = 100;
+constexpr int kHangupWaitMs = 100;
 // Response bytes kept while the line takes no more.
-constexpr size_t MAX_UNSENT_BYTES = 65536;
+constexpr size_t kMaxUnsentBytes = 65536;
 
 bool MakeRaw(int fd, std::string* error) {
   termios t{};
@@ -118,14 +118,14 @@ int Serve(int fd, bool isPty, Monitor& monitor, const volatile sig_atomic_t* sto
     while ((n = monitor.Transmit(buffer, sizeof buffer, t)) > 0) {
       unsent.insert(unsent.end(), buffer, buffer + n);
     }
-    if (unsent.size() > MAX_UNSENT_BYTES) unsent.clear();  // a peer that never reads
+    if (unsent.size() > kMaxUnsentBytes) unsent.clear();  // a peer that never reads
     if (!unsent.empty()) {
       const ssize_t written = write(fd, unsent.data(), unsent.size());
       if (written > 0) unsent.erase(unsent.begin(), unsent.begin() + written);
     }
 
     const int64_t due = monitor.MsUntilTransmit(t);
-    int wait = due < 0 ? IDLE_WAIT_MS : static_cast<int>(std::min<int64_t>(due, IDLE_WAIT_MS));
+    int wait = due < 0 ? kIdleWaitMs : static_cast<int>(std::min<int64_t>(due, kIdleWaitMs));
     if (!unsent.empty()) wait = std::min(wait, 10);
     pollfd p{fd, static_cast<short>(POLLIN | (unsent.empty() ? 0 : POLLOUT)), 0};
     const int ready = poll(&p, 1, wait);
@@ -150,7 +150,7 @@ int Serve(int fd, bool isPty, Monitor& monitor, const volatile sig_atomic_t* sto
         *error = std::string("read: ") + std::strerror(errno);
         return 1;
       }
-      Pause(HANGUP_WAIT_MS);  // the peer went away; it may come back
+      Pause(kHangupWaitMs);  // the peer went away; it may come back
       continue;
     }
     if (p.revents & (POLLHUP | POLLERR)) {
@@ -159,7 +159,7 @@ int Serve(int fd, bool isPty, Monitor& monitor, const volatile sig_atomic_t* sto
         return 1;
       }
       unsent.clear();  // nobody to hear them
-      Pause(HANGUP_WAIT_MS);
+      Pause(kHangupWaitMs);
     }
   }
   return 0;

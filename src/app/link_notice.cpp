@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int NOTICE_SHOW_MS = 3000;
+constexpr int kNoticeShowMs = 3000;
 
 class LinkNotice final : public LinkReporter {
  public:
@@ -34,7 +34,7 @@ class LinkNotice final : public LinkReporter {
     const std::string problem = pc::SerialPortProblem(port);
     if (window && !problem.empty()) ShowPortTrouble(problem);
     AlertTone();
-    pc::Delay(NOTICE_SHOW_MS);
+    pc::Delay(kNoticeShowMs);
     CloseWindow(window);
     KeepPortTroubleUntilKey();
   }

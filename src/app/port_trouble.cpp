@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int ROW_WIDTH = LastColumn + 1;
-constexpr int ROW_BYTES = ROW_WIDTH * 2;
+constexpr int kRowWidth = LastColumn + 1;
+constexpr int kRowBytes = kRowWidth * 2;
 
 // The trouble on the screen: the rows it took, what they showed before and what the trouble
 // made of them. Once kept, it looks for a key or a button at every safe point, so the rows are
@@ -25,15 +25,15 @@ class ShownTrouble final : public pc::SafePointClient {
     text_ = text;
     int cursorRow = 0, cursorCol = 0;
     GetCursor(&cursorRow, &cursorCol);
-    const PortTroubleRows rows = SplitPortTrouble(text, ROW_WIDTH);
+    const PortTroubleRows rows = SplitPortTrouble(text, kRowWidth);
     top_ = rows.second.empty() ? LastRow : LastRow - 1;
     SaveRect(top_, 0, LastRow, LastColumn, before_);
     ScrollRect(0, AlertColors.fg, AlertColors.bg, top_, 0, LastRow, LastColumn, 0);
     SetCursor(top_, 0);
-    PutStringN(rows.first.c_str(), AlertColors.fg, AlertColors.bg, ROW_WIDTH);
+    PutStringN(rows.first.c_str(), AlertColors.fg, AlertColors.bg, kRowWidth);
     if (!rows.second.empty()) {
       SetCursor(LastRow, 0);
-      PutStringN(rows.second.c_str(), AlertColors.fg, AlertColors.bg, ROW_WIDTH);
+      PutStringN(rows.second.c_str(), AlertColors.fg, AlertColors.bg, kRowWidth);
     }
     SaveRect(top_, 0, LastRow, LastColumn, drawn_);
     SetCursor(cursorRow, cursorCol);
@@ -44,7 +44,7 @@ class ShownTrouble final : public pc::SafePointClient {
     if (!shown_) return;
     if (top_ != LastRow) {
       TakeOff();
-      Show(FitPortTroubleToRow(text_, ROW_WIDTH));
+      Show(FitPortTroubleToRow(text_, kRowWidth));
     }
     const pc::MouseDriverState& mouse = pc::MouseDriver();
     buttons_ = mouse.buttons;
@@ -57,9 +57,9 @@ class ShownTrouble final : public pc::SafePointClient {
     if (!shown_) return;
     shown_ = false;
     pc::RemoveSafePointClient(this);
-    uint8_t now[2 * ROW_BYTES];
+    uint8_t now[2 * kRowBytes];
     SaveRect(top_, 0, LastRow, LastColumn, now);
-    const int bytes = (LastRow - top_ + 1) * ROW_BYTES;
+    const int bytes = (LastRow - top_ + 1) * kRowBytes;
     for (int at = 0; at < bytes; at += 2) {
       if (std::memcmp(now + at, drawn_ + at, 2) == 0) std::memcpy(now + at, before_ + at, 2);
     }
@@ -67,8 +67,8 @@ class ShownTrouble final : public pc::SafePointClient {
   }
 
   const std::string& Shown() const {
-    static const std::string NONE_SHOWN;
-    return shown_ ? text_ : NONE_SHOWN;
+    static const std::string kNoneShown;
+    return shown_ ? text_ : kNoneShown;
   }
 
   bool Service(uint64_t) override {
@@ -85,8 +85,8 @@ class ShownTrouble final : public pc::SafePointClient {
   std::string text_;
   int top_ = LastRow;
   int buttons_ = 0, presses_ = 0;  // the mouse as last seen: a new press counts as a key
-  uint8_t before_[2 * ROW_BYTES] = {};
-  uint8_t drawn_[2 * ROW_BYTES] = {};
+  uint8_t before_[2 * kRowBytes] = {};
+  uint8_t drawn_[2 * kRowBytes] = {};
 };
 
 ShownTrouble gTrouble;
@@ -116,10 +116,10 @@ std::string ElideLongestWord(const std::string& text, size_t w) {
     }
     at = end + 1;
   }
-  constexpr size_t DOTS = 3, KEPT_EACH_SIDE = 8;  // at least this much of the word on each side
+  constexpr size_t kDots = 3, kKeptEachSide = 8;  // at least this much of the word on each side
   const size_t excess = text.size() - w;
-  if (length < excess + DOTS + 2 * KEPT_EACH_SIDE) return {};
-  const size_t kept = length - excess - DOTS;
+  if (length < excess + kDots + 2 * kKeptEachSide) return {};
+  const size_t kept = length - excess - kDots;
   const size_t head = kept - kept / 2;
   return text.substr(0, start + head) + "..." + text.substr(start + length - kept / 2);
 }

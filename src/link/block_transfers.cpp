@@ -14,21 +14,21 @@ namespace {
 
 // The line to the monitor: 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, and a
 // receive buffer of 1601 bytes (the longest response is 1507) that stops nobody.
-constexpr uint16_t LINK_BAUD = 19200;
-constexpr int16_t LINK_PARITY = SERIAL_PARITY_NONE;
-constexpr int16_t LINK_STOP_BITS = 1;
-constexpr int16_t LINK_DATA_BITS = 8;
-constexpr int16_t LINK_BUFFER_LAST = 1600;
-constexpr int16_t LINK_HIGH_WATER = 1550;
-constexpr int16_t LINK_LOW_WATER = 100;
-static_assert(LINK_BUFFER_LAST + 1 >= MODBUS_MAX_RESPONSE_SIZE);
+constexpr uint16_t kLinkBaud = 19200;
+constexpr int16_t kLinkParity = SERIAL_PARITY_NONE;
+constexpr int16_t kLinkStopBits = 1;
+constexpr int16_t kLinkDataBits = 8;
+constexpr int16_t kLinkBufferLast = 1600;
+constexpr int16_t kLinkHighWater = 1550;
+constexpr int16_t kLinkLowWater = 100;
+static_assert(kLinkBufferLast + 1 >= MODBUS_MAX_RESPONSE_SIZE);
 
 // Indexed by the LinkResult + 3.
-const char* const LINK_ERROR_TEXTS[] = {"FUNCTION ERROR", "RESPONSE ERROR", "CRC ERROR",
-                                        "TIME OUT ERROR", "NO ERROR"};
-constexpr int LINK_ERROR_TEXT_COUNT = sizeof LINK_ERROR_TEXTS / sizeof LINK_ERROR_TEXTS[0];
+const char* const kLinkErrorTexts[] = {"FUNCTION ERROR", "RESPONSE ERROR", "CRC ERROR",
+                                       "TIME OUT ERROR", "NO ERROR"};
+constexpr int kLinkErrorTextCount = sizeof kLinkErrorTexts / sizeof kLinkErrorTexts[0];
 // A result outside the table (a serial port status that the link's settings never give).
-constexpr char SERIAL_ERROR_TEXT[] = "SERIAL PORT ERROR";
+constexpr char kSerialErrorText[] = "SERIAL PORT ERROR";
 
 void ReportFailure(const char* text) {
   if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Failed(text, LinkPort);
@@ -78,13 +78,13 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
 
 uint16_t OpenLink(int useSecondPort) {
   const int port = useSecondPort ? 1 : 0;
-  SerialSetBuffer(port, LINK_BUFFER_LAST, LINK_HIGH_WATER, LINK_LOW_WATER);
+  SerialSetBuffer(port, kLinkBufferLast, kLinkHighWater, kLinkLowWater);
   SerialSetFlowControl(port, SERIAL_FLOW_NONE);
   uint16_t status = SERIAL_OK;
-  SerialOpen(port, LINK_BAUD, LINK_PARITY, LINK_STOP_BITS, LINK_DATA_BITS, status);
+  SerialOpen(port, kLinkBaud, kLinkParity, kLinkStopBits, kLinkDataBits, status);
   // Serial statuses share their numbers with link results (1 would read as LINK_OK), so every
   // failure gets the serial port text.
-  if (status != SERIAL_OK) ReportFailure(SERIAL_ERROR_TEXT);
+  if (status != SERIAL_OK) ReportFailure(kSerialErrorText);
   LinkPort = port;
   gEchoTold = false;
   return status;
@@ -97,7 +97,7 @@ void CloseLink() {
 
 const char* LinkResultText(LinkResult result) {
   const int index = result + 3;
-  return index >= 0 && index < LINK_ERROR_TEXT_COUNT ? LINK_ERROR_TEXTS[index] : SERIAL_ERROR_TEXT;
+  return index >= 0 && index < kLinkErrorTextCount ? kLinkErrorTexts[index] : kSerialErrorText;
 }
 
 LinkResult ReportLinkError(LinkResult result) {

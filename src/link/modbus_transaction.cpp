@@ -53,7 +53,7 @@ void SendRequest(int port, int size, const std::string& block) {
 // A whole response with a right CRC that so far equals the start of its request (a write's
 // acknowledgement may) is taken as the response when the line stays quiet this long after it;
 // an echo would go on with the request's next bytes.
-constexpr int ECHO_OR_RESPONSE_QUIET_MS = 100;
+constexpr int kEchoOrResponseQuietMs = 100;
 
 bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
 
@@ -81,7 +81,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
   // The limit is per gap: a response that trickles in without a 10 s pause is never cut short.
   while (idleMs < LINK_IDLE_LIMIT_MS) {
     if (received == expected &&
-        (!maybeEcho || (mayBeResponse && idleMs >= ECHO_OR_RESPONSE_QUIET_MS))) {
+        (!maybeEcho || (mayBeResponse && idleMs >= kEchoOrResponseQuietMs))) {
       break;
     }
     uint8_t byte = 0;

@@ -11,52 +11,52 @@ namespace {
 
 // The 8259 interrupt controller: its command and mask ports, the end-of-interrupt command, and
 // the vector of its line 0.
-constexpr uint16_t PIC_COMMAND_PORT = 0x20;
-constexpr uint16_t PIC_MASK_PORT = 0x21;
-constexpr uint8_t PIC_END_OF_INTERRUPT = 0x20;
-constexpr uint8_t PIC_FIRST_VECTOR = 8;
+constexpr uint16_t kPicCommandPort = 0x20;
+constexpr uint16_t kPicMaskPort = 0x21;
+constexpr uint8_t kPicEndOfInterrupt = 0x20;
+constexpr uint8_t kPicFirstVector = 8;
 
 // The UART's registers from its base port, and their bits.
-constexpr uint16_t UART_DATA = 0;  // receive and transmit; divisor low byte with DLAB
-constexpr uint16_t UART_IER = 1;   // interrupt enable; divisor high byte with DLAB
-constexpr uint16_t UART_LCR = 3;
-constexpr uint16_t UART_MCR = 4;
-constexpr uint16_t UART_LSR = 5;
-constexpr uint16_t UART_MSR = 6;
-constexpr uint8_t LCR_DLAB = 0x80;
-constexpr uint8_t LSR_THR_EMPTY = 0x20;
-constexpr uint8_t MCR_OUT2 = 0x08;
-constexpr uint8_t MCR_DTR_RTS_OUT2 = 0x0B;
-constexpr uint8_t MCR_DTR_OUT2 = 0x09;  // RTS dropped: the sender is stopped
-constexpr uint8_t IER_RECEIVED_DATA = 0x01;
-constexpr uint16_t MSR_CTS_DSR = 0x30;
+constexpr uint16_t kUartData = 0;  // receive and transmit; divisor low byte with DLAB
+constexpr uint16_t kUartIer = 1;   // interrupt enable; divisor high byte with DLAB
+constexpr uint16_t kUartLcr = 3;
+constexpr uint16_t kUartMcr = 4;
+constexpr uint16_t kUartLsr = 5;
+constexpr uint16_t kUartMsr = 6;
+constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint8_t kLsrThrEmpty = 0x20;
+constexpr uint8_t kMcrOut2 = 0x08;
+constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
+constexpr uint8_t kMcrDtrOut2 = 0x09;  // RTS dropped: the sender is stopped
+constexpr uint8_t kIerReceivedData = 0x01;
+constexpr uint16_t kMsrCtsDsr = 0x30;
 
 // The services the driver calls: the BIOS's serial initialisation (AH 0) and DOS's vectors.
-constexpr uint8_t BIOS_SERIAL_INTERRUPT = 0x14;
-constexpr uint8_t DOS_INTERRUPT = 0x21;
-constexpr uint8_t DOS_SET_VECTOR = 0x25;
-constexpr uint8_t DOS_GET_VECTOR = 0x35;
+constexpr uint8_t kBiosSerialInterrupt = 0x14;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kDosSetVector = 0x25;
+constexpr uint8_t kDosGetVector = 0x35;
 
 // The built-in defaults of a port.
-constexpr int16_t DEFAULT_BUFFER_LAST = 1000;
-constexpr int16_t DEFAULT_HIGH_WATER = 900;
-constexpr int16_t DEFAULT_LOW_WATER = 100;
-constexpr uint16_t COM1_BASE_PORT = 0x3F8, COM2_BASE_PORT = 0x2F8;
-constexpr uint16_t COM1_IRQ = 4, COM2_IRQ = 3;
-constexpr uint8_t XON_CHAR = 0x11, XOFF_CHAR = 0x13;
+constexpr int16_t kDefaultBufferLast = 1000;
+constexpr int16_t kDefaultHighWater = 900;
+constexpr int16_t kDefaultLowWater = 100;
+constexpr uint16_t kCom1BasePort = 0x3F8, kCom2BasePort = 0x2F8;
+constexpr uint16_t kCom1Irq = 4, kCom2Irq = 3;
+constexpr uint8_t kXonChar = 0x11, kXoffChar = 0x13;
 
 // Tries of 1 ms for the transmitter to take a byte.
-constexpr int WRITE_TRIES = 5000;
+constexpr int kWriteTries = 5000;
 
 struct BaudEntry {
   uint16_t baud;
   uint8_t bits;
 };
 // The BIOS knows no rate above 9600: 19200 is set up as 9600 and its divisor fixed afterwards.
-constexpr BaudEntry BAUD_TABLE[] = {{110, 0x00},  {150, 0x20},  {300, 0x40},
+constexpr BaudEntry kBaudTable[] = {{110, 0x00},  {150, 0x20},  {300, 0x40},
                                     {600, 0x60},  {1200, 0x80}, {2400, 0xA0},
                                     {4800, 0xC0}, {9600, 0xE0}, {19200, 0xE0}};
-constexpr uint8_t DIVISOR_19200 = 6;  // 1.8432 MHz / (16 × 6)
+constexpr uint8_t kDivisor19200 = 6;  // 1.8432 MHz / (16 × 6)
 
 bool ValidPort(int port) { return port >= 0 && port < SERIAL_PORT_COUNT; }
 
@@ -83,7 +83,7 @@ void SerialInterrupt(SerialPort& p) {
       if (p.count < INT16_MAX) ++p.count;
       if (p.count > p.highWater) {
         if (p.flowMode == SERIAL_FLOW_HARDWARE) {
-          pc::OutPort(p.mcrPort, MCR_DTR_OUT2);
+          pc::OutPort(p.mcrPort, kMcrDtrOut2);
         } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
           pc::OutPort(p.thrPort, p.xoffChar);
         }
@@ -91,27 +91,27 @@ void SerialInterrupt(SerialPort& p) {
       }
     }
   }
-  pc::OutPort(PIC_COMMAND_PORT, PIC_END_OF_INTERRUPT);
+  pc::OutPort(kPicCommandPort, kPicEndOfInterrupt);
 }
 
 void SerialInterruptPort0() { SerialInterrupt(gSerialPorts[0]); }
 void SerialInterruptPort1() { SerialInterrupt(gSerialPorts[1]); }
-constexpr pc::InterruptHandler HANDLERS[SERIAL_PORT_COUNT] = {SerialInterruptPort0,
-                                                              SerialInterruptPort1};
+constexpr pc::InterruptHandler kHandlers[SERIAL_PORT_COUNT] = {SerialInterruptPort0,
+                                                               SerialInterruptPort1};
 
 pc::FarAddress GetVectorThroughDos(uint8_t vector) {
   pc::CpuRegisters r;
-  r.ax = static_cast<uint16_t>(DOS_GET_VECTOR << 8 | vector);
-  pc::SoftwareInterrupt(DOS_INTERRUPT, r);
+  r.ax = static_cast<uint16_t>(kDosGetVector << 8 | vector);
+  pc::SoftwareInterrupt(kDosInterrupt, r);
   return {r.es, r.bx};
 }
 
 void SetVectorThroughDos(uint8_t vector, pc::FarAddress address) {
   pc::CpuRegisters r;
-  r.ax = static_cast<uint16_t>(DOS_SET_VECTOR << 8 | vector);
+  r.ax = static_cast<uint16_t>(kDosSetVector << 8 | vector);
   r.ds = address.segment;
   r.dx = address.offset;
-  pc::SoftwareInterrupt(DOS_INTERRUPT, r);
+  pc::SoftwareInterrupt(kDosInterrupt, r);
 }
 
 bool MayTransmit(const SerialPort& p) {
@@ -129,7 +129,7 @@ bool MayTransmit(const SerialPort& p) {
 void ReleaseSender(int port) {
   SerialPort& p = gSerialPorts[port];
   if (p.flowMode == SERIAL_FLOW_HARDWARE) {
-    pc::OutPort(p.mcrPort, MCR_DTR_RTS_OUT2);
+    pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
   } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
     SerialWriteByte(port, p.xonChar, p.xonStatus);
   }
@@ -159,7 +159,7 @@ uint16_t LineInitialisation(int port, uint16_t baud, int16_t parity, int16_t sto
     status = SERIAL_BAD_PARITY;
   }
   bool baudFound = false;
-  for (const BaudEntry& e : BAUD_TABLE) {
+  for (const BaudEntry& e : kBaudTable) {
     if (e.baud == baud) {
       *init |= e.bits;
       baudFound = true;
@@ -180,32 +180,32 @@ void InitialiseThroughBios(int port, uint8_t lineInit) {
   pc::CpuRegisters bios;
   bios.ax = lineInit;  // AH 0: initialise
   bios.dx = static_cast<uint16_t>(port);
-  pc::SoftwareInterrupt(BIOS_SERIAL_INTERRUPT, bios);
+  pc::SoftwareInterrupt(kBiosSerialInterrupt, bios);
 }
 
 void SetRegisterPorts(SerialPort& p) {
-  p.thrPort = static_cast<uint16_t>(p.basePort + UART_DATA);
-  p.rbrPort = static_cast<uint16_t>(p.basePort + UART_DATA);
-  p.ierPort = static_cast<uint16_t>(p.basePort + UART_IER);
-  p.lcrPort = static_cast<uint16_t>(p.basePort + UART_LCR);
-  p.mcrPort = static_cast<uint16_t>(p.basePort + UART_MCR);
-  p.lsrPort = static_cast<uint16_t>(p.basePort + UART_LSR);
-  p.msrPort = static_cast<uint16_t>(p.basePort + UART_MSR);
+  p.thrPort = static_cast<uint16_t>(p.basePort + kUartData);
+  p.rbrPort = static_cast<uint16_t>(p.basePort + kUartData);
+  p.ierPort = static_cast<uint16_t>(p.basePort + kUartIer);
+  p.lcrPort = static_cast<uint16_t>(p.basePort + kUartLcr);
+  p.mcrPort = static_cast<uint16_t>(p.basePort + kUartMcr);
+  p.lsrPort = static_cast<uint16_t>(p.basePort + kUartLsr);
+  p.msrPort = static_cast<uint16_t>(p.basePort + kUartMsr);
 }
 
 // The port's handler into vector irq + 8, the vector's old address kept for the close.
 void InstallHandler(int port) {
   SerialPort& p = gSerialPorts[port];
-  const uint8_t vector = static_cast<uint8_t>(PIC_FIRST_VECTOR + p.irq);
+  const uint8_t vector = static_cast<uint8_t>(kPicFirstVector + p.irq);
   p.savedVector = GetVectorThroughDos(vector);
-  SetVectorThroughDos(vector, pc::HandlerAddress(HANDLERS[port]));
+  SetVectorThroughDos(vector, pc::HandlerAddress(kHandlers[port]));
 }
 
 // With interrupts off: the UART's pending status and data read away, the record made ready with
 // its empty buffer, the port's line unmasked at the 8259, then the receive interrupt, OUT2, DTR
 // and RTS switched on.
 void StartReceiving(SerialPort& p, uint8_t* buffer) {
-  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~LCR_DLAB);
+  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
   pc::InPort(p.lsrPort);
   pc::InPort(p.rbrPort);
   // The record is ready before the interrupt line is enabled, so that no byte arriving from
@@ -215,12 +215,12 @@ void StartReceiving(SerialPort& p, uint8_t* buffer) {
   p.senderStopped = 0;
   p.mayTransmit = 1;
   p.isOpen = 1;
-  p.savedPicMask = pc::InPort(PIC_MASK_PORT);
-  pc::OutPort(PIC_MASK_PORT, static_cast<uint8_t>(p.savedPicMask & ~IrqBit(p)));
+  p.savedPicMask = pc::InPort(kPicMaskPort);
+  pc::OutPort(kPicMaskPort, static_cast<uint8_t>(p.savedPicMask & ~IrqBit(p)));
 
-  pc::OutPort(p.ierPort, IER_RECEIVED_DATA);
-  pc::OutPort(p.mcrPort, pc::InPort(p.mcrPort) | MCR_OUT2);
-  pc::OutPort(p.mcrPort, MCR_DTR_RTS_OUT2);
+  pc::OutPort(p.ierPort, kIerReceivedData);
+  pc::OutPort(p.mcrPort, pc::InPort(p.mcrPort) | kMcrOut2);
+  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
 }
 
 // The BIOS set 19200 up as 9600: the divisor latch gets the right divisor, the line control
@@ -228,11 +228,11 @@ void StartReceiving(SerialPort& p, uint8_t* buffer) {
 void SetDivisor19200(const SerialPort& p) {
   const uint8_t lineControl = pc::InPort(p.lcrPort);
   pc::Delay(1);
-  pc::OutPort(p.lcrPort, LCR_DLAB);
+  pc::OutPort(p.lcrPort, kLcrDlab);
   pc::Delay(1);
-  pc::OutPort(static_cast<uint16_t>(p.basePort + UART_DATA), DIVISOR_19200);
+  pc::OutPort(static_cast<uint16_t>(p.basePort + kUartData), kDivisor19200);
   pc::Delay(1);
-  pc::OutPort(static_cast<uint16_t>(p.basePort + UART_IER), 0);
+  pc::OutPort(static_cast<uint16_t>(p.basePort + kUartIer), 0);
   pc::Delay(1);
   pc::OutPort(p.lcrPort, lineControl);
 }
@@ -241,15 +241,15 @@ void SetDivisor19200(const SerialPort& p) {
 
 SerialPort SerialPortDefaults(int port) {
   SerialPort p{};
-  p.bufferLast = DEFAULT_BUFFER_LAST;
-  p.highWater = DEFAULT_HIGH_WATER;
-  p.lowWater = DEFAULT_LOW_WATER;
-  p.ctsMask = MSR_CTS_DSR;
+  p.bufferLast = kDefaultBufferLast;
+  p.highWater = kDefaultHighWater;
+  p.lowWater = kDefaultLowWater;
+  p.ctsMask = kMsrCtsDsr;
   p.flowMode = SERIAL_FLOW_HARDWARE;
-  p.basePort = port == 1 ? COM2_BASE_PORT : COM1_BASE_PORT;
-  p.irq = port == 1 ? COM2_IRQ : COM1_IRQ;
-  p.xonChar = XON_CHAR;
-  p.xoffChar = XOFF_CHAR;
+  p.basePort = port == 1 ? kCom2BasePort : kCom1BasePort;
+  p.irq = port == 1 ? kCom2Irq : kCom1Irq;
+  p.xonChar = kXonChar;
+  p.xoffChar = kXoffChar;
   return p;
 }
 
@@ -316,12 +316,12 @@ void SerialClose(int port) {
   // Only the port's own line goes back to how it was; the other lines (the other serial port's
   // too) stay as they are now.
   const uint8_t bit = IrqBit(p);
-  const uint8_t mask = pc::InPort(PIC_MASK_PORT);
-  pc::OutPort(PIC_MASK_PORT, static_cast<uint8_t>((mask & ~bit) | (p.savedPicMask & bit)));
-  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~LCR_DLAB);
+  const uint8_t mask = pc::InPort(kPicMaskPort);
+  pc::OutPort(kPicMaskPort, static_cast<uint8_t>((mask & ~bit) | (p.savedPicMask & bit)));
+  pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
   pc::OutPort(p.ierPort, 0);
   pc::OutPort(p.mcrPort, 0);
-  SetVectorThroughDos(static_cast<uint8_t>(PIC_FIRST_VECTOR + p.irq), p.savedVector);
+  SetVectorThroughDos(static_cast<uint8_t>(kPicFirstVector + p.irq), p.savedVector);
   p.isOpen = 0;
   pc::EnableInterrupts();
   delete[] p.buffer;
@@ -366,9 +366,9 @@ void SerialWriteByte(int port, uint8_t byte, uint16_t& status) {
     return;
   }
   SerialPort& p = gSerialPorts[port];
-  pc::OutPort(p.mcrPort, MCR_DTR_RTS_OUT2);
-  for (int tries = 0; tries < WRITE_TRIES; ++tries) {
-    if (MayTransmit(p) && (pc::InPort(p.lsrPort) & LSR_THR_EMPTY)) {
+  pc::OutPort(p.mcrPort, kMcrDtrRtsOut2);
+  for (int tries = 0; tries < kWriteTries; ++tries) {
+    if (MayTransmit(p) && (pc::InPort(p.lsrPort) & kLsrThrEmpty)) {
       pc::DisableInterrupts();
       pc::OutPort(p.thrPort, byte);
       pc::EnableInterrupts();

@@ -38,8 +38,8 @@ OpenFile gFiles[DOS_HANDLE_COUNT];
 int HostCreateTemp(char* pattern) { return mkostemp(pattern, O_CLOEXEC); }
 int HostOpen(const char* path, int flags) { return ::open(path, flags); }
 
-constexpr FileCalls HOST_FILE_CALLS{HostCreateTemp, HostOpen, ::read, ::write, ::fsync, ::rename};
-const FileCalls* gFileCalls = &HOST_FILE_CALLS;
+constexpr FileCalls kHostFileCalls{HostCreateTemp, HostOpen, ::read, ::write, ::fsync, ::rename};
+const FileCalls* gFileCalls = &kHostFileCalls;
 
 bool HasDrive(const char* path) {
   return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
@@ -544,9 +544,9 @@ int GetWorkingDirectory(char* buffer, size_t size) {
 
 const FileCalls& CurrentFileCalls() { return *gFileCalls; }
 
-const FileCalls& HostFileCalls() { return HOST_FILE_CALLS; }
+const FileCalls& HostFileCalls() { return kHostFileCalls; }
 
-void SetFileCalls(const FileCalls* calls) { gFileCalls = calls ? calls : &HOST_FILE_CALLS; }
+void SetFileCalls(const FileCalls* calls) { gFileCalls = calls ? calls : &kHostFileCalls; }
 
 int OpenFileCount() {
   int count = 0;

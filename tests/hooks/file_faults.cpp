@@ -52,7 +52,7 @@ int FaultyRename(const char* from, const char* to) {
   return Faulted(FILE_STEP_RENAME) ? -1 : HostFileCalls().rename(from, to);
 }
 
-constexpr FileCalls FAULTY_CALLS{FaultyCreateTemp, FaultyOpen, FaultyRead,
+constexpr FileCalls kFaultyCalls{FaultyCreateTemp, FaultyOpen, FaultyRead,
                                  FaultyWrite,      FaultySync, FaultyRename};
 
 }  // namespace
@@ -61,12 +61,12 @@ void FailFileStep(FileStep step, int error, int times) {
   if (step < 0 || step >= FILE_STEP_COUNT) return;
   gFaultErrno[step] = error;
   gFaultTimes[step] = times;
-  SetFileCalls(&FAULTY_CALLS);
+  SetFileCalls(&kFaultyCalls);
 }
 
 void LimitDiskSpace(long long bytes) {
   gDiskSpace = bytes < 0 ? -1 : bytes;
-  SetFileCalls(&FAULTY_CALLS);
+  SetFileCalls(&kFaultyCalls);
 }
 
 void ClearFileFaults() {
