@@ -1,5 +1,7 @@
 #include "model/digit_stamp.h"
 
+#include "pc/calendar.h"
+
 namespace {
 
 char DigitChar(uint8_t digit) { return digit <= 9 ? static_cast<char>('0' + digit) : '?'; }
@@ -54,19 +56,12 @@ DigitStamp MakeDigitStamp(const StampTime& time) {
   return stamp;
 }
 
-int DaysInMonth(int year, int month) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 bool DecodeDigitStamp(const DigitStamp& stamp, StampTime* time) {
   const int second = PairValue(stamp, 0), minute = PairValue(stamp, 2), hour = PairValue(stamp, 4);
   const int day = PairValue(stamp, 6), month = PairValue(stamp, 8), year = PairValue(stamp, 10);
   if (second < 0 || minute < 0 || hour < 0 || day < 0 || month < 0 || year < 0) return false;
   const int fullYear = year == 99 ? 1999 : 2000 + year;
-  if (second > 59 || minute > 59 || hour > 23 || day < 1 || day > DaysInMonth(fullYear, month)) {
+  if (second > 59 || minute > 59 || hour > 23 || !pc::IsValidDate(fullYear, month, day)) {
     return false;
   }
   *time = StampTime{fullYear, month, day, hour, minute, second};

@@ -45,6 +45,3 @@ DigitStamp MakeDigitStamp(const StampTime& time);
 // The date and time of a stamp; false when a byte is above 9 or the fields are not a real date
 // and time (month 13, 31 April, 24 o'clock …).
 bool DecodeDigitStamp(const DigitStamp& stamp, StampTime* time);
-
-// Days in a month of the Gregorian calendar, 0 for a month outside 1–12.
-int DaysInMonth(int year, int month);

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-namespace pc {
+#include "pc/calendar.h"
 
-struct DateTime {
-  int year = 2000, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
-  int weekday = 6;  // 0 Sunday … 6 Saturday
-};
+namespace pc {
 
 void UseHostClock();
 void UseVirtualClock(const DateTime& start);
@@ -28,11 +24,6 @@ DateTime Now();
 void SetVirtualDateTime(const DateTime& at);
 // Virtual clock only: moves time on.
 void AdvanceVirtualClock(uint64_t ms);
-
-// 0 Sunday … 6 Saturday.
-int WeekdayOfDate(int year, int month, int day);
-
-inline constexpr uint32_t kMsPerDay = 24u * 60 * 60 * 1000;
 
 // Milliseconds since midnight of a time of day.
 uint32_t MsOfDay(const DateTime& t);

@@ -88,14 +88,4 @@ TEST(DigitStamp, DecodeAcceptsRealTimesOnly) {
   EXPECT_FALSE(DecodeDigitStamp(big, &t));
 }
 
-TEST(DigitStamp, DaysInMonthFollowsTheGregorianRules) {
-  EXPECT_EQ(DaysInMonth(2000, 2), 29);
-  EXPECT_EQ(DaysInMonth(2100, 2), 28);
-  EXPECT_EQ(DaysInMonth(2004, 2), 29);
-  EXPECT_EQ(DaysInMonth(2003, 2), 28);
-  EXPECT_EQ(DaysInMonth(2003, 12), 31);
-  EXPECT_EQ(DaysInMonth(2003, 13), 0);
-  EXPECT_EQ(DaysInMonth(2003, 0), 0);
-}
-
 }  // namespace

@@ -148,8 +148,8 @@ TEST_F(SafePointWaitTest, AnIdlePollSleepsNoLongerThanWhatFallsDueOrTheProgramsC
     if (c.bytesInMs >= 0) peer->ArriveAt(now + static_cast<uint64_t>(c.bytesInMs), {0x55});
     if (c.clockWait > 0) pc::BeginClockWait();
     if (c.clockWait > 1) {
-      pc::ClockWaitUntil(static_cast<uint32_t>(msOfDay + c.waitEndInMs + pc::kMsPerDay) %
-                         pc::kMsPerDay);
+      pc::ClockWaitUntil(static_cast<uint32_t>(msOfDay + c.waitEndInMs + pc::MS_PER_DAY) %
+                         pc::MS_PER_DAY);
     }
     pc::AdvanceVirtualClock(c.passMs);
     const int64_t limit = pc::IdleSleepLimitMs();

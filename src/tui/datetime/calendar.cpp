@@ -1,18 +1,15 @@
 #include "tui/datetime/calendar.h"
 
-#include <cstdint>
-
+#include "pc/calendar.h"
 #include "tui/screen/interrupt_call.h"
 
 namespace {
 
-constexpr int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-// Days from 1 January of year 1 to 1 January of year (year ≥ 1).
-int DaysBeforeYear(int year) {
-  const int y = year - 1;
-  return y * 365 + y / 4 - y / 100 + y / 400;
+// The year as the leap-year rule reads it: a year below 100 is 19xx. One outside 0–9999 has no
+// leap day.
+int RuleYear(int year) {
+  if (year < 0 || year > 9999) return 1;
+  return year < 100 ? year + 1900 : year;
 }
 
 // The full year of a date DayNumber accepts (a year of 100 or less is 19xx; otherwise the
@@ -47,34 +44,25 @@ void ReadTime(int* hours, int* minutes, int* seconds, int* hundredths) {
 
 int IsLeapYear(int year) {
   if (year < 0 || year > 9999) return -1;
-  if (year < 100) year += 1900;
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+  return pc::IsLeapYear(RuleYear(year)) ? 1 : 0;
 }
 
-int MonthLength(int year, int month) {
-  if (month < 1 || month > 12) return 0;
-  if (month == 2 && IsLeapYear(year) == 1) return 29;
-  return kMonthLengths[month - 1];
-}
+int MonthLength(int year, int month) { return pc::DaysInMonth(RuleYear(year), month); }
 
 int DayOfYear(int year, int month, int day) {
-  if (year < 0 || year > 9999) return -1;
-  if (month < 1 || month > 12 || day < 1 || day > MonthLength(year, month)) return -1;
-  const int leapDay = month > 2 && IsLeapYear(year) == 1 ? 1 : 0;
-  return kDaysBeforeMonth[month - 1] + day + leapDay;
+  if (year < 0 || year > 9999 || !pc::IsValidDate(RuleYear(year), month, day)) return -1;
+  return pc::DayOfYear(RuleYear(year), month, day);
 }
 
 int DayNumber(int year, int month, int day) {
   const int full = FullYear(year);
-  if (full < 0) return 0;
-  const int dayOfYear = DayOfYear(full, month, day);
-  if (dayOfYear < 0) return 0;
-  return DaysBeforeYear(full) - DaysBeforeYear(1900) + dayOfYear;
+  if (full < 0 || !pc::IsValidDate(full, month, day)) return 0;
+  return static_cast<int>(pc::DaysSinceEpoch(full, month, day) - pc::DaysSinceEpoch(1899, 12, 31));
 }
 
 int WeekdayOf(int year, int month, int day) {
   const int full = FullYear(year);
-  if (full < 0 || DayOfYear(full, month, day) < 0) return 0;
-  const int weekday = (DayNumber(year, month, day) % 7 + 7) % 7;
+  if (full < 0 || !pc::IsValidDate(full, month, day)) return 0;
+  const int weekday = pc::WeekdayOfDate(full, month, day);
   return weekday == 0 ? 7 : weekday;
 }

@@ -1,6 +1,7 @@
-// The PC's date and time from DOS, and the Gregorian calendar: leap years, month lengths, the
-// day of the year, a running day number and the weekday. A year below 100 means 19xx where the
-// calendar rules need a full year.
+// The PC's date and time from DOS, and the program's reading of the calendar (pc/calendar.h):
+// leap years, month lengths, the day of the year, a running day number and the weekday, with
+// their answers for what is no date. A year below 100 means 19xx where the calendar rules need a
+// full year.
 #pragma once
 
 // Today's date (DOS get-date service): a four-digit year, month 1–12, day 1–31.
