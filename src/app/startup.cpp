@@ -10,6 +10,7 @@
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "files/current_path.h"
+#include "files/screen_redraw.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
@@ -87,6 +88,7 @@ void StartUp(int argc, const char* const* argv) {
   ApplyMenuColors();
   InstallCriticalErrorHook();
   SetIdleTask(IdleTask);
+  SetScreenRedraw(DrawOverviewValues);
   DrawSystemFrame();
   DrawZoneFrame();
   OpenLink(SecondPortSwitch);

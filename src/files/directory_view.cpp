@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/screen_redraw.h"
 #include "pc/safe_point.h"
-#include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
@@ -82,9 +82,7 @@ int DirectoryView(int top, int left, const char* pattern, char* chosenName) {
     ShowNotice(top, left, top + 2, left + 17, AlertButtonColors, " No files found ", ClickTone,
                kNoFilesMs);
     ToolkitFree(store);
-    DrawSystemValues();
-    DrawStatusValues();
-    DrawZoneTable();
+    RedrawScreen();
     return 0;
   }
   // The list shows the names alone.

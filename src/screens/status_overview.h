@@ -18,3 +18,6 @@ void DrawSystemValues();
 void DrawStatusValues();
 // DrawZoneFrame, then the values of the configured zones (zoneCount of them, at most 16).
 void DrawZoneTable();
+// Every value of the overview: DrawSystemValues, DrawStatusValues, DrawZoneTable. The file
+// commands' redraw (files/screen_redraw.h).
+void DrawOverviewValues();

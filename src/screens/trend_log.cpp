@@ -1,12 +1,11 @@
 #include "screens/trend_log.h"
 
-#include "files/file_name_prompt.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "files/current_path.h"
-#include "files/setup_files.h"
+#include "files/file_name_prompt.h"
+#include "files/file_questions.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/digit_stamp.h"

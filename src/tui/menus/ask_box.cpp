@@ -4,9 +4,9 @@
 #include <cstddef>
 
 #include "tui/entry/cursor_shape.h"
-#include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/keyboard.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/shadow.h"
 #include "tui/screen/speaker.h"

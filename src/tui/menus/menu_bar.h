@@ -2,8 +2,11 @@
 // pull-downs of items under the titles, keys, hot letters and the mouse.
 #pragma once
 
-#include "tui/menus/menu_types.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/rectangles.h"
+
+// A menu command: no arguments, no result.
+using MenuCommand = void (*)();
 
 // One title of the bar.
 struct MenuEntry {

@@ -1,5 +1,6 @@
 // What the menu bar, its pull-downs and the pick lists share: help lines, hot letters and the
-// count of running menus and lists.
+// count of running menus and lists. They live here, under both the menus and the data entry, so
+// that neither of those folders needs the other for them.
 #pragma once
 
 // A one-line description shown while its title or item is selected.
@@ -10,9 +11,6 @@ struct HelpLine {
   int row = 24;
   int col = 1;
 };
-
-// A menu command: no arguments, no result.
-using MenuCommand = void (*)();
 
 // The first character that is not a blank (the last character when all are blanks, 0 for an
 // empty text), upper-cased by the rule that a code above 90 is reduced by 32.

@@ -1,4 +1,4 @@
-#include "tui/menus/menu_types.h"
+#include "tui/screen/menu_parts.h"
 
 int ActiveMenus = 0;
 
