@@ -15,12 +15,6 @@
 
 namespace {
 
-// Mouse driver units per character cell, both ways.
-constexpr int kCell = 8;
-// One saved screen row: the help line's.
-constexpr int kRowBytes = (LastColumn + 1) * 2;
-
-
 // One call's list: its geometry, items and where the bar is.
 struct List {
   bool scrolling;  // ScrollingPickList
@@ -33,10 +27,9 @@ struct List {
   const int* letters;
   bool lettersInForce;
   const HelpLine* help;
-  CellBuffer* helpSaved;
-  int helpRow = -1;  // the row the help line shows on, or −1
-  int current = 0;   // the highlighted item
-  int offset = 0;    // the bar's row, from firstRow
+  HelpLineSpot helpSpot;
+  int current = 0;  // the highlighted item
+  int offset = 0;   // the bar's row, from firstRow
   int firstVisible = 0;
 
   bool Scrolls() const { return rows < count; }
@@ -63,25 +56,11 @@ struct List {
     FillAttr(row, textColumn, row, LastColumn(), on ? bg : fg, on ? fg : bg);
   }
   void PointerToBar() const {
-    if (MousePresent) MovePointer(textColumn * kCell, (firstRow + offset) * kCell);
+    if (MousePresent) MovePointerToCell(firstRow + offset, textColumn);
   }
 
-  // The current item's help line: its whole row is saved first, and the text cut at the
-  // screen's right edge so that it stays on that row.
-  void HelpOn() {
-    if (!help || !help[current].text) return;
-    const HelpLine& h = help[current];
-    if (h.row < 0 || h.row > ::LastRow || h.col < 0 || h.col > ::LastColumn) return;
-    SaveRect(h.row, 0, h.row, ::LastColumn, helpSaved);
-    SetCursor(h.row, h.col);
-    PutStringN(h.text, h.fg, h.bg, ::LastColumn + 1 - h.col);
-    helpRow = h.row;
-  }
-  void HelpOff() {
-    if (helpRow < 0) return;
-    RestoreRect(helpRow, 0, helpRow, ::LastColumn, helpSaved);
-    helpRow = -1;
-  }
+  void HelpOn() { helpSpot.Show(help ? &help[current] : nullptr); }
+  void HelpOff() { helpSpot.TakeOff(); }
 
   // The bar goes to another row of the page; a key also takes the pointer there.
   void MoveBar(int toOffset, bool byKey) {
@@ -126,7 +105,8 @@ struct List {
     HelpOn();
   }
   void ScrollLineByKey(int direction) {
-    ScrollLine(direction, textColumn * kCell, (firstRow + offset) * kCell);
+    ScrollLine(direction, textColumn * MOUSE_UNITS_PER_CELL,
+               (firstRow + offset) * MOUSE_UNITS_PER_CELL);
   }
 
   void Up() {
@@ -236,8 +216,8 @@ struct List {
   bool Mouse(int* result) {
     int x = 0, y = 0, leftDown = 0, rightDown = 0;
     ReadPointer(&x, &y, &leftDown, &rightDown);
-    const int row = y / kCell;
-    const int col = x / kCell;
+    const int row = y / MOUSE_UNITS_PER_CELL;
+    const int col = x / MOUSE_UNITS_PER_CELL;
     if (!scrolling && rightDown) {
       *result = PICKLIST_CANCEL;
       return true;
@@ -250,12 +230,12 @@ struct List {
     if (scrolling && rightDown && Scrolls()) {
       if (offset == 0 && current != 0) {
         WaitFor(0, 0, 0, 5);
-        ScrollLine(-1, x, firstRow * kCell);
+        ScrollLine(-1, x, firstRow * MOUSE_UNITS_PER_CELL);
         return false;
       }
       if (offset == rows - 1 && current != count - 1) {
         WaitFor(0, 0, 0, 5);
-        ScrollLine(1, x, LastRow() * kCell);
+        ScrollLine(1, x, LastRow() * MOUSE_UNITS_PER_CELL);
         return false;
       }
     }
@@ -317,7 +297,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   if (list.rows >= 1 && list.bottom <= ::LastRow && list.right <= ::LastColumn) {
     saved = static_cast<CellBuffer*>(ToolkitAlloc(
         static_cast<size_t>(CellBufferSize(list.top, list.left, list.bottom, list.right))));
-    helpSaved = saved ? static_cast<CellBuffer*>(ToolkitAlloc(kRowBytes)) : nullptr;
+    helpSaved = saved ? static_cast<CellBuffer*>(ToolkitAlloc(HELP_ROW_BYTES)) : nullptr;
   }
   if (!helpSaved) {
     ToolkitFree(saved);
@@ -325,7 +305,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
     ToolkitFree(lengths);
     return PICKLIST_CANCEL;
   }
-  list.helpSaved = helpSaved;
+  list.helpSpot.saved = helpSaved;
 
   int cursorRow = 0, cursorCol = 0;
   GetCursor(&cursorRow, &cursorCol);

@@ -1,6 +1,5 @@
 #include "tui/menus/ask_box.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "tui/entry/cursor_shape.h"
@@ -14,9 +13,6 @@
 #include "tui/screen/window.h"
 
 namespace {
-
-// Mouse driver units per character cell, both ways.
-constexpr int kCell = 8;
 
 // Where a button stands: its box, label and pointer columns as offsets from the inner left column
 // L (fromRight false) or the inner right column R (fromRight true).
@@ -68,7 +64,7 @@ struct Box {
   }
   void PointerTo(int i) const {
     const ButtonPlace& p = buttons.places[i];
-    MovePointer(Column(p, p.pointerColumn) * kCell, LabelRow() * kCell);
+    MovePointerToCell(LabelRow(), Column(p, p.pointerColumn));
   }
   // The button under the cell, or −1.
   int ButtonAt(int row, int col) const {
@@ -89,50 +85,17 @@ struct Box {
       ShowPointer();
     }
   }
-  // Blanks the rectangle in the text colours and draws its frame (none for style 0).
-  void FrameAndClear(int t, int l, int b, int r) const {
-    if (style != FRAME_NONE) DrawFrame(t, l, b, r, textFg, textBg, style);
-    ScrollRect(0, textFg, textBg, t, l, b, r, 0);
+  // The animations' frames in the text colours, framed only with a frame style: growing ones
+  // framed first and then blanked, shrinking ones blanked and then framed.
+  AnimationLook Look(bool growing) const {
+    return {textFg, textBg, textFg, textBg, style, growing, false};
   }
-  void ClearAndFrame(int t, int l, int b, int r) const {
-    ScrollRect(0, textFg, textBg, t, l, b, r, 0);
-    if (style != FRAME_NONE) DrawFrame(t, l, b, r, textFg, textBg, style);
+  void Grow() const { GrowAnimation(top, left, bottom, right, Look(true)); }
+  // Every box is at least 8 rows by 29 columns: the edges move in at least once.
+  void Shrink(const CellBuffer* saved) const {
+    ShrinkAnimation(top, left, bottom, right, 1, 1, Look(false), saved);
   }
 };
-
-// From the middle of the box out to its edges, one AnimationStep a side per frame.
-void Grow(const Box& box) {
-  const int width = box.right - box.left + 1;
-  const int height = box.bottom - box.top + 1;
-  int left = box.left + width / 2 - (width % 2 ? 1 : 2);
-  int right = box.right - (width / 2 + 1);
-  int top = box.top + height / 2 - (height % 2 ? 1 : 2);
-  int bottom = box.bottom - (height / 2 + 1);
-  while (left > box.left || right < box.right || top > box.top || bottom < box.bottom) {
-    box.FrameAndClear(top, left, bottom, right);
-    left = std::max(left - AnimationStep, box.left);
-    right = std::min(right + AnimationStep, box.right);
-    top = std::max(top - AnimationStep, box.top);
-    bottom = std::min(bottom + AnimationStep, box.bottom);
-  }
-}
-
-// Frames closing in on the middle, each taken away again by the saved screen.
-void Shrink(const Box& box, const CellBuffer* saved) {
-  int left = box.left, right = box.right, top = box.top, bottom = box.bottom;
-  while (left + 1 < right || top + 1 < bottom) {
-    box.ClearAndFrame(top, left, bottom, right);
-    if (left + 1 < right) {
-      right -= AnimationStep;
-      if (left + 1 < right) left += AnimationStep;
-    }
-    if (top + 1 < bottom) {
-      bottom -= AnimationStep;
-      if (top + 1 < bottom) top += AnimationStep;
-    }
-    RestoreRect(box.top, box.left, box.bottom, box.right, saved);
-  }
-}
 
 // The button a letter key names in this set, or −1 (the key is no letter of the box).
 int ButtonOfLetter(const ButtonRow& buttons, int key) {
@@ -185,7 +148,7 @@ int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int text
   }
   SaveRect(box.top, box.left, box.bottom, box.right, saved);
 
-  Grow(box);
+  box.Grow();
   if (frameStyle != FRAME_NONE) {
     DrawFrame(box.top, box.left, box.bottom, box.right, textFg, textBg, frameStyle);
     ScrollRect(0, textFg, textBg, box.top + 1, box.left + 1, box.bottom - 1, box.right - 1, 0);
@@ -252,7 +215,7 @@ int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int text
     if (!MousePresent) continue;
     int x = 0, y = 0, leftDown = 0, rightDown = 0;
     ReadPointer(&x, &y, &leftDown, &rightDown);
-    const int under = box.ButtonAt(y / kCell, x / kCell);
+    const int under = box.ButtonAt(y / MOUSE_UNITS_PER_CELL, x / MOUSE_UNITS_PER_CELL);
     if (under < 0) continue;
     if (under != selected) {
       box.MoveFocus(selected, under, false);
@@ -263,7 +226,7 @@ int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int text
 
   HidePointerWhenPresent();
   RemoveShadow(shadow);
-  Shrink(box, saved);
+  box.Shrink(saved);
   ShowPointerWhenPresent();
   ShowCursor();
   SetCursor(cursorRow, cursorCol);

@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr int kCell = 8;  // mouse driver units per character cell, both ways
-
 void PointerTo(int row, int col) {
-  if (MousePresent) MovePointer(col * kCell, row * kCell);
+  if (MousePresent) MovePointerToCell(row, col);
 }
 
 // The key code of a poll: an ordinary key's character, an extended key's negative scan code,
@@ -28,25 +26,12 @@ int PolledKey() {
   return r == 1 ? -key : key;
 }
 
-
 void RunCommand(MenuCommand command) {
   HidePointerWhenPresent();
   ShowPointerWhenPresent();
   command();
   HidePointerWhenPresent();
   ShowPointerWhenPresent();
-}
-
-void TakeHelpOff(int row, CellBuffer* buffer, bool* shown) {
-  if (!*shown) return;
-  RestoreRect(row, 0, row, LastColumn, buffer);
-  *shown = false;
-}
-
-void PutHelpOn(const HelpLine* help, CellBuffer* buffer, bool* shown) {
-  if (*shown || !help || !help->text) return;
-  ShowHelpLine(help->row, help->col, help->fg, help->bg, buffer, help->text);
-  *shown = true;
 }
 
 // The state of one MenuBar call.
@@ -66,18 +51,14 @@ struct Bar {
   bool pullDownMode = false;
   int lastChosen = -1;
   int pointerCol = 0;
-  CellBuffer helpRow[80 * 2];
-  bool helpShown = false;
+  CellBuffer helpRow[HELP_ROW_BYTES];
+  HelpLineSpot help{helpRow};
   int keepBar = 1;
   int areaTop = 0, areaBottom = 0;
   CellBuffer* saved = nullptr;
 
-  const HelpLine* HelpOf(int title) const {
-    if (!titleHelp || !titleHelp[title].text) return nullptr;
-    return &titleHelp[title];
-  }
-  void HelpOff() { TakeHelpOff(titleHelp ? titleHelp[current].row : 0, helpRow, &helpShown); }
-  void HelpOn() { PutHelpOn(HelpOf(current), helpRow, &helpShown); }
+  void HelpOff() { help.TakeOff(); }
+  void HelpOn() { help.Show(titleHelp ? &titleHelp[current] : nullptr); }
   bool HasItems(int title) const { return entries[title].itemCount > 0; }
 
   void Paint(int title, int fg, int bg) const {
@@ -115,9 +96,9 @@ Next Open(Bar& bar, int* lastResult) {
     bar.HelpOn();
     return Next::kPoll;
   }
-  const int r = PullDown(bar.titleRow, bar.first, bar.last, bar.current, bar.count,
-                         bar.pullDownTop, bar.first[bar.current], e.items, e.itemCount,
-                         e.visibleRows, e.fg, e.bg, e.frameStyle, e.itemHelp);
+  const int r = PullDown(bar.titleRow, bar.first, bar.last, bar.current, bar.count, bar.pullDownTop,
+                         bar.first[bar.current], e.items, e.itemCount, e.visibleRows, e.fg, e.bg,
+                         e.frameStyle, e.itemHelp);
   *lastResult = r;
   if (r == PULLDOWN_OTHER_TITLE) {
     bar.pullDownMode = true;
@@ -182,8 +163,8 @@ Next MouseStep(Bar& bar, int* lastResult) {
   if (!MousePresent) return Next::kPoll;
   int x = 0, y = 0, leftDown = 0, rightDown = 0;
   ReadPointer(&x, &y, &leftDown, &rightDown);
-  const int col = x / kCell;
-  const int row = y / kCell;
+  const int col = x / MOUSE_UNITS_PER_CELL;
+  const int row = y / MOUSE_UNITS_PER_CELL;
   if (row != bar.titleRow) return Next::kPoll;
   if (rightDown) return Next::kLeave;
   if (col < bar.first[0] - 1 || col > bar.last[bar.count - 1]) return Next::kPoll;
@@ -192,7 +173,8 @@ Next MouseStep(Bar& bar, int* lastResult) {
     if (col >= bar.first[i] && col <= bar.last[i]) title = i;
   }
   if (title < 0) return Next::kPoll;
-  const bool pointerInTitle = bar.pointerCol >= bar.first[title] && bar.pointerCol <= bar.last[title];
+  const bool pointerInTitle =
+      bar.pointerCol >= bar.first[title] && bar.pointerCol <= bar.last[title];
   if (!pointerInTitle) {
     bar.Select(title, false);
     bar.pointerCol = col;
@@ -208,16 +190,9 @@ Next MouseStep(Bar& bar, int* lastResult) {
 
 }  // namespace
 
-void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text) {
-  SaveRect(row, 0, row, LastColumn, buffer);
-  // Only this row is saved: a longer text is cut at the right edge instead of running on.
-  SetCursor(row, col);
-  PutStringN(text, fg, bg, LastColumn + 1 - col);
-}
-
-int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg,
-            int selectFg, int selectBg, const MenuEntry* entries, int entryCount, int boxStyle,
-            int keepBar, const HelpLine* titleHelp, int* lastResult) {
+int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg, int selectFg,
+            int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,
+            const HelpLine* titleHelp, int* lastResult) {
   *lastResult = -1;
   if (entryCount < 2) return MENUBAR_TOO_WIDE;
   int sum = 0;
@@ -286,7 +261,9 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
 
   SaveRect(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.saved);
   ScrollRect(0, barFg, barBg, bar.areaTop, 0, bar.areaBottom, LastColumn, 0);
-  if (boxStyle) DrawFrame(bar.areaTop, 0, bar.areaBottom, LastColumn, barFg, barBg, static_cast<FrameStyle>(boxStyle));
+  if (boxStyle)
+    DrawFrame(bar.areaTop, 0, bar.areaBottom, LastColumn, barFg, barBg,
+              static_cast<FrameStyle>(boxStyle));
   if (hasHeading) {
     PutText(heading, barFg, barBg, headingRow, (80 - static_cast<int>(std::strlen(heading))) / 2);
   }

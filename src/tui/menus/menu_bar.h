@@ -10,14 +10,14 @@ using MenuCommand = void (*)();
 
 // One title of the bar.
 struct MenuEntry {
-  const char* title;               // as shown on the bar, blanks included
-  const char* const* items;        // the pull-down's item texts, top to bottom
-  int itemCount;                   // 0: no pull-down, Enter runs command 0 at once
-  int visibleRows;                 // item rows shown (the program shows all of them)
-  int fg, bg;                      // pull-down colours
-  int frameStyle;                  // the pull-down's FrameStyle
-  const MenuCommand* commands;     // command i runs when item i is chosen; may be null
-  const HelpLine* itemHelp;        // one per item
+  const char* title;            // as shown on the bar, blanks included
+  const char* const* items;     // the pull-down's item texts, top to bottom
+  int itemCount;                // 0: no pull-down, Enter runs command 0 at once
+  int visibleRows;              // item rows shown (the program shows all of them)
+  int fg, bg;                   // pull-down colours
+  int frameStyle;               // the pull-down's FrameStyle
+  const MenuCommand* commands;  // command i runs when item i is chosen; may be null
+  const HelpLine* itemHelp;     // one per item
 };
 
 // PullDown results besides an item index.
@@ -33,15 +33,11 @@ inline constexpr int MENUBAR_TOO_WIDE = -2;
 // Runs the bar until Escape, the right mouse button on the bar row, or a title without items and
 // commands is chosen. Answers the index of the last title chosen (−1 none), −1 out of memory,
 // −2 when the titles do not fit; lastResult gets −1 and then every PullDown result.
-int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg,
-            int selectFg, int selectBg, const MenuEntry* entries, int entryCount, int boxStyle,
-            int keepBar, const HelpLine* titleHelp, int* lastResult);
+int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg, int selectFg,
+            int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,
+            const HelpLine* titleHelp, int* lastResult);
 
 // The pull-down of one title: the chosen item's index, or one of the PULLDOWN_ results.
 int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int current,
              int entryCount, int top, int left, const char* const* items, int itemCount,
              int visibleRows, int fg, int bg, int frameStyle, const HelpLine* itemHelp);
-
-// Saves the whole row into the 80-cell buffer and writes the text at (row, col). RestoreRect of
-// the row from the same buffer takes it off.
-void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text);

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kCell = 8;
-
-
 struct Box {
   int top, left, bottom, right;
   int insideTop, insideLeft, insideBottom, insideRight;
@@ -23,20 +20,11 @@ struct Box {
   const char* const* items;
   const HelpLine* help;
   int selected = 0;
-  CellBuffer helpRow[80 * 2];
-  bool helpShown = false;
+  CellBuffer helpRow[HELP_ROW_BYTES];
+  HelpLineSpot helpSpot{helpRow};
 
-  void HelpOff() {
-    if (!helpShown) return;
-    RestoreRect(help[selected].row, 0, help[selected].row, LastColumn, helpRow);
-    helpShown = false;
-  }
-  void HelpOn() {
-    if (!help || !help[selected].text) return;
-    const HelpLine& h = help[selected];
-    ShowHelpLine(h.row, h.col, h.fg, h.bg, helpRow, h.text);
-    helpShown = true;
-  }
+  void HelpOff() { helpSpot.TakeOff(); }
+  void HelpOn() { helpSpot.Show(help ? &help[selected] : nullptr); }
   void Highlight(int index, bool on) const {
     const int row = insideTop + index;
     if (on) {
@@ -63,12 +51,11 @@ struct Box {
     }
     selected = index;
     Highlight(selected, true);
-    if (movePointer && MousePresent) MovePointer(insideLeft * kCell, (insideTop + selected) * kCell);
+    if (movePointer && MousePresent) MovePointerToCell(insideTop + selected, insideLeft);
     ShowPointerWhenPresent();
     HelpOn();
   }
 };
-
 
 }  // namespace
 
@@ -122,7 +109,9 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
   HidePointerWhenPresent();
   SaveRect(box.top, box.left, box.bottom, box.right, saved);
   ScrollRect(0, fg, bg, box.top, box.left, box.bottom, box.right, 0);
-  if (framed) DrawFrame(box.top, box.left, box.bottom, box.right, fg, bg, static_cast<FrameStyle>(frameStyle));
+  if (framed)
+    DrawFrame(box.top, box.left, box.bottom, box.right, fg, bg,
+              static_cast<FrameStyle>(frameStyle));
   WindowShadow* shadow =
       OpenShadow(box.top, box.left, box.bottom - box.top + 1, box.right - box.left + 1);
   box.WriteItems();
@@ -196,8 +185,8 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
     if (!MousePresent) continue;
     int x = 0, y = 0, leftDown = 0, rightDown = 0;
     ReadPointer(&x, &y, &leftDown, &rightDown);
-    const int col = x / kCell;
-    const int row = y / kCell;
+    const int col = x / MOUSE_UNITS_PER_CELL;
+    const int row = y / MOUSE_UNITS_PER_CELL;
     if (row == barRow && leftDown) {
       int title = -1;
       for (int i = 0; i < entryCount; ++i) {

@@ -159,3 +159,7 @@ void MovePointer(int x, int y) {
   r.dl = static_cast<uint16_t>(y & 0xFF);
   CallInterrupt(0x33, &r, &r);
 }
+
+void MovePointerToCell(int row, int col) {
+  MovePointer(col * MOUSE_UNITS_PER_CELL, row * MOUSE_UNITS_PER_CELL);
+}

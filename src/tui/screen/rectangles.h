@@ -38,6 +38,14 @@ int ScrollRect(int lines, int fg, int bg, int top, int left, int bottom, int rig
 // on: attribute bit 7 gives a bright background; off: it makes the character blink.
 void SetBackgroundIntensity(int on);
 
-// The mouse driver's position (8 units a cell) and button states (0 or 1). Only with a driver.
+// Mouse driver units per character cell, both ways: 640 / 79 and 200 / 24 in integer division.
+// A cell's column is x / MOUSE_UNITS_PER_CELL, and its driver position column ×
+// MOUSE_UNITS_PER_CELL; rows likewise.
+inline constexpr int MOUSE_UNITS_PER_CELL = 8;
+
+// The mouse driver's position (MOUSE_UNITS_PER_CELL units a cell) and button states (0 or 1).
+// Only with a driver.
 void ReadPointer(int* x, int* y, int* leftDown, int* rightDown);
 void MovePointer(int x, int y);
+// MovePointer onto the cell.
+void MovePointerToCell(int row, int col);
