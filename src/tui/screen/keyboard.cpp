@@ -84,3 +84,11 @@ int PollKey(int* key) {
   *key = k;
   return 0;
 }
+
+bool PollKeyCode(int* key) {
+  int k = 0;
+  const int polled = PollKey(&k);
+  if (polled < 0) return false;
+  *key = polled == 1 ? -k : k;
+  return true;
+}

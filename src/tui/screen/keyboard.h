@@ -47,3 +47,6 @@ void FlushKeys();
 int ReadKey(int mode);
 // −1 no key (key unchanged); 0 an ordinary key (0 for F1); 1 an extended key, positive scan code.
 int PollKey(int* key);
+// PollKey as one key code (an extended key the negative of its scan code): false, with key
+// unchanged, when no key is waiting.
+bool PollKeyCode(int* key);
