@@ -134,7 +134,7 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
     buffer[0] = '\0';
   } else {
     f.length = static_cast<int>(strnlen(buffer, static_cast<size_t>(maxLength)));
-    if (buffer[f.length] != '\0') buffer[f.length] = '\0';
+    buffer[f.length] = '\0';  // a text of maxLength or more is cut there
     f.p = std::min({f.length, width - 1, maxLength - 1});
     DrawFrom(f, 0);
   }
@@ -155,6 +155,7 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
       RepeatCharAttr(1, static_cast<uint8_t>(stopChar), fg, bg);
       return key;
     }
+    if (IsIgnoredKey(key)) continue;  // navigation keys that are not exit keys do nothing here
     bool refused = false;
     if (key == KEYCODE_INSERT) {
       insert = !insert;
@@ -163,8 +164,6 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
       } else {
         UnderlineCursor();
       }
-    } else if (IsIgnoredKey(key)) {
-      // Navigation keys that are not exit keys do nothing here.
     } else if (key < 1 || key > 255 || key == KEYCODE_BACKSPACE || key == KEYCODE_ESCAPE) {
       refused = !EditKey(f, key, eraseMode);
     } else if (insert && f.length == maxLength) {

@@ -320,13 +320,8 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   if (!items || count < 1 || top < 0 || left < 0 || top > ::LastRow || left > ::LastColumn) {
     return PICKLIST_CANCEL;
   }
-  const auto arraySize = sizeof(int) * static_cast<size_t>(count);
-  int* lengths = static_cast<int*>(ToolkitAlloc(arraySize));
-  int* letters = lengths ? static_cast<int*>(ToolkitAlloc(arraySize)) : nullptr;
-  if (!letters) {
-    ToolkitFree(lengths);
-    return PICKLIST_CANCEL;
-  }
+  int* letters = static_cast<int*>(ToolkitAlloc(sizeof(int) * static_cast<size_t>(count)));
+  if (!letters) return PICKLIST_CANCEL;
   List list{};
   list.scrolling = scrolling;
   list.items = items;
@@ -340,9 +335,8 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   list.titleBelow = titleBelow;
   int longest = list.TitleLength();
   for (int i = 0; i < count; ++i) {
-    lengths[i] = items[i] ? static_cast<int>(std::strlen(items[i])) : 0;
     letters[i] = items[i] ? HotLetter(items[i]) : 0;
-    longest = std::max(longest, lengths[i]);
+    if (items[i]) longest = std::max(longest, static_cast<int>(std::strlen(items[i])));
   }
   list.lettersInForce = HotLettersDistinct(letters, count);
 
@@ -355,7 +349,6 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   if (!helpSaved) {
     ToolkitFree(list.saved);
     ToolkitFree(letters);
-    ToolkitFree(lengths);
     return PICKLIST_CANCEL;
   }
   list.helpSpot.saved = helpSaved;
@@ -371,7 +364,6 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   ToolkitFree(helpSaved);
   ToolkitFree(list.saved);
   ToolkitFree(letters);
-  ToolkitFree(lengths);
   ShowPointerWhenPresent();
   return result;
 }

@@ -1,4 +1,5 @@
 // The pull-down of one menu title.
+#include <algorithm>
 #include <cstring>
 
 #include "tui/menus/menu_bar.h"
@@ -220,15 +221,12 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
              int entryCount, int top, int left, const char* const* items, int itemCount,
              int visibleRows, int fg, int bg, int frameStyle, const HelpLine* itemHelp) {
   if (itemCount <= 0) return PULLDOWN_ESCAPE;
-  int* arrays = static_cast<int*>(ToolkitAlloc(sizeof(int) * 2 * static_cast<size_t>(itemCount)));
-  if (!arrays) return PULLDOWN_ESCAPE;
-  int* lengths = arrays;
-  int* letters = arrays + itemCount;
+  int* letters = static_cast<int*>(ToolkitAlloc(sizeof(int) * static_cast<size_t>(itemCount)));
+  if (!letters) return PULLDOWN_ESCAPE;
   int longest = 1;
   for (int i = 0; i < itemCount; ++i) {
-    lengths[i] = static_cast<int>(std::strlen(items[i]));
     letters[i] = HotLetter(items[i]);
-    if (lengths[i] > longest) longest = lengths[i];
+    longest = std::max(longest, static_cast<int>(std::strlen(items[i])));
   }
 
   Box box;
@@ -244,7 +242,7 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
         static_cast<size_t>(CellBufferSize(box.top, box.left, box.bottom, box.right))));
   }
   if (!box.saved) {
-    ToolkitFree(arrays);
+    ToolkitFree(letters);
     return PULLDOWN_ESCAPE;
   }
   box.lettersUsable = HotLettersDistinct(letters, itemCount);
@@ -260,6 +258,6 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
   }
   // Giving way to another title, the box goes with the pointer shown.
   box.Close(step != Step::kOtherTitle);
-  ToolkitFree(arrays);
+  ToolkitFree(letters);
   return step == Step::kOtherTitle ? PULLDOWN_OTHER_TITLE : result;
 }

@@ -44,7 +44,11 @@ void SetBackgroundIntensity(int on);
 inline constexpr int MOUSE_UNITS_PER_CELL = 8;
 
 // The mouse driver's position (MOUSE_UNITS_PER_CELL units a cell) and button states (0 or 1).
-// Only with a driver.
+// A button reads as down from its press to its release, and a press reads as down at least once
+// even when its release came before the read. So a quick click, which the terminal gives as a
+// press and then a release at two successive polls, reads as down once and as up at the next
+// read: the menus, lists and question boxes, which act on a button down (never on a release),
+// take every click once. Only with a driver.
 void ReadPointer(int* x, int* y, int* leftDown, int* rightDown);
 void MovePointer(int x, int y);
 // MovePointer onto the cell.
