@@ -37,7 +37,7 @@ void ClearScreen() {
   InterruptRegs r;
   r.ah = 0x06;  // scroll up with 0 lines: blank the whole screen
   r.al = 0;
-  r.bh = 0x07;
+  r.bh = MakeAttribute(CGA_LIGHT_GREY, CGA_BLACK);
   r.ch = 0;
   r.cl = 0;
   r.dh = LastRow;

@@ -6,11 +6,11 @@
 #include "files/screen_redraw.h"
 #include "pc/safe_point.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/speaker.h"
-#include "tui/screen/text_output.h"
 #include "tui/screen/window.h"
 
 namespace {
@@ -112,7 +112,7 @@ void DirectoryCommand() {
   pc::Delay(kCommandPauseMs);
   char chosen[DIRECTORY_NAME_SIZE];
   DirectoryView(3, 3, pattern, chosen);
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }
 
 void InsufficientMemoryNotice() {

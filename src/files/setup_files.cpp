@@ -11,7 +11,7 @@
 #include "model/setup_file_layout.h"
 #include "pc/dos_files.h"
 #include "pc/safe_point.h"
-#include "tui/screen/text_output.h"
+#include "tui/menus/menu_titles.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int SaveSetupFile(const char* baseName) {
 
 void SaveSetupCommand() {
   PromptForFileName(60, "Save current config as >", 25, SaveSetupFile);
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }
 
 int LoadSetupFile(const char* fileName) {
@@ -78,5 +78,5 @@ void OpenSetupCommand() {
     LoadSetupFile(chosen);
     RedrawScreen();
   }
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }

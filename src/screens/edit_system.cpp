@@ -10,9 +10,9 @@
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
-#include "tui/screen/text_output.h"
 
 namespace {
 
@@ -176,8 +176,9 @@ void EditSystemCommand() {
   int item = PICKLIST_CANCEL;
   do {
     WindowShadowsOff();
-    item = PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + 16, ScreenColors.bg,
-                    FRAME_NONE, "", 0, nullptr);
+    item =
+        PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
+                 ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
     if (item >= 0 && item < kItemCount) {
       // Choosing a label counts as a change, even when its edit is cancelled.
       changed = 1;
@@ -197,5 +198,5 @@ void EditSystemCommand() {
     DrawZoneTable();
   }
   ShowPointerIfHidden();
-  QueueKeys("e");
+  ReopenMenu(MENU_EDIT);
 }

@@ -344,7 +344,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   if (list.Place(top, left, longest, visible)) {
     list.saved = static_cast<CellBuffer*>(ToolkitAlloc(
         static_cast<size_t>(CellBufferSize(list.top, list.left, list.bottom, list.right))));
-    helpSaved = list.saved ? static_cast<CellBuffer*>(ToolkitAlloc(HELP_ROW_BYTES)) : nullptr;
+    helpSaved = list.saved ? static_cast<CellBuffer*>(ToolkitAlloc(SCREEN_ROW_BYTES)) : nullptr;
   }
   if (!helpSaved) {
     ToolkitFree(list.saved);

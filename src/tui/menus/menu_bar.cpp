@@ -42,7 +42,7 @@ struct Bar {
   bool pullDownMode = false;
   int lastChosen = -1;
   int pointerCol = 0;
-  CellBuffer helpRow[HELP_ROW_BYTES];
+  CellBuffer helpRow[SCREEN_ROW_BYTES];
   HelpLineSpot help{helpRow};
   int keepBar = 1;
   int areaTop = 0, areaBottom = 0;  // the bar's rows: titles, heading and box
@@ -188,7 +188,7 @@ Next MouseStep(Bar& bar, int* lastResult) {
 bool TitlesFit(const MenuEntry* entries, int count) {
   int sum = 0;
   for (int i = 0; i < count; ++i) sum += static_cast<int>(std::strlen(entries[i].title)) + 1;
-  return sum <= 80;
+  return sum <= SCREEN_COLUMNS;
 }
 
 // The bar's rows from barRow: the titles alone; with a heading, it above them or below; in a box
@@ -225,7 +225,7 @@ void PlaceTitles(Bar& bar, int boxStyle) {
     lengthSum += bar.lengths[i];
   }
   bar.lettersUsable = HotLettersDistinct(bar.letters, bar.count);
-  const int freeSpace = (boxStyle ? 76 : 80) - lengthSum;
+  const int freeSpace = (boxStyle ? SCREEN_COLUMNS - 4 : SCREEN_COLUMNS) - lengthSum;
   const int gap = freeSpace / (bar.count - 1);
   const int extra = freeSpace % (bar.count - 1);
   for (int i = 0; i < bar.count; ++i) {
@@ -246,11 +246,11 @@ void DrawBar(Bar& bar, const char* heading, int boxStyle) {
   }
   if (heading && heading[0]) {
     PutText(heading, bar.barFg, bar.barBg, bar.headingRow,
-            (80 - static_cast<int>(std::strlen(heading))) / 2);
+            (SCREEN_COLUMNS - static_cast<int>(std::strlen(heading))) / 2);
   }
-  bar.shadow = OpenShadow(bar.areaTop, 0, bar.Rows(), 80);
+  bar.shadow = OpenShadow(bar.areaTop, 0, bar.Rows(), SCREEN_COLUMNS);
   for (int i = 0; i < bar.count; ++i) {
-    PutTextAt(bar.titleRow, bar.first[i], bar.barFg, bar.barBg, bar.entries[i].title);
+    PutTextAt(bar.entries[i].title, bar.barFg, bar.barBg, bar.titleRow, bar.first[i]);
   }
   bar.Paint(0, bar.selectFg, bar.selectBg);
   if (MousePresent) {
@@ -323,7 +323,8 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
   PlaceRows(bar, barRow, heading && heading[0], headingBelow, boxStyle);
 
   int* arrays = static_cast<int*>(ToolkitAlloc(sizeof(int) * 4 * static_cast<size_t>(entryCount)));
-  bar.saved = static_cast<CellBuffer*>(ToolkitAlloc(static_cast<size_t>(bar.Rows()) * 80 * 2));
+  bar.saved =
+      static_cast<CellBuffer*>(ToolkitAlloc(static_cast<size_t>(bar.Rows()) * SCREEN_ROW_BYTES));
   if (!arrays || !bar.saved) {
     ToolkitFree(arrays);
     ToolkitFree(bar.saved);

@@ -50,7 +50,7 @@ struct Box {
   int selected = 0;
   CellBuffer* saved = nullptr;
   WindowShadow* shadow = nullptr;
-  CellBuffer helpRow[HELP_ROW_BYTES];
+  CellBuffer helpRow[SCREEN_ROW_BYTES];
   HelpLineSpot helpSpot{helpRow};
 
   // The box of the items at (top, left), widest as the longest item: moved left as far as the
@@ -61,9 +61,10 @@ struct Box {
     rows = visibleRows < 1 || visibleRows > itemCount ? itemCount : visibleRows;
     const bool framed = frameStyle != 0;
     const int inset = framed ? 1 : 0;
-    if (width > (framed ? 78 : 80)) width = framed ? 78 : 80;
-    if (framed && atLeft + width > 77) atLeft = 78 - width;
-    if (!framed && atLeft + width > 79) atLeft = 80 - width;
+    // The room across the screen, frame excluded; a box that would run past it moves left.
+    const int room = SCREEN_COLUMNS - 2 * inset;
+    width = std::min(width, room);
+    if (atLeft + width > room - 1) atLeft = room - width;
     top = atTop;
     left = atLeft;
     bottom = atTop + rows - 1 + 2 * inset;

@@ -24,6 +24,9 @@ inline constexpr int KEYCODE_PAGE_DOWN = -81;
 inline constexpr int KEYCODE_INSERT = -82;
 inline constexpr int KEYCODE_DELETE = -83;
 
+// The character of Ctrl+C, which reads as KEYCODE_CTRL_C.
+inline constexpr int CHARACTER_CTRL_C = 3;
+
 // ReadKey filter modes.
 inline constexpr int KEYS_ALL = 0;
 inline constexpr int KEYS_LETTERS = 1;

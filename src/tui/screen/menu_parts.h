@@ -9,22 +9,19 @@
 // A one-line description shown while its title or item is selected.
 struct HelpLine {
   const char* text = nullptr;  // null: nothing is shown
-  int fg = 7;
-  int bg = 0;
+  int fg = CGA_LIGHT_GREY;
+  int bg = CGA_BLACK;
   int row = 24;
   int col = 1;
 };
 
-// The bytes of one saved screen row: what a help line covers.
-inline constexpr int HELP_ROW_BYTES = (LastColumn + 1) * 2;
-
-// Saves the whole row into buffer (HELP_ROW_BYTES) and writes the text at (row, col), cut at the
+// Saves the whole row into buffer (SCREEN_ROW_BYTES) and writes the text at (row, col), cut at the
 // screen's right edge so that it stays on the row saved. RestoreRect of the row from the same
 // buffer takes it off.
 void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text);
 
 // The help line of a menu or list: one at a time on the screen, over the row it stands on, which
-// it gives back when it goes. Its owner gives the buffer for that row (HELP_ROW_BYTES).
+// it gives back when it goes. Its owner gives the buffer for that row (SCREEN_ROW_BYTES).
 struct HelpLineSpot {
   CellBuffer* saved = nullptr;
   int row = -1;  // the row of the help line shown, or −1 for none

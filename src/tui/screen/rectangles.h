@@ -16,6 +16,9 @@ inline constexpr FrameStyle FRAME_DOUBLE = -2;
 // (character, then attribute): rows × columns × 2 bytes.
 using CellBuffer = uint8_t;
 
+// The bytes of one whole screen row (80 cells).
+inline constexpr int SCREEN_ROW_BYTES = 80 * 2;
+
 // Number of bytes a CellBuffer of the rectangle needs.
 inline constexpr int CellBufferSize(int top, int left, int bottom, int right) {
   return (bottom - top + 1) * (right - left + 1) * 2;
