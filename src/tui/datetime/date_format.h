@@ -1,3 +1,6 @@
+// Folder tui/datetime/: the DOS clock, the calendar rules, dates and times as text, elapsed time
+// and waits. It stands on tui/screen/'s interrupt call and keyboard alone.
+//
 // Dates and times as text, in numbered styles.
 #pragma once
 

@@ -1,3 +1,9 @@
+// Folder tui/screen/: the text screen toolkit at the bottom of the program: the primitives on
+// text memory, keyboard, mouse and speaker through the BIOS, rectangles, windows and their
+// animations, shadows, notices, the colour scheme, and the parts that menus and pick lists
+// share (menu_parts.h). It stands on the virtual PC (src/pc/) alone; every folder above it may
+// use it.
+//
 // Screen primitives: characters and attributes written straight into text memory, the cursor
 // kept in step with the BIOS, cells copied to and from buffers.
 #pragma once
