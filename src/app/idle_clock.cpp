@@ -25,11 +25,11 @@ void UpdateClockLine() {
   ReadTime(&hours, &minutes, &seconds, &hundredths);
   if (minutes == LastClockMinute) return;
   LastClockMinute = minutes;
-  FormatTime(gTimeText, hours, minutes, seconds, 0, 18);
+  FormatTime(gTimeText, hours, minutes, seconds, 0, TIME_STYLE_12_HOUR);
   int row = 0, col = 0;
   GetCursor(&row, &col);
   PutText(gTimeText, TitleColors.fg, TitleColors.bg, 0, 70);
-  DateString(gDateText, 7);
+  DateString(gDateText, DATE_STYLE_MONTH_DAY);
   PutText(gDateText, TitleColors.fg, TitleColors.bg, 0, 0);
   SetCursor(row, col);
 }

@@ -10,17 +10,16 @@
 #include "screens/edit_zones.h"
 #include "screens/log_views.h"
 #include "screens/sensor_view.h"
-#include "screens/trend_log.h"
 #include "screens/setup_sequences.h"
-
+#include "screens/trend_log.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/shadow.h"
 
 namespace {
 
 // Help lines are stored as light grey on black; start-up gives them the scheme's colours.
-constexpr HelpLine Title(const char* text) { return {text, 7, 0, 2, 1}; }
-constexpr HelpLine Item(const char* text) { return {text, 7, 0, 24, 1}; }
+constexpr HelpLine Title(const char* text) { return {text, CGA_LIGHT_GREY, CGA_BLACK, 2, 1}; }
+constexpr HelpLine Item(const char* text) { return {text, CGA_LIGHT_GREY, CGA_BLACK, 24, 1}; }
 
 const char* const kFileItems[] = {"Open Setup", "Save Setup", "Path", "Directory", "About"};
 HelpLine gFileHelp[] = {
@@ -75,11 +74,16 @@ const MenuCommand kQuitCommands[] = {ExitProgram};
 }  // namespace
 
 MenuEntry MenuTable[MENU_TITLES] = {
-    {" File ", kFileItems, 5, 5, 7, 0, -1, kFileCommands, gFileHelp},
-    {" Edit ", kEditItems, 3, 3, 7, 0, -1, kEditCommands, gEditHelp},
-    {" KVT ", kKvtItems, 8, 8, 7, 0, -1, kKvtCommands, gKvtHelp},
-    {" Diagnostics", kDiagnosticsItems, 4, 4, 7, 0, -1, kDiagnosticsCommands, gDiagnosticsHelp},
-    {" Quit ", kQuitItems, 1, 1, 7, 0, -1, kQuitCommands, gQuitHelp},
+    {MENU_TITLE_TEXTS[MENU_FILE], kFileItems, 5, 5, CGA_LIGHT_GREY, CGA_BLACK, FRAME_SINGLE,
+     kFileCommands, gFileHelp},
+    {MENU_TITLE_TEXTS[MENU_EDIT], kEditItems, 3, 3, CGA_LIGHT_GREY, CGA_BLACK, FRAME_SINGLE,
+     kEditCommands, gEditHelp},
+    {MENU_TITLE_TEXTS[MENU_KVT], kKvtItems, 8, 8, CGA_LIGHT_GREY, CGA_BLACK, FRAME_SINGLE,
+     kKvtCommands, gKvtHelp},
+    {MENU_TITLE_TEXTS[MENU_DIAGNOSTICS], kDiagnosticsItems, 4, 4, CGA_LIGHT_GREY, CGA_BLACK,
+     FRAME_SINGLE, kDiagnosticsCommands, gDiagnosticsHelp},
+    {MENU_TITLE_TEXTS[MENU_QUIT], kQuitItems, 1, 1, CGA_LIGHT_GREY, CGA_BLACK, FRAME_SINGLE,
+     kQuitCommands, gQuitHelp},
 };
 
 HelpLine TitleHelp[MENU_TITLES] = {
@@ -102,5 +106,5 @@ void ApplyMenuColors() {
     MenuTable[t].fg = WindowColors.fg;
     MenuTable[t].bg = WindowColors.bg;
   }
-  SetShadow(1, 7, 0, 0);
+  SetShadow(SHADOW_BELOW_RIGHT, CGA_LIGHT_GREY, CGA_BLACK, 0);
 }

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "tui/menus/menu_bar.h"
-
-inline constexpr int MENU_TITLES = 5;
+#include "tui/menus/menu_titles.h"
 
 extern MenuEntry MenuTable[MENU_TITLES];
 extern HelpLine TitleHelp[MENU_TITLES];

@@ -6,22 +6,23 @@
 #include "tui/datetime/waits.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/menus/ask_box.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/window.h"
 
-const char MakerNotice[] = "(C) 2026 KVT Service ";
-static_assert(sizeof MakerNotice - 1 == 21);
+const char MAKER_NOTICE[] = "(C) 2026 KVT Service ";
+static_assert(sizeof MAKER_NOTICE - 1 == 21);
 
 void RunShell() {
   ShowPointerIfHidden();
   DrawTitleBar();
   for (;;) {
     int lastResult = 0;
-    MenuBar("", 0, 1, BarColors.fg, BarColors.bg, BarSelectColors.fg, BarSelectColors.bg,
-            MenuTable, MENU_TITLES, 0, 1, TitleHelp, &lastResult);
+    MenuBar("", 0, 1, BarColors.fg, BarColors.bg, BarSelectColors.fg, BarSelectColors.bg, MenuTable,
+            MENU_TITLES, 0, 1, TitleHelp, &lastResult);
   }
 }
 
@@ -36,7 +37,7 @@ void ShowAbout() {
         {0, 17, "KVT PC INTERFACE"},
         {1, 17, "- Version 1.52 -"},
         {2, 11, "for KVT500 1.2X-1.5X firmware"},
-        {3, 14, MakerNotice},
+        {3, 14, MAKER_NOTICE},
         {10, 2, "          -HIT ANY KEY TO CONTINUE-"},
     };
     for (const Line& l : lines) {
@@ -47,7 +48,7 @@ void ShowAbout() {
     CloseWindow(w);
   }
   FlushKeys();
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }
 
 void ExitProgram() {

@@ -2,7 +2,7 @@
 #pragma once
 
 // The maker's notice line of the About box (21 characters).
-extern const char MakerNotice[];
+extern const char MAKER_NOTICE[];
 
 [[noreturn]] void RunShell();
 void ShowAbout();

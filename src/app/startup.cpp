@@ -11,6 +11,7 @@
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "files/current_path.h"
+#include "files/screen_redraw.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
@@ -37,7 +38,7 @@ void ClearScreen() {
   InterruptRegs r;
   r.ah = 0x06;  // scroll up with 0 lines: blank the whole screen
   r.al = 0;
-  r.bh = 0x07;
+  r.bh = MakeAttribute(CGA_LIGHT_GREY, CGA_BLACK);
   r.ch = 0;
   r.cl = 0;
   r.dh = LastRow;
@@ -88,6 +89,7 @@ void StartUp(int argc, const char* const* argv) {
   ApplyMenuColors();
   InstallCriticalErrorHook();
   SetIdleTask(IdleTask);
+  SetScreenRedraw(DrawOverviewValues);
   DrawSystemFrame();
   DrawZoneFrame();
   InstallLinkNotice();

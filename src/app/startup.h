@@ -1,3 +1,8 @@
+// Folder app/: the program itself, on top of every other folder: main, the start-up sequence and
+// shutdown, the shell and its menu table, the idle clock line, the critical-error hook. It alone
+// knows every command (the menu table), and it installs what the folders below call back: the
+// idle task, and the redraw the file commands ask for.
+//
 // The program's entry: the start-up sequence and the shell.
 #pragma once
 

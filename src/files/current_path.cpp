@@ -4,8 +4,9 @@
 
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/line_editor.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
-#include "tui/screen/text_output.h"
+#include "tui/screen/keyboard.h"
 #include "tui/screen/window.h"
 
 CurrentPathRecord CurrentPath = {"", "./", "./"};
@@ -84,11 +85,11 @@ void PathCommand() {
     WindowPrint(w, " Current path = ", WindowColors.fg, WindowColors.bg);
     WindowGoto(w, 0, 16);
     ShowCursor();
-    const int result = EditLine(PATH_FIELD_LENGTH, 0, EXIT_ENTER, 27, 1, ERASE_BOTH, text, 1,
-                                FieldColors.fg, FieldColors.bg, PATH_FIELD_WIDTH);
+    const int result = EditLine(PATH_FIELD_LENGTH, 0, EXIT_ENTER, KEYCODE_ESCAPE, 1, ERASE_BOTH,
+                                text, 1, FieldColors.fg, FieldColors.bg, PATH_FIELD_WIDTH);
     HideCursor();
     const size_t length = std::strlen(text);
-    if (result == 13 && length >= 2) {
+    if (result == KEYCODE_ENTER && length >= 2) {
       if (text[length - 1] != '/') {
         text[length] = '/';
         text[length + 1] = '\0';
@@ -97,5 +98,5 @@ void PathCommand() {
     }
     CloseWindow(w);
   }
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }

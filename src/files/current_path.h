@@ -1,3 +1,9 @@
+// Folder files/: the disk files: the current path, the directory view, setup files, and the
+// save questions and name prompt that the trend save shares. They stand on model/, the virtual
+// PC's file primitives and tui/. What the screen shows under them is the program's: a file
+// command asks for it to be drawn again through the hook that app/ installs (screen_redraw.h),
+// so files/ needs nothing of screens/.
+//
 // The current path: the drive and directory that every file command works in. Start-up takes it
 // from the host's working directory (the program never changes that); the File menu's Path
 // command lets the user type another one.

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/screen_redraw.h"
 #include "pc/safe_point.h"
-#include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/speaker.h"
-#include "tui/screen/text_output.h"
 #include "tui/screen/window.h"
 
 namespace {
@@ -82,9 +82,7 @@ int DirectoryView(int top, int left, const char* pattern, char* chosenName) {
     ShowNotice(top, left, top + 2, left + 17, AlertButtonColors, " No files found ", ClickTone,
                kNoFilesMs);
     ToolkitFree(store);
-    DrawSystemValues();
-    DrawStatusValues();
-    DrawZoneTable();
+    RedrawScreen();
     return 0;
   }
   // The list shows the names alone.
@@ -114,7 +112,7 @@ void DirectoryCommand() {
   pc::Delay(kCommandPauseMs);
   char chosen[DIRECTORY_NAME_SIZE];
   DirectoryView(3, 3, pattern, chosen);
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }
 
 void InsufficientMemoryNotice() {

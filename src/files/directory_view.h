@@ -27,7 +27,7 @@ void ScanDirectory(const char* pattern, int maxCount, int skip, char** table, ch
 // Lists the pattern's files at (top, left), at most 15 rows at a time, titled with the pattern
 // (its last 24 characters when longer than 25). 1 with the chosen name (name and extension, as
 // the directory spells it) in chosenName (DIRECTORY_NAME_SIZE bytes); 0 for Escape, no file (the
-// "No files found" notice, then the status overview is drawn again) or no memory (the memory
+// "No files found" notice, then the screen is drawn again: RedrawScreen) or no memory (the memory
 // notice).
 int DirectoryView(int top, int left, const char* pattern, char* chosenName);
 // The File menu's Directory command: every file of the current path; opens the File menu again.

@@ -1,32 +1,21 @@
 #include "files/setup_files.h"
 
-#include "files/file_name_prompt.h"
-
 #include <cstring>
 
 #include "files/current_path.h"
 #include "files/directory_view.h"
+#include "files/file_name_prompt.h"
+#include "files/file_questions.h"
+#include "files/screen_redraw.h"
 #include "model/device_image.h"
 #include "model/setup_file_layout.h"
 #include "pc/dos_files.h"
 #include "pc/safe_point.h"
-#include "screens/status_overview.h"
-#include "tui/entry/cursor_shape.h"
-#include "tui/entry/field_editor.h"
-#include "tui/menus/ask_box.h"
-#include "tui/screen/color_scheme.h"
-#include "tui/screen/mouse.h"
-#include "tui/screen/text_output.h"
-#include "tui/screen/window.h"
+#include "tui/menus/menu_titles.h"
 
 namespace {
 
 constexpr uint32_t kCommandPauseMs = 200;
-
-int AskFileQuestion(const char* const* lines, int count) {
-  return AskBox(YesNo, 4, 24, FRAME_SINGLE, ScreenColors.fg, ScreenColors.bg, BarColors.fg,
-                BarColors.bg, lines, count);
-}
 
 // Creates the file and writes the six blocks: 0 when the whole file is under its name, else the
 // DOS error (and nothing has replaced the old file).
@@ -49,18 +38,6 @@ int WriteSetupFile(const char* path) {
 
 }  // namespace
 
-int AskOverwrite() {
-  pc::Delay(kCommandPauseMs);
-  const char* const lines[] = {"  FILE EXISTS, OVERWRITE ?", " ", " change file name to prevent",
-                               "  overwriting existing file"};
-  return AskFileQuestion(lines, 4);
-}
-
-int AskDiskError() {
-  const char* const lines[] = {"    DISK ERROR, CONTINUE ?"};
-  return AskFileQuestion(lines, 1);
-}
-
 int SaveSetupFile(const char* baseName) {
   char path[PATH_FULL_SIZE];
   std::strcpy(path, BuildPath(baseName, ".cfg"));
@@ -73,7 +50,7 @@ int SaveSetupFile(const char* baseName) {
 
 void SaveSetupCommand() {
   PromptForFileName(60, "Save current config as >", 25, SaveSetupFile);
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }
 
 int LoadSetupFile(const char* fileName) {
@@ -99,9 +76,7 @@ void OpenSetupCommand() {
   char chosen[DIRECTORY_NAME_SIZE];
   if (DirectoryView(3, 30, pattern, chosen)) {
     LoadSetupFile(chosen);
-    DrawSystemValues();
-    DrawStatusValues();
-    DrawZoneTable();
+    RedrawScreen();
   }
-  QueueKeys("f");
+  ReopenMenu(MENU_FILE);
 }

@@ -1,15 +1,9 @@
 // Setup files (".cfg"): the monitor's configuration on disk, 1870 bytes, the raw images of six
 // blocks of the DeviceImage one after the other (model/setup_file_layout.h). Save Setup writes
 // the image under a typed name in the current path; Open Setup reads one picked from the
-// directory view back into the image. The overwrite and disk-error questions serve the trend
-// files too.
+// directory view back into the image. Its questions are those of every save
+// (files/file_questions.h).
 #pragma once
-
-// "FILE EXISTS, OVERWRITE ?" after a 200 ms pause. 0 YES, 1 NO (or −1 when the box cannot be
-// opened: callers take anything but YES as NO).
-int AskOverwrite();
-// "DISK ERROR, CONTINUE ?": 0 YES, 1 NO (or −1, taken as NO).
-int AskDiskError();
 
 // The File menu's Save Setup command: asks for a name of up to 8 characters and saves the image
 // under it, blanks removed, with ".cfg" added. Escape, or a name that is empty once its blanks
@@ -22,7 +16,7 @@ void SaveSetupCommand();
 int SaveSetupFile(const char* baseName);
 
 // The File menu's Open Setup command: picks a ".cfg" file (any case) of the current path and
-// loads it; the status overview is drawn again. Opens the File menu again afterwards.
+// loads it; the screen is drawn again (RedrawScreen). Opens the File menu again afterwards.
 void OpenSetupCommand();
 // Reads the file (name with its extension) of the current path into the image, block by block in
 // file order as far as the file reaches: a short file leaves the rest of the block it ends in and

@@ -7,6 +7,7 @@
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/text_output.h"
@@ -16,7 +17,7 @@ namespace {
 
 const char* const kLabels[] = {" REFRIGERANT", "  CAL FACTOR", "    GAS NAME", "       CURVE"};
 constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
-constexpr int ITEM_CAL_FACTOR = 1;
+enum Item { ITEM_REFRIGERANT, ITEM_CAL_FACTOR, ITEM_GAS_NAME, ITEM_CURVE };
 
 // The window, its labels from row 9, column 21, the values from column 34 to the inside edge.
 constexpr int kTop = 8, kLeft = 20, kBottom = 13, kRight = 47;
@@ -88,5 +89,5 @@ void EditCalibrationCommand() {
     ShowCommandNotice("KVT CAL DATA UPDATED");
     DrawStatusValues();
   }
-  QueueKeys("e");
+  ReopenMenu(MENU_EDIT);
 }

@@ -10,9 +10,9 @@
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
-#include "tui/screen/text_output.h"
 
 namespace {
 
@@ -62,90 +62,105 @@ int ChooseBaud(int row) {
   return choice >= 0 && choice < BAUD_TABLE.count ? choice : -1;
 }
 
+int ItemRow(int item) { return kFormRow + item; }
+
+// The numeric fields of the form: the value edited in its field and, when the edit is taken,
+// set.
+template <class Set>
+void EditByteItem(int item, int width, uint8_t minimum, uint8_t maximum, uint8_t value, Set set) {
+  if (FieldValueTaken(
+          EditByteField(ItemRow(item), kValueCol, width, &value, minimum, maximum, ScreenColors))) {
+    set(value);
+  }
+}
+
+template <class Set>
+void EditUnsignedItem(int item, int width, uint16_t minimum, uint16_t maximum, uint16_t value,
+                      Set set) {
+  if (FieldValueTaken(EditUnsignedField(ItemRow(item), kValueCol, width, &value, minimum, maximum,
+                                        ScreenColors))) {
+    set(value);
+  }
+}
+
+// A choice from the table's texts, when one is made.
+template <class Set>
+void ChooseItem(int item, const TextTable& table, Set set) {
+  const int choice = ChooseFromTable(ItemRow(item), table);
+  if (choice >= 0) set(choice);
+}
+
+void EditLocation(SystemParams& p) {
+  std::string text = p.location();
+  if (FieldValueTaken(
+          EditTextField(ItemRow(ITEM_LOCATION), kValueCol, 12, &text, "%-12s", ScreenColors))) {
+    p.setLocation(text);
+  }
+}
+
+void EditLoop2Factor(SystemParams& p) {
+  float v = p.loop2Factor();
+  if (FieldValueTaken(EditRealField(ItemRow(ITEM_LOOP2_FACTOR), kValueCol, 1, 4, &v, 0.0001f, 1.0f,
+                                    "%06.4f", ScreenColors))) {
+    p.setLoop2Factor(v);
+  }
+}
+
+void ChooseBaudItem(SystemParams& p) {
+  const int choice = ChooseBaud(ItemRow(ITEM_BAUD));
+  if (choice >= 0) p.setRs485BaudIndex(static_cast<uint16_t>(choice));
+}
+
+// The chosen label's field: edited, chosen from its table, or (the serial number without the
+// switch) left alone.
 void EditItem(int item) {
   SystemParams& p = DeviceImage.system;
-  const int row = kFormRow + item;
-  const int col = kValueCol;
   switch (item) {
-    case ITEM_LOCATION: {
-      std::string text = p.location();
-      if (FieldValueTaken(EditTextField(row, col, 12, &text, "%-12s", ScreenColors))) {
-        p.setLocation(text);
+    case ITEM_LOCATION:
+      EditLocation(p);
+      break;
+    case ITEM_NODE:
+      EditByteItem(item, 2, 1, 16, p.nodeAddress(), [&](uint8_t v) { p.setNodeAddress(v); });
+      break;
+    case ITEM_SERIAL_NUMBER:
+      if (SerialNumberSwitch) {
+        EditUnsignedItem(item, 5, 0, 65535, p.serialNumber(),
+                         [&](uint16_t v) { p.setSerialNumber(v); });
       }
       break;
-    }
-    case ITEM_NODE: {
-      uint8_t v = p.nodeAddress();
-      if (FieldValueTaken(EditByteField(row, col, 2, &v, 1, 16, ScreenColors))) p.setNodeAddress(v);
+    case ITEM_ZONES:
+      EditByteItem(item, 2, 4, 16, p.zoneCount(), [&](uint8_t v) { p.setZoneCount(v); });
       break;
-    }
-    case ITEM_SERIAL_NUMBER: {
-      if (!SerialNumberSwitch) break;
-      uint16_t v = p.serialNumber();
-      if (FieldValueTaken(EditUnsignedField(row, col, 5, &v, 0, 65535, ScreenColors))) {
-        p.setSerialNumber(v);
-      }
+    case ITEM_REZERO_MODE:
+      ChooseItem(item, REZERO_MODE_TABLE, [&](int c) { p.setRezeroMode(static_cast<uint8_t>(c)); });
       break;
-    }
-    case ITEM_ZONES: {
-      uint8_t v = p.zoneCount();
-      if (FieldValueTaken(EditByteField(row, col, 2, &v, 4, 16, ScreenColors))) p.setZoneCount(v);
+    case ITEM_ZONE_HOLD:
+      EditUnsignedItem(item, 3, 1, 999, p.zoneHoldMinutes(),
+                       [&](uint16_t v) { p.setZoneHoldMinutes(v); });
       break;
-    }
-    case ITEM_REZERO_MODE: {
-      const int choice = ChooseFromTable(row, REZERO_MODE_TABLE);
-      if (choice >= 0) p.setRezeroMode(static_cast<uint8_t>(choice));
+    case ITEM_DETECT_LIMIT:
+      EditByteItem(item, 2, 0, 99, p.detectLimitPpm(), [&](uint8_t v) { p.setDetectLimitPpm(v); });
       break;
-    }
-    case ITEM_ZONE_HOLD: {
-      uint16_t v = p.zoneHoldMinutes();
-      if (FieldValueTaken(EditUnsignedField(row, col, 3, &v, 1, 999, ScreenColors))) {
-        p.setZoneHoldMinutes(v);
-      }
+    case ITEM_AUDIBLE_ALARM:
+      ChooseItem(item, AUDIBLE_ALARM_TABLE,
+                 [&](int c) { p.setAudibleAlarm(static_cast<int8_t>(c)); });
       break;
-    }
-    case ITEM_DETECT_LIMIT: {
-      uint8_t v = p.detectLimitPpm();
-      if (FieldValueTaken(EditByteField(row, col, 2, &v, 0, 99, ScreenColors))) {
-        p.setDetectLimitPpm(v);
-      }
+    case ITEM_ACK_MODE:
+      ChooseItem(item, ACK_MODE_TABLE, [&](int c) { p.setAlarmAckMode(static_cast<uint8_t>(c)); });
       break;
-    }
-    case ITEM_AUDIBLE_ALARM: {
-      const int choice = ChooseFromTable(row, AUDIBLE_ALARM_TABLE);
-      if (choice >= 0) p.setAudibleAlarm(static_cast<int8_t>(choice));
+    case ITEM_LOOP2_FACTOR:
+      EditLoop2Factor(p);
       break;
-    }
-    case ITEM_ACK_MODE: {
-      const int choice = ChooseFromTable(row, ACK_MODE_TABLE);
-      if (choice >= 0) p.setAlarmAckMode(static_cast<uint8_t>(choice));
+    case ITEM_BAUD:
+      ChooseBaudItem(p);
       break;
-    }
-    case ITEM_LOOP2_FACTOR: {
-      float v = p.loop2Factor();
-      if (FieldValueTaken(
-              EditRealField(row, col, 1, 4, &v, 0.0001f, 1.0f, "%06.4f", ScreenColors))) {
-        p.setLoop2Factor(v);
-      }
+    case ITEM_STOP_BITS:
+      EditByteItem(item, 1, 1, 2, p.stopBits(), [&](uint8_t v) { p.setStopBits(v); });
       break;
-    }
-    case ITEM_BAUD: {
-      const int choice = ChooseBaud(row);
-      if (choice >= 0) p.setRs485BaudIndex(static_cast<uint16_t>(choice));
+    case ITEM_SERVICE_TIME:
+      EditUnsignedItem(item, 3, 1, 241, p.serviceTimeMinutes(),
+                       [&](uint16_t v) { p.setServiceTimeMinutes(v); });
       break;
-    }
-    case ITEM_STOP_BITS: {
-      uint8_t v = p.stopBits();
-      if (FieldValueTaken(EditByteField(row, col, 1, &v, 1, 2, ScreenColors))) p.setStopBits(v);
-      break;
-    }
-    case ITEM_SERVICE_TIME: {
-      uint16_t v = p.serviceTimeMinutes();
-      if (FieldValueTaken(EditUnsignedField(row, col, 3, &v, 1, 241, ScreenColors))) {
-        p.setServiceTimeMinutes(v);
-      }
-      break;
-    }
     default:
       break;
   }
@@ -161,8 +176,9 @@ void EditSystemCommand() {
   int item = PICKLIST_CANCEL;
   do {
     WindowShadowsOff();
-    item = PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + 16, ScreenColors.bg,
-                    FRAME_NONE, "", 0, nullptr);
+    item =
+        PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
+                 ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
     if (item >= 0 && item < kItemCount) {
       // Choosing a label counts as a change, even when its edit is cancelled.
       changed = 1;
@@ -182,5 +198,5 @@ void EditSystemCommand() {
     DrawZoneTable();
   }
   ShowPointerIfHidden();
-  QueueKeys("e");
+  ReopenMenu(MENU_EDIT);
 }

@@ -14,6 +14,7 @@
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/text_output.h"
@@ -184,8 +185,9 @@ int EditZone(int z) {
     DrawZoneValues(zone, peakTime, widths);
     ShowPointerIfHidden();
     WindowShadowsOff();
-    item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount, WindowColors.fg + 16,
-                    WindowColors.bg, FRAME_NONE, "", 0, nullptr);
+    item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount,
+                    WindowColors.fg + CGA_BRIGHT_BACKGROUND, WindowColors.bg, FRAME_NONE, "", 0,
+                    nullptr);
     WindowShadowsOn();
     if (item >= 0 && item < kLabelCount) {
       chosen = 1;
@@ -206,7 +208,8 @@ int EditZone(int z) {
 int ChooseZone() {
   WindowShadowsOff();
   const int item = PickList(kChooserRow, kChooserCol, kZoneItems, kZoneItemCount,
-                            ScreenColors.fg + 16, ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
+                            ScreenColors.fg + CGA_BRIGHT_BACKGROUND, ScreenColors.bg, FRAME_NONE,
+                            "", 0, nullptr);
   WindowShadowsOn();
   if (item < 0 || item >= kZoneItemCount || item % kItemsPerGroup == kItemsPerGroup - 1) return -1;
   return item - item / kItemsPerGroup;
@@ -229,5 +232,5 @@ void EditZonesCommand() {
     DrawStatusValues();
   }
   ShowPointerIfHidden();
-  QueueKeys("e");
+  ReopenMenu(MENU_EDIT);
 }

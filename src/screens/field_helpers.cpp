@@ -33,7 +33,8 @@ constexpr int kOldValueSize = 64;
 // character but the zero, Ctrl+C (read as the break key) and the keys that end or change an
 // edit (Backspace, Tab, Enter, Escape).
 bool TypesAsItself(uint8_t ch) {
-  return ch != 0 && ch != 3 && ch != 8 && ch != 9 && ch != 13 && ch != 27;
+  return ch != 0 && ch != CHARACTER_CTRL_C && ch != KEYCODE_BACKSPACE && ch != KEYCODE_TAB &&
+         ch != KEYCODE_ENTER && ch != KEYCODE_ESCAPE;
 }
 
 // A text typed in fits when the keyboard buffer and the field hold it and every character is
@@ -200,8 +201,8 @@ int ConfirmDownload() {
   return ConfirmWrite(kQuestion, 1);
 }
 
-void WindowShadowsOff() { SetShadow(SHADOW_NONE, 7, 0, 0); }
-void WindowShadowsOn() { SetShadow(SHADOW_BELOW_RIGHT, 7, 0, 0); }
+void WindowShadowsOff() { SetShadow(SHADOW_NONE, CGA_LIGHT_GREY, CGA_BLACK, 0); }
+void WindowShadowsOn() { SetShadow(SHADOW_BELOW_RIGHT, CGA_LIGHT_GREY, CGA_BLACK, 0); }
 
 void ShowCommandNotice(const char* text) {
   Window* window = nullptr;

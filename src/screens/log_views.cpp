@@ -6,6 +6,7 @@
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
 #include "model/enumerations.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/mouse.h"
@@ -23,15 +24,15 @@ int ReadViewKey() {
 
 namespace {
 
-constexpr int LABEL_COLUMN = 23;
-constexpr int CHART_COLUMN = 40;  // entry j's column is CHART_COLUMN + j
-constexpr int FIRST_CHART_ROW = 4;
-constexpr int TITLE_ROW = 3;
-constexpr int TITLE_COLUMN = 30;
-constexpr int STAMP_COLUMN = 40;  // where the stamp stands in the title
+constexpr int kLabelColumn = 23;
+constexpr int kChartColumn = 40;  // entry j's column is kChartColumn + j
+constexpr int kFirstChartRow = 4;
+constexpr int kTitleRow = 3;
+constexpr int kTitleColumn = 30;
+constexpr int kStampColumn = 40;  // where the stamp stands in the title
 
-constexpr uint8_t CELL_SET = 0xC1;    // an upward tee: the fault was active
-constexpr uint8_t CELL_CLEAR = 0xC4;  // a horizontal line
+constexpr uint8_t kCellSet = 0xC1;    // an upward tee: the fault was active
+constexpr uint8_t kCellClear = 0xC4;  // a horizontal line
 
 // One row of the fault chart: the label and the flag that sets its cells (mask 0: no cells).
 struct FaultRow {
@@ -40,7 +41,7 @@ struct FaultRow {
   uint8_t mask;
 };
 
-constexpr FaultRow FAULT_ROWS[] = {
+constexpr FaultRow kFaultRows[] = {
     {"        BOX TEMP", 0, FAULT0_BOX_TEMP},         {"      BENCH TEMP", 0, FAULT0_BENCH_TEMP},
     {" PRESSURE SENSOR", 0, FAULT0_PRESSURE_SENSOR},  {"                ", 0, 0},
     {"       LOOP OPEN", 0, FAULT0_LOOP_OPEN},        {"   CONFIGURATION", 0, FAULT0_CONFIGURATION},
@@ -48,40 +49,40 @@ constexpr FaultRow FAULT_ROWS[] = {
     {"      PURGE FLOW", 1, FAULT1_PURGE_FLOW},       {"         NO FLOW", 1, FAULT1_NO_FLOW},
     {"ZERO VOLTAGE TOL", 1, FAULT1_ZERO_VOLTAGE_TOL}, {"        CLIPPING", 1, FAULT1_CLIPPING},
 };
-constexpr int FAULT_ROW_COUNT = sizeof FAULT_ROWS / sizeof FAULT_ROWS[0];
+constexpr int kFaultRowCount = sizeof kFaultRows / sizeof kFaultRows[0];
 
 // The differences between the two views.
 struct LogView {
   int bottom, right;        // the window runs from row 3, column 22
-  int chartRows;            // from FIRST_CHART_ROW
+  int chartRows;            // from kFirstChartRow
   const char* titleFormat;  // with the stamp's text
-  const char* reopenKey;    // the hot letter of the command's menu
+  MenuTitle menu;           // the command's, opened again when it ends
   int currentEntry;         // as the log holds it
   void (*drawLabels)();
   uint8_t (*cell)(int entry, int chartRow, bool* written);
   DigitStamp (*stamp)(int entry);
 };
 
-int ChartFg() { return WindowColors.fg + 16; }
+int ChartFg() { return WindowColors.fg + CGA_BRIGHT_BACKGROUND; }
 
 void DrawFaultLabels() {
-  for (int i = 0; i < FAULT_ROW_COUNT; ++i) {
-    PutText(FAULT_ROWS[i].label, WindowColors.fg, WindowColors.bg, FIRST_CHART_ROW + i,
-            LABEL_COLUMN);
+  for (int i = 0; i < kFaultRowCount; ++i) {
+    PutText(kFaultRows[i].label, WindowColors.fg, WindowColors.bg, kFirstChartRow + i,
+            kLabelColumn);
   }
 }
 
 uint8_t FaultCell(int entry, int chartRow, bool* written) {
-  const FaultRow& row = FAULT_ROWS[chartRow];
+  const FaultRow& row = kFaultRows[chartRow];
   *written = row.mask != 0;
-  return DeviceImage.faultLog.faultBits(entry, row.byte) & row.mask ? CELL_SET : CELL_CLEAR;
+  return DeviceImage.faultLog.faultBits(entry, row.byte) & row.mask ? kCellSet : kCellClear;
 }
 
 DigitStamp FaultStamp(int entry) { return DeviceImage.faultLog.faultTime(entry); }
 
 void DrawZoneNames() {
   for (int zone = 0; zone < ZONE_COUNT; ++zone) {
-    SetCursor(FIRST_CHART_ROW + zone, LABEL_COLUMN);
+    SetCursor(kFirstChartRow + zone, kLabelColumn);
     PrintFormatted(0, WindowColors.fg, WindowColors.bg, "%12.12s",
                    DeviceImage.zones[zone].location().c_str());
   }
@@ -92,7 +93,7 @@ uint8_t AlarmCell(int entry, int zone, bool* written) {
   const uint8_t state = DeviceImage.alarmLog.alarmState(entry, zone);
   switch (state) {
     case ALARM_NONE:
-      return CELL_CLEAR;
+      return kCellClear;
     case ALARM_LEAK:
     case ALARM_SPILL:
     case ALARM_EVACUATE:
@@ -105,19 +106,19 @@ uint8_t AlarmCell(int entry, int zone, bool* written) {
 DigitStamp AlarmStamp(int entry) { return DeviceImage.alarmLog.alarmTime(entry); }
 
 void SetColumnColors(const LogView& view, int entry, bool selected) {
-  const int col = CHART_COLUMN + entry;
-  const int lastRow = FIRST_CHART_ROW + view.chartRows - 1;
+  const int col = kChartColumn + entry;
+  const int lastRow = kFirstChartRow + view.chartRows - 1;
   if (selected) {
-    FillAttr(FIRST_CHART_ROW, col, lastRow, col, WindowColors.bg, WindowColors.fg);
+    FillAttr(kFirstChartRow, col, lastRow, col, WindowColors.bg, WindowColors.fg);
   } else {
-    FillAttr(FIRST_CHART_ROW, col, lastRow, col, ChartFg(), WindowColors.bg);
+    FillAttr(kFirstChartRow, col, lastRow, col, ChartFg(), WindowColors.bg);
   }
 }
 
 void WriteStamp(const LogView& view, int entry, int col, const char* format) {
   char text[DIGIT_STAMP_TEXT_LENGTH + 1];
   FormatDigitStamp(view.stamp(entry), text);
-  SetCursor(TITLE_ROW, col);
+  SetCursor(kTitleRow, col);
   PrintFormatted(0, WindowColors.fg, WindowColors.bg, format, text);
 }
 
@@ -131,14 +132,14 @@ void RunLogView(const LogView& view) {
         bool written = false;
         const uint8_t ch = view.cell(entry, row, &written);
         if (!written) continue;
-        SetCursor(FIRST_CHART_ROW + row, CHART_COLUMN + entry);
+        SetCursor(kFirstChartRow + row, kChartColumn + entry);
         PutCharAttr(ch, ChartFg(), WindowColors.bg);
       }
     }
     // A currentEntry outside the log would put the cursor beside the chart.
     int entry = FaultLog::InLog(view.currentEntry) ? view.currentEntry : 0;
     SetColumnColors(view, entry, true);
-    WriteStamp(view, entry, TITLE_COLUMN, view.titleFormat);
+    WriteStamp(view, entry, kTitleColumn, view.titleFormat);
 
     for (int key = ReadViewKey(); key != KEYCODE_ESCAPE; key = ReadViewKey()) {
       int step = 0;
@@ -148,25 +149,25 @@ void RunLogView(const LogView& view) {
       SetColumnColors(view, entry, false);
       entry = (entry + step) % LOG_ENTRY_COUNT;
       SetColumnColors(view, entry, true);
-      WriteStamp(view, entry, STAMP_COLUMN, "%-20s");
+      WriteStamp(view, entry, kStampColumn, "%-20s");
     }
 
-    SetShadow(SHADOW_BELOW_RIGHT, 7, 0, 0);
+    SetShadow(SHADOW_BELOW_RIGHT, CGA_LIGHT_GREY, CGA_BLACK, 0);
     HidePointerIfShown();
     CloseWindow(window);
     ShowPointerIfHidden();
   }
-  QueueKeys(view.reopenKey);
+  ReopenMenu(view.menu);
 }
 
 }  // namespace
 
 void FaultsCommand() {
-  RunLogView({16, 61, FAULT_ROW_COUNT, "FAULTS AT %-20s", "d", DeviceImage.faultLog.currentEntry(),
-              DrawFaultLabels, FaultCell, FaultStamp});
+  RunLogView({16, 61, kFaultRowCount, "FAULTS AT %-20s", MENU_DIAGNOSTICS,
+              DeviceImage.faultLog.currentEntry(), DrawFaultLabels, FaultCell, FaultStamp});
 }
 
 void AlarmLogCommand() {
-  RunLogView({20, 60, ZONE_COUNT, "ALARMS AT %-20s", "k", DeviceImage.alarmLog.currentEntry(),
+  RunLogView({20, 60, ZONE_COUNT, "ALARMS AT %-20s", MENU_KVT, DeviceImage.alarmLog.currentEntry(),
               DrawZoneNames, AlarmCell, AlarmStamp});
 }

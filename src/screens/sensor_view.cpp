@@ -6,6 +6,7 @@
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "screens/log_views.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/text_output.h"
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr int TOP = 3, LEFT = 26, BOTTOM = 17, RIGHT = 62;
-constexpr int LINE_COLUMN = LEFT + 1;
-constexpr int LINE_WIDTH = RIGHT - LEFT - 1;  // the window's inside
+constexpr int kTop = 3, kLeft = 26, kBottom = 17, kRight = 62;
+constexpr int kLineColumn = kLeft + 1;
+constexpr int kLineWidth = kRight - kLeft - 1;  // the window's inside
 
 // Writes the formatted line at row, blank-padded to the inside width and cut there.
 __attribute__((format(printf, 2, 3))) void WriteLine(int row, const char* format, ...) {
@@ -25,9 +26,9 @@ __attribute__((format(printf, 2, 3))) void WriteLine(int row, const char* format
   const int n = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (n < 0) text[0] = '\0';
-  char line[LINE_WIDTH + 1];
-  std::snprintf(line, sizeof line, "%-*.*s", LINE_WIDTH, LINE_WIDTH, text);
-  PutText(line, WindowColors.fg, WindowColors.bg, row, LINE_COLUMN);
+  char line[kLineWidth + 1];
+  std::snprintf(line, sizeof line, "%-*.*s", kLineWidth, kLineWidth, text);
+  PutText(line, WindowColors.fg, WindowColors.bg, row, kLineColumn);
 }
 
 void DrawReadings() {
@@ -53,10 +54,10 @@ void DrawReadings() {
 }  // namespace
 
 void SensorsCommand() {
-  Window* window = OpenWindow(TOP, LEFT, BOTTOM, RIGHT, FRAME_SINGLE, WindowColors.fg,
+  Window* window = OpenWindow(kTop, kLeft, kBottom, kRight, FRAME_SINGLE, WindowColors.fg,
                               WindowColors.bg, WindowColors.fg, WindowColors.bg);
   if (window != nullptr) {
-    PutText("PRESS ENTER TO UPDATE", WindowColors.fg, WindowColors.bg, TOP, 30);
+    PutText("PRESS ENTER TO UPDATE", WindowColors.fg, WindowColors.bg, kTop, 30);
     for (;;) {
       DrawReadings();
       const int key = ReadViewKey();
@@ -65,5 +66,5 @@ void SensorsCommand() {
     }
     CloseWindow(window);
   }
-  QueueKeys("d");
+  ReopenMenu(MENU_DIAGNOSTICS);
 }

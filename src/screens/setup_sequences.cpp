@@ -7,6 +7,7 @@
 #include "pc/safe_point.h"
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/window.h"
@@ -89,5 +90,5 @@ void GetSetup() {
 
 void SendSetup() {
   if (SendConfirmed(kSendSteps)) RunSteps(kSendSteps);
-  QueueKeys("k");
+  ReopenMenu(MENU_KVT);
 }

@@ -170,3 +170,9 @@ void DrawZoneTable() {
     PutCells(row, kTypeColumn, kTypeWidth, ScreenColors, GasName(z.refrigerant()));
   }
 }
+
+void DrawOverviewValues() {
+  DrawSystemValues();
+  DrawStatusValues();
+  DrawZoneTable();
+}

@@ -1,12 +1,11 @@
 #include "screens/trend_log.h"
 
-#include "files/file_name_prompt.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "files/current_path.h"
-#include "files/setup_files.h"
+#include "files/file_name_prompt.h"
+#include "files/file_questions.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
@@ -24,8 +23,8 @@ char TrendLines[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
 
 namespace {
 
-constexpr int NAME_COLUMN = 22;  // of the prompt window's inside
-constexpr int LIST_VISIBLE = 20;
+constexpr int kNameColumn = 22;  // of the prompt window's inside
+constexpr int kListVisible = 20;
 
 // Creates the file and writes the trend lines: 0 when the whole file is under its name, else the
 // DOS error (and nothing has replaced the old file).
@@ -70,12 +69,14 @@ void GetTrendCommand() {
   for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) items[i] = TrendLines[i];
   char title[32];
   std::snprintf(title, sizeof title, "ZONE %02u TREND DATA", static_cast<unsigned>(zone + 1));
-  ScrollingPickList(3, 25, items, TREND_SAMPLE_COUNT, LIST_VISIBLE, WindowColors.fg,
+  ScrollingPickList(3, 25, items, TREND_SAMPLE_COUNT, kListVisible, WindowColors.fg,
                     WindowColors.bg, FRAME_SINGLE, title, 0, nullptr);
   SaveTrendPrompt();
 }
 
-void SaveTrendPrompt() { PromptForFileName(57, "Save Trend data as >", NAME_COLUMN, SaveTrendFile); }
+void SaveTrendPrompt() {
+  PromptForFileName(57, "Save Trend data as >", kNameColumn, SaveTrendFile);
+}
 
 int SaveTrendFile(const char* baseName) {
   char path[PATH_FULL_SIZE];

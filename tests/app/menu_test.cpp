@@ -8,8 +8,11 @@
 #include "support/probe.h"
 #include "support/test_machine.h"
 #include "tui/menus/menu_bar.h"
+#include "tui/menus/menu_titles.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
+#include "tui/screen/keyboard.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/rectangles.h"
 #include "tui/screen/shadow.h"
@@ -47,6 +50,21 @@ constexpr uint8_t kBarAttr = 0x1B;     // light cyan on blue
 constexpr uint8_t kSelectAttr = 0x5E;  // yellow on magenta
 constexpr uint8_t kShadowAttr = 0x07;  // light grey on black
 constexpr uint8_t kScreenAttr = 0x1E;  // yellow on blue
+
+// A command's reopening key is the lower-case hot letter of its own title on the bar.
+TEST_F(MenuTest, EachTitleIsReopenedByItsOwnHotLetter) {
+  const char* const expected[MENU_TITLES] = {"f", "e", "k", "d", "q"};
+  for (int t = 0; t < MENU_TITLES; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_STREQ(MenuTable[t].title, MENU_TITLE_TEXTS[t]);
+    ReopenMenu(static_cast<MenuTitle>(t));
+    ASSERT_EQ(KeyAvailable(), 1);
+    const int key = ReadKey(KEYS_ALL);
+    EXPECT_EQ(key, expected[t][0]);
+    EXPECT_EQ(HotLetterOfKey(key), HotLetter(MenuTable[t].title));
+    EXPECT_EQ(KeyAvailable(), 0);
+  }
+}
 
 TEST_F(MenuTest, BarLayoutTitlesAndHelp) {
   probe::At(20, [] {

@@ -6,7 +6,9 @@
 
 #include "app/critical_error.h"
 #include "app/startup.h"
+#include "files/screen_redraw.h"
 #include "link/block_transfers.h"
+#include "model/device_image.h"
 #include "model/switches.h"
 #include "pc/cpu.h"
 #include "pc/critical_error.h"
@@ -175,6 +177,16 @@ TEST_F(StartUpTest, ColourSet) {
     EXPECT_EQ(actual[i].fg, expected[i].fg) << i;
     EXPECT_EQ(actual[i].bg, expected[i].bg) << i;
   }
+}
+
+// The file commands draw the overview's values again through the hook start-up installs.
+TEST_F(StartUpTest, FileCommandsRedrawTheOverview) {
+  const char* argv[] = {"kvt"};
+  StartUp(1, argv);
+  DeviceImage.system.setLocation("REDRAWN HERE");
+  EXPECT_EQ(Row(4).find("REDRAWN HERE"), std::string::npos);
+  RedrawScreen();
+  EXPECT_NE(Row(4).find("REDRAWN HERE"), std::string::npos) << Row(4);
 }
 
 int gPreviousHandlerCalls = 0;

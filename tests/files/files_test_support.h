@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/current_path.h"
+#include "files/screen_redraw.h"
 #include "hooks/allocation_faults.h"
 #include "hooks/file_faults.h"
 #include "model/device_image.h"
@@ -90,11 +91,13 @@ class FilesTest : public HeadlessTest {
     DrawSystemValues();
     DrawStatusValues();
     DrawZoneTable();
+    SetScreenRedraw(DrawOverviewValues);  // as start-up installs it
     UsePath("", dir_.path() + "/");
     liveAllocations_ = LiveAllocations();
     probe::Start();
   }
   void TearDown() override {
+    SetScreenRedraw(nullptr);
     pc::ClearFileFaults();
     FailAllocations(0, false);
     EXPECT_EQ(pc::OpenFileCount(), 0) << "every file is closed";

@@ -1,9 +1,9 @@
 #include "support/toolkit_test.h"
 
 #include "hooks/allocation_faults.h"
-#include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/keyboard.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/shadow.h"
 #include "tui/screen/video.h"

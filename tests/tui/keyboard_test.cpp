@@ -158,7 +158,7 @@ TEST_F(KeyboardTest, MousePointerGuards) {
 }
 
 TEST_F(KeyboardTest, TextOutputHelpers) {
-  EXPECT_EQ(PutTextAt(24, 1, 14, 1, "bottom"), 0);
+  EXPECT_EQ(PutTextAt("bottom", 14, 1, 24, 1), 0);
   EXPECT_EQ(Text(24, 1, 6), "bottom");
   int row = 0, col = 0;
   GetCursor(&row, &col);
@@ -186,8 +186,8 @@ TEST_F(KeyboardTest, TextOutputHelpers) {
   PrintFormatted(1, 7, 0, "a\tb");
   EXPECT_EQ(Text(12, 3, 6), "a    b");
 
-  PokeByte(0x1234, 0x100, 0x50);
-  EXPECT_EQ(PeekWord(0x100, 0x50) & 0xFF, 0x34);
+  PokeByte(0x50, 0x100, 0x1234);
+  EXPECT_EQ(PeekWord(0x50, 0x100) & 0xFF, 0x34);
 }
 
 TEST_F(KeyboardTest, CursorShape) {

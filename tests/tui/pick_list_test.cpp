@@ -17,9 +17,9 @@
 #include "support/probe.h"
 #include "support/toolkit_test.h"
 #include "tui/entry/cursor_shape.h"
-#include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/keyboard.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/shadow.h"
 #include "tui/screen/video.h"
@@ -531,14 +531,14 @@ TEST_F(PickListTest, NestedListsKeepTheCursorHiddenAndThePointer) {
 TEST_F(PickListTest, OutOfMemory) {
   SetShadow(SHADOW_BELOW_RIGHT, 7, 0, 0);
   const auto before = TextMemory(kPageBytes);
-  // Allocations: the lengths, the hot letters, the screen buffer, the help row; then the shadow
-  // record and its two strips, without which the list still works.
-  for (int nth = 1; nth <= 7; ++nth) {
+  // Allocations: the hot letters, the screen buffer, the help row; then the shadow record and
+  // its two strips, without which the list still works.
+  for (int nth = 1; nth <= 6; ++nth) {
     SCOPED_TRACE(nth);
     FailAllocations(nth, false);
     Enter();
-    EXPECT_EQ(Three(), nth <= 4 ? PICKLIST_CANCEL : 0);
-    EXPECT_EQ(KeyAvailable(), nth <= 4 ? 1 : 0) << "refused before reading a key";
+    EXPECT_EQ(Three(), nth <= 3 ? PICKLIST_CANCEL : 0);
+    EXPECT_EQ(KeyAvailable(), nth <= 3 ? 1 : 0) << "refused before reading a key";
     FlushKeys();
     EXPECT_TRUE(TextMemory(kPageBytes) == before);
     EXPECT_EQ(ActiveMenus, 0);

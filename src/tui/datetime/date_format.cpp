@@ -5,9 +5,9 @@
 
 #include "tui/datetime/calendar.h"
 
-const char* const MonthNames[12] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
+const char* const MONTH_NAMES[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 
 namespace {
 
@@ -55,7 +55,7 @@ int FormatDate(char* buffer, int year, int month, int day, int style) {
       t.AddTwoDigits(day);
       break;
     case DATE_STYLE_MONTH_DAY:
-      t.Add(MonthNames[month - 1], 3);
+      t.Add(MONTH_NAMES[month - 1], 3);
       t.Add(" ");
       t.AddNumber(day);
       t.Add(", ");

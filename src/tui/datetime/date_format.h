@@ -1,3 +1,6 @@
+// Folder tui/datetime/: the DOS clock, the calendar rules, dates and times as text, elapsed time
+// and waits. It stands on tui/screen/'s interrupt call and keyboard alone.
+//
 // Dates and times as text, in numbered styles.
 #pragma once
 
@@ -22,7 +25,7 @@ inline constexpr int FORMAT_BAD_MINUTES = -3;
 inline constexpr int FORMAT_BAD_SECONDS = -4;
 inline constexpr int FORMAT_BAD_HUNDREDTHS = -5;
 
-extern const char* const MonthNames[12];
+extern const char* const MONTH_NAMES[12];
 
 // The value in decimal and its length; 0 with nothing written when it is longer than width.
 int NumberText(char* buffer, int value, int width);

@@ -1,3 +1,7 @@
+// Folder tui/entry/: data entry: the field-editor protocol, the text, number and line editors,
+// the cursor shape and the pick lists. They stand on tui/screen/ and tui/datetime/ (a scrolling
+// list's pause) alone; the menus stand on them.
+//
 // The field-editor protocol shared by the text, numeric and line editors (exit key sets, erase
 // modes, results), and EditText: a text typed at the cursor, appended to and erased from its end.
 //

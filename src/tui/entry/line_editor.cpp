@@ -117,6 +117,65 @@ bool EditKey(LineField& f, int key, EraseMode eraseMode) {
   }
 }
 
+// What a key did: taken, refused (a click when beeping), or the field is full.
+enum class KeyOutcome { kTaken, kRefused, kFull };
+
+// A character from 1 to 255 that the editor acts on as such, not Backspace or Escape.
+bool IsTextChar(int key) {
+  return key >= 1 && key <= 255 && key != KEYCODE_BACKSPACE && key != KEYCODE_ESCAPE;
+}
+
+// Blanks the field and shows the text (empty when startEmpty), the cursor at its end or on the
+// field's last cell.
+void StartLine(LineField& f, int startEmpty) {
+  RepeatCharAttr(f.width, ' ', f.fg, f.bg);
+  if (startEmpty) {
+    f.text[0] = '\0';
+    return;
+  }
+  f.length = static_cast<int>(strnlen(f.text, static_cast<size_t>(f.maxLength)));
+  f.text[f.length] = '\0';  // a text of maxLength or more is cut there
+  f.p = std::min({f.length, f.width - 1, f.maxLength - 1});
+  DrawFrom(f, 0);
+}
+
+// The text ends with the stop character where the cursor stands.
+void EndWithStopChar(LineField& f, char stopChar) {
+  UnderlineCursor();
+  f.text[f.p] = stopChar;
+  f.text[f.p + 1] = '\0';
+  f.length = f.p + 1;
+  RepeatCharAttr(1, static_cast<uint8_t>(stopChar), f.fg, f.bg);
+}
+
+// A character at the cursor, inserted or over the one there; the cursor moves on, and the view
+// with it at the field's right edge. In the last position the character stays under the cursor
+// and the field is full.
+KeyOutcome TypeChar(LineField& f, int key, bool insert, int stayOpen) {
+  if (insert && f.length == f.maxLength) return KeyOutcome::kRefused;
+  if (insert) {
+    std::memmove(f.text + f.p + 1, f.text + f.p, static_cast<size_t>(f.length - f.p + 1));
+    ++f.length;
+  } else if (f.p == f.length) {
+    f.text[++f.length] = '\0';
+  }
+  f.text[f.p] = static_cast<char>(key);
+  if (f.p >= f.maxLength - 1) {
+    DrawFrom(f, f.p - f.v);
+    return stayOpen ? KeyOutcome::kRefused : KeyOutcome::kFull;
+  }
+  if (f.p - f.v == f.width - 1) {
+    ++f.v;
+    ++f.p;
+    DrawFrom(f, 0);
+  } else {
+    DrawFrom(f, f.p - f.v);
+    ++f.p;
+    PlaceCursor(f);
+  }
+  return KeyOutcome::kTaken;
+}
+
 }  // namespace
 
 int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, int beep,
@@ -129,15 +188,7 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
   f.bg = bg;
   f.text = buffer;
   f.maxLength = maxLength;
-  RepeatCharAttr(width, ' ', fg, bg);
-  if (startEmpty) {
-    buffer[0] = '\0';
-  } else {
-    f.length = static_cast<int>(strnlen(buffer, static_cast<size_t>(maxLength)));
-    if (buffer[f.length] != '\0') buffer[f.length] = '\0';
-    f.p = std::min({f.length, width - 1, maxLength - 1});
-    DrawFrom(f, 0);
-  }
+  StartLine(f, startEmpty);
   bool insert = false;
   for (;;) {
     const int key = ReadKey(KEYS_ALL);
@@ -147,15 +198,11 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
       return key;
     }
     if (key == static_cast<signed char>(stopChar)) {
-      // The text ends with the stop character where the cursor stands.
-      UnderlineCursor();
-      buffer[f.p] = stopChar;
-      buffer[f.p + 1] = '\0';
-      f.length = f.p + 1;
-      RepeatCharAttr(1, static_cast<uint8_t>(stopChar), fg, bg);
+      EndWithStopChar(f, stopChar);
       return key;
     }
-    bool refused = false;
+    if (IsIgnoredKey(key)) continue;  // navigation keys that are not exit keys do nothing here
+    KeyOutcome outcome = KeyOutcome::kTaken;
     if (key == KEYCODE_INSERT) {
       insert = !insert;
       if (insert) {
@@ -163,40 +210,15 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
       } else {
         UnderlineCursor();
       }
-    } else if (IsIgnoredKey(key)) {
-      // Navigation keys that are not exit keys do nothing here.
-    } else if (key < 1 || key > 255 || key == KEYCODE_BACKSPACE || key == KEYCODE_ESCAPE) {
-      refused = !EditKey(f, key, eraseMode);
-    } else if (insert && f.length == maxLength) {
-      refused = true;
+    } else if (!IsTextChar(key)) {
+      outcome = EditKey(f, key, eraseMode) ? KeyOutcome::kTaken : KeyOutcome::kRefused;
     } else {
-      if (insert) {
-        std::memmove(buffer + f.p + 1, buffer + f.p, static_cast<size_t>(f.length - f.p + 1));
-        ++f.length;
-      } else if (f.p == f.length) {
-        buffer[++f.length] = '\0';
-      }
-      buffer[f.p] = static_cast<char>(key);
-      if (f.p < maxLength - 1) {
-        if (f.p - f.v == width - 1) {
-          ++f.v;
-          ++f.p;
-          DrawFrom(f, 0);
-        } else {
-          DrawFrom(f, f.p - f.v);
-          ++f.p;
-          PlaceCursor(f);
-        }
-      } else {
-        // The last position: the character stays under the cursor.
-        DrawFrom(f, f.p - f.v);
-        if (!stayOpen) {
-          UnderlineCursor();
-          return EDIT_FIELD_FULL;
-        }
-        refused = true;
-      }
+      outcome = TypeChar(f, key, insert, stayOpen);
     }
-    if (refused && beep) ClickTone();
+    if (outcome == KeyOutcome::kFull) {
+      UnderlineCursor();
+      return EDIT_FIELD_FULL;
+    }
+    if (outcome == KeyOutcome::kRefused && beep) ClickTone();
   }
 }

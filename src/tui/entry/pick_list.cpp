@@ -15,12 +15,6 @@
 
 namespace {
 
-// Mouse driver units per character cell, both ways.
-constexpr int kCell = 8;
-// One saved screen row: the help line's.
-constexpr int kRowBytes = (LastColumn + 1) * 2;
-
-
 // One call's list: its geometry, items and where the bar is.
 struct List {
   bool scrolling;  // ScrollingPickList
@@ -28,16 +22,45 @@ struct List {
   int firstRow, textColumn, width;  // the item area: rows firstRow to firstRow + rows − 1
   int rows;
   int fg, bg;
+  FrameStyle frameStyle;
+  const char* title;  // null for none
+  int titleBelow;
   const char* const* items;
   int count;
   const int* letters;
   bool lettersInForce;
   const HelpLine* help;
-  CellBuffer* helpSaved;
-  int helpRow = -1;  // the row the help line shows on, or −1
-  int current = 0;   // the highlighted item
-  int offset = 0;    // the bar's row, from firstRow
+  HelpLineSpot helpSpot;
+  int current = 0;  // the highlighted item
+  int offset = 0;   // the bar's row, from firstRow
   int firstVisible = 0;
+  int cursorRow = 0, cursorCol = 0;  // where the cursor was
+  CellBuffer* saved = nullptr;       // the screen under the list
+  WindowShadow* shadow = nullptr;
+
+  int Inset() const { return frameStyle != FRAME_NONE ? 1 : 0; }
+  int TitleLength() const { return title ? static_cast<int>(std::strlen(title)) : 0; }
+  // The frame's rows, or the title's row without a frame.
+  int ExtraRows() const { return frameStyle != FRAME_NONE ? 2 : (title ? 1 : 0); }
+  int Height() const { return bottom - top + 1; }
+  int Width() const { return right - left + 1; }
+
+  // The pop-up at (top, left), as wide as the longest item (or the title) and as high as its
+  // rows, plus the frame. What does not fit on the screen is cut: the width at the right edge, a
+  // scrolling list's rows at the bottom. false when the rest still does not fit.
+  bool Place(int atTop, int atLeft, int longest, int visible) {
+    const int inset = Inset();
+    top = atTop;
+    left = atLeft;
+    width = std::clamp(longest, 1, std::max(1, ::LastColumn + 1 - atLeft - 2 * inset));
+    rows = scrolling ? std::clamp(visible, 1, count) : count;
+    if (scrolling) rows = std::min(rows, ::LastRow + 1 - atTop - ExtraRows());
+    bottom = atTop + rows + ExtraRows() - 1;
+    right = atLeft + width + 2 * inset - 1;
+    firstRow = inset ? atTop + 1 : (title && !titleBelow ? atTop + 1 : atTop);
+    textColumn = atLeft + inset;
+    return rows >= 1 && bottom <= ::LastRow && right <= ::LastColumn;
+  }
 
   bool Scrolls() const { return rows < count; }
   int LastRow() const { return firstRow + rows - 1; }
@@ -63,25 +86,11 @@ struct List {
     FillAttr(row, textColumn, row, LastColumn(), on ? bg : fg, on ? fg : bg);
   }
   void PointerToBar() const {
-    if (MousePresent) MovePointer(textColumn * kCell, (firstRow + offset) * kCell);
+    if (MousePresent) MovePointerToCell(firstRow + offset, textColumn);
   }
 
-  // The current item's help line: its whole row is saved first, and the text cut at the
-  // screen's right edge so that it stays on that row.
-  void HelpOn() {
-    if (!help || !help[current].text) return;
-    const HelpLine& h = help[current];
-    if (h.row < 0 || h.row > ::LastRow || h.col < 0 || h.col > ::LastColumn) return;
-    SaveRect(h.row, 0, h.row, ::LastColumn, helpSaved);
-    SetCursor(h.row, h.col);
-    PutStringN(h.text, h.fg, h.bg, ::LastColumn + 1 - h.col);
-    helpRow = h.row;
-  }
-  void HelpOff() {
-    if (helpRow < 0) return;
-    RestoreRect(helpRow, 0, helpRow, ::LastColumn, helpSaved);
-    helpRow = -1;
-  }
+  void HelpOn() { helpSpot.Show(help ? &help[current] : nullptr); }
+  void HelpOff() { helpSpot.TakeOff(); }
 
   // The bar goes to another row of the page; a key also takes the pointer there.
   void MoveBar(int toOffset, bool byKey) {
@@ -126,7 +135,8 @@ struct List {
     HelpOn();
   }
   void ScrollLineByKey(int direction) {
-    ScrollLine(direction, textColumn * kCell, (firstRow + offset) * kCell);
+    ScrollLine(direction, textColumn * MOUSE_UNITS_PER_CELL,
+               (firstRow + offset) * MOUSE_UNITS_PER_CELL);
   }
 
   void Up() {
@@ -162,6 +172,45 @@ struct List {
     } else {
       ShowPage(firstVisible + rows, offset);
     }
+  }
+
+  // Saves the screen under the pop-up and draws it: blanked, framed, its shadow and title, the
+  // first page with the bar on item 0, the pointer there (when no menu or list is open below)
+  // and the item's help line. The cursor is hidden meanwhile.
+  void Open() {
+    GetCursor(&cursorRow, &cursorCol);
+    SetCursorShape(1, 0, 0);
+    HidePointerWhenPresent();
+    SaveRect(top, left, bottom, right, saved);
+    ScrollRect(0, fg, bg, top, left, bottom, right, 0);
+    if (frameStyle != FRAME_NONE) DrawFrame(top, left, bottom, right, fg, bg, frameStyle);
+    shadow = OpenShadow(top, left, Height(), Width());
+    if (title) {
+      const int shown = std::min(TitleLength(), Width());
+      SetCursor(titleBelow ? LastRow() + 1 : top, left + (Width() - shown) / 2);
+      PutStringN(title, fg, bg, shown);
+    }
+    WritePage();
+    Bar(true);
+    if (MousePresent) {
+      if (ActiveMenus == 0) PointerToBar();
+      ShowPointer();
+    }
+    HelpOn();
+    ++ActiveMenus;
+  }
+  // Gives back the screen under the pop-up and the cursor where it was; the outermost list
+  // shows the cursor again.
+  void Close() {
+    HidePointerWhenPresent();
+    HelpOff();
+    RemoveShadow(shadow);
+    RestoreRect(top, left, bottom, right, saved);
+    if (--ActiveMenus <= 0) {
+      ActiveMenus = 0;
+      ShowCursor();
+    }
+    SetCursor(cursorRow, cursorCol);
   }
 
   // The item whose hot letter the key is, or −1.
@@ -236,8 +285,8 @@ struct List {
   bool Mouse(int* result) {
     int x = 0, y = 0, leftDown = 0, rightDown = 0;
     ReadPointer(&x, &y, &leftDown, &rightDown);
-    const int row = y / kCell;
-    const int col = x / kCell;
+    const int row = y / MOUSE_UNITS_PER_CELL;
+    const int col = x / MOUSE_UNITS_PER_CELL;
     if (!scrolling && rightDown) {
       *result = PICKLIST_CANCEL;
       return true;
@@ -250,12 +299,12 @@ struct List {
     if (scrolling && rightDown && Scrolls()) {
       if (offset == 0 && current != 0) {
         WaitFor(0, 0, 0, 5);
-        ScrollLine(-1, x, firstRow * kCell);
+        ScrollLine(-1, x, firstRow * MOUSE_UNITS_PER_CELL);
         return false;
       }
       if (offset == rows - 1 && current != count - 1) {
         WaitFor(0, 0, 0, 5);
-        ScrollLine(1, x, LastRow() * kCell);
+        ScrollLine(1, x, LastRow() * MOUSE_UNITS_PER_CELL);
         return false;
       }
     }
@@ -271,105 +320,50 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   if (!items || count < 1 || top < 0 || left < 0 || top > ::LastRow || left > ::LastColumn) {
     return PICKLIST_CANCEL;
   }
-  const auto arraySize = sizeof(int) * static_cast<size_t>(count);
-  int* lengths = static_cast<int*>(ToolkitAlloc(arraySize));
-  int* letters = lengths ? static_cast<int*>(ToolkitAlloc(arraySize)) : nullptr;
-  if (!letters) {
-    ToolkitFree(lengths);
-    return PICKLIST_CANCEL;
-  }
-  const bool framed = frameStyle != FRAME_NONE;
-  const int inset = framed ? 1 : 0;
-  const bool hasTitle = title && title[0];
-  const int titleLength = hasTitle ? static_cast<int>(std::strlen(title)) : 0;
-  int longest = titleLength;
-  for (int i = 0; i < count; ++i) {
-    lengths[i] = items[i] ? static_cast<int>(std::strlen(items[i])) : 0;
-    letters[i] = items[i] ? HotLetter(items[i]) : 0;
-    longest = std::max(longest, lengths[i]);
-  }
-
+  int* letters = static_cast<int*>(ToolkitAlloc(sizeof(int) * static_cast<size_t>(count)));
+  if (!letters) return PICKLIST_CANCEL;
   List list{};
   list.scrolling = scrolling;
   list.items = items;
   list.count = count;
   list.letters = letters;
-  list.lettersInForce = HotLettersDistinct(letters, count);
   list.help = help;
   list.fg = fg;
   list.bg = bg;
-  list.top = top;
-  list.left = left;
-  // What does not fit on the screen is cut: the width at the right edge, a scrolling list's rows
-  // at the bottom.
-  list.width = std::clamp(longest, 1, std::max(1, ::LastColumn + 1 - left - 2 * inset));
-  list.rows = scrolling ? std::clamp(visible, 1, count) : count;
-  const int extraRows = framed ? 2 : (hasTitle ? 1 : 0);
-  if (scrolling) list.rows = std::min(list.rows, ::LastRow + 1 - top - extraRows);
-  const int height = list.rows + extraRows;
-  const int popupWidth = list.width + 2 * inset;
-  list.bottom = top + height - 1;
-  list.right = left + popupWidth - 1;
-  list.firstRow = framed ? top + 1 : (hasTitle && !titleBelow ? top + 1 : top);
-  list.textColumn = left + inset;
-  CellBuffer* saved = nullptr;
+  list.frameStyle = frameStyle;
+  list.title = title && title[0] ? title : nullptr;
+  list.titleBelow = titleBelow;
+  int longest = list.TitleLength();
+  for (int i = 0; i < count; ++i) {
+    letters[i] = items[i] ? HotLetter(items[i]) : 0;
+    if (items[i]) longest = std::max(longest, static_cast<int>(std::strlen(items[i])));
+  }
+  list.lettersInForce = HotLettersDistinct(letters, count);
+
   CellBuffer* helpSaved = nullptr;
-  if (list.rows >= 1 && list.bottom <= ::LastRow && list.right <= ::LastColumn) {
-    saved = static_cast<CellBuffer*>(ToolkitAlloc(
+  if (list.Place(top, left, longest, visible)) {
+    list.saved = static_cast<CellBuffer*>(ToolkitAlloc(
         static_cast<size_t>(CellBufferSize(list.top, list.left, list.bottom, list.right))));
-    helpSaved = saved ? static_cast<CellBuffer*>(ToolkitAlloc(kRowBytes)) : nullptr;
+    helpSaved = list.saved ? static_cast<CellBuffer*>(ToolkitAlloc(SCREEN_ROW_BYTES)) : nullptr;
   }
   if (!helpSaved) {
-    ToolkitFree(saved);
+    ToolkitFree(list.saved);
     ToolkitFree(letters);
-    ToolkitFree(lengths);
     return PICKLIST_CANCEL;
   }
-  list.helpSaved = helpSaved;
+  list.helpSpot.saved = helpSaved;
 
-  int cursorRow = 0, cursorCol = 0;
-  GetCursor(&cursorRow, &cursorCol);
-  SetCursorShape(1, 0, 0);
-  HidePointerWhenPresent();
-  SaveRect(list.top, list.left, list.bottom, list.right, saved);
-  ScrollRect(0, fg, bg, list.top, list.left, list.bottom, list.right, 0);
-  if (framed) DrawFrame(list.top, list.left, list.bottom, list.right, fg, bg, frameStyle);
-  WindowShadow* shadow = OpenShadow(list.top, list.left, height, popupWidth);
-  if (hasTitle) {
-    const int shown = std::min(titleLength, popupWidth);
-    SetCursor(titleBelow ? list.LastRow() + 1 : top, left + (popupWidth - shown) / 2);
-    PutStringN(title, fg, bg, shown);
-  }
-  list.WritePage();
-  list.Bar(true);
-  if (MousePresent) {
-    if (ActiveMenus == 0) list.PointerToBar();
-    ShowPointer();
-  }
-  list.HelpOn();
-  ++ActiveMenus;
-
+  list.Open();
   int result = PICKLIST_CANCEL;
   for (;;) {
     int key = 0;
-    const int polled = PollKey(&key);
-    if (polled >= 0 && list.Key(polled == 1 ? -key : key, &result)) break;
+    if (PollKeyCode(&key) && list.Key(key, &result)) break;
     if (MousePresent && list.Mouse(&result)) break;
   }
-
-  HidePointerWhenPresent();
-  list.HelpOff();
-  RemoveShadow(shadow);
-  RestoreRect(list.top, list.left, list.bottom, list.right, saved);
-  if (--ActiveMenus <= 0) {
-    ActiveMenus = 0;
-    ShowCursor();
-  }
-  SetCursor(cursorRow, cursorCol);
+  list.Close();
   ToolkitFree(helpSaved);
-  ToolkitFree(saved);
+  ToolkitFree(list.saved);
   ToolkitFree(letters);
-  ToolkitFree(lengths);
   ShowPointerWhenPresent();
   return result;
 }

@@ -3,7 +3,7 @@
 // items; ScrollingPickList shows a window of rows onto a longer list and scrolls it.
 #pragma once
 
-#include "tui/menus/menu_types.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/rectangles.h"
 
 // Results besides an item index.

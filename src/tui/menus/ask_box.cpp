@@ -1,12 +1,11 @@
 #include "tui/menus/ask_box.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "tui/entry/cursor_shape.h"
-#include "tui/menus/menu_types.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/keyboard.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/mouse.h"
 #include "tui/screen/shadow.h"
 #include "tui/screen/speaker.h"
@@ -14,9 +13,6 @@
 #include "tui/screen/window.h"
 
 namespace {
-
-// Mouse driver units per character cell, both ways.
-constexpr int kCell = 8;
 
 // Where a button stands: its box, label and pointer columns as offsets from the inner left column
 // L (fromRight false) or the inner right column R (fromRight true).
@@ -37,13 +33,42 @@ struct ButtonRow {
 };
 constexpr ButtonRow kButtonSets[] = {{kYesNo, 2}, {kOkCancel, 2}, {kYesNoCancel, 3}};
 
-// The box of one call: its rectangle, colours and buttons.
+// The button a letter key names in this set, or −1 (the key is no letter of the box).
+int ButtonOfLetter(const ButtonRow& buttons, int key) {
+  for (int i = 0; i < buttons.count; ++i) {
+    if (HotLetterOfKey(key) == buttons.places[i].label[0]) return i;
+  }
+  return -1;
+}
+
+// The box of one call: its rectangle, colours, buttons and the focus.
 struct Box {
   int top, left, bottom, right;
+  int inset;  // 1 inside a frame, 0 without one
   int innerLeft, innerRight;
   int textFg, textBg, buttonFg, buttonBg;
   FrameStyle style;
   ButtonRow buttons;
+  int selected = 0;
+  int cursorRow = 0, cursorCol = 0;  // where the cursor was
+  CellBuffer* saved = nullptr;
+  WindowShadow* shadow = nullptr;
+
+  // 31 columns wide in a frame, 29 without, lineCount + 7 rows high from (top, left). false when
+  // that is off the screen.
+  bool Place(int atTop, int atLeft, int lineCount) {
+    inset = style != FRAME_NONE ? 1 : 0;
+    const int width = inset ? 31 : 29;
+    top = atTop;
+    left = atLeft;
+    bottom = atTop + lineCount + 6;
+    right = atLeft + width - 1;
+    innerLeft = atLeft + inset;
+    innerRight = right - inset;
+    return lineCount >= 0 && atTop >= 0 && atLeft >= 0 && bottom <= LastRow && right <= LastColumn;
+  }
+  int Height() const { return bottom - top + 1; }
+  int Width() const { return right - left + 1; }
 
   int Column(const ButtonPlace& p, int offset) const {
     return (p.fromRight ? innerRight : innerLeft) + offset;
@@ -68,7 +93,7 @@ struct Box {
   }
   void PointerTo(int i) const {
     const ButtonPlace& p = buttons.places[i];
-    MovePointer(Column(p, p.pointerColumn) * kCell, LabelRow() * kCell);
+    MovePointerToCell(LabelRow(), Column(p, p.pointerColumn));
   }
   // The button under the cell, or −1.
   int ButtonAt(int row, int col) const {
@@ -89,58 +114,100 @@ struct Box {
       ShowPointer();
     }
   }
-  // Blanks the rectangle in the text colours and draws its frame (none for style 0).
-  void FrameAndClear(int t, int l, int b, int r) const {
-    if (style != FRAME_NONE) DrawFrame(t, l, b, r, textFg, textBg, style);
-    ScrollRect(0, textFg, textBg, t, l, b, r, 0);
+  // The animations' frames in the text colours, framed only with a frame style: growing ones
+  // framed first and then blanked, shrinking ones blanked and then framed.
+  AnimationLook Look(bool growing) const {
+    return {textFg, textBg, textFg, textBg, style, growing, false};
   }
-  void ClearAndFrame(int t, int l, int b, int r) const {
-    ScrollRect(0, textFg, textBg, t, l, b, r, 0);
-    if (style != FRAME_NONE) DrawFrame(t, l, b, r, textFg, textBg, style);
+  void Grow() const { GrowAnimation(top, left, bottom, right, Look(true)); }
+  // Every box is at least 8 rows by 29 columns: the edges move in at least once.
+  void Shrink() const { ShrinkAnimation(top, left, bottom, right, 1, 1, Look(false), saved); }
+
+  // Grows over the saved screen; the frame, the lines, the buttons with the first one focused,
+  // and the pointer on it.
+  void Open(const char* const* lines, int lineCount) {
+    SaveRect(top, left, bottom, right, saved);
+    Grow();
+    if (style != FRAME_NONE) {
+      DrawFrame(top, left, bottom, right, textFg, textBg, style);
+      ScrollRect(0, textFg, textBg, top + 1, left + 1, bottom - 1, right - 1, 0);
+    } else {
+      ScrollRect(0, textFg, textBg, top, left, bottom, right, 0);
+    }
+    shadow = OpenShadow(top, left, Height(), Width());
+    for (int i = 0; i < lineCount; ++i) {
+      if (!lines || !lines[i]) continue;
+      SetCursor(top + inset + i, innerLeft);
+      PutStringN(lines[i], textFg, textBg, ASKBOX_LINE_WIDTH);
+    }
+    for (int i = 0; i < buttons.count; ++i) DrawButton(i, i == 0);
+    if (MousePresent) {
+      PointerTo(0);
+      ShowPointer();
+    }
+  }
+  // Shrinks away over the saved screen; the underline cursor back where it was.
+  void Close() {
+    HidePointerWhenPresent();
+    RemoveShadow(shadow);
+    Shrink();
+    ShowPointerWhenPresent();
+    ShowCursor();
+    SetCursor(cursorRow, cursorCol);
+  }
+
+  void Focus(int button, bool movePointer) {
+    if (button == selected) return;
+    MoveFocus(selected, button, movePointer);
+    selected = button;
+  }
+
+  // One key: true when it accepts the selected button. Tab, Right and the letters move the focus
+  // on, Shift+Tab and Left back; a letter that names a button of the set accepts that one at once.
+  bool Key(int key) {
+    const int last = buttons.count - 1;
+    switch (key) {
+      case KEYCODE_RIGHT:
+      case KEYCODE_TAB:
+      case 'C':
+      case 'N':
+      case 'O':
+      case 'Y':
+      case 'c':
+      case 'n':
+      case 'o':
+      case 'y': {
+        const int named = key > 0 ? ButtonOfLetter(buttons, key) : -1;
+        if (named >= 0) {
+          selected = named;
+          return true;
+        }
+        Focus(selected == last ? 0 : selected + 1, true);
+        return false;
+      }
+      case KEYCODE_LEFT:
+      case KEYCODE_SHIFT_TAB:
+        Focus(selected == 0 ? last : selected - 1, true);
+        return false;
+      case KEYCODE_ENTER:
+        return true;
+      default:
+        ErrorBeep();
+        return false;
+    }
+  }
+
+  // One look at the mouse: the focus follows the pointer onto a button, and the left button
+  // down there accepts it.
+  bool Mouse() {
+    int x = 0, y = 0, leftDown = 0, rightDown = 0;
+    ReadPointer(&x, &y, &leftDown, &rightDown);
+    const int under = ButtonAt(y / MOUSE_UNITS_PER_CELL, x / MOUSE_UNITS_PER_CELL);
+    if (under < 0) return false;
+    Focus(under, false);
+    return leftDown != 0;
   }
 };
-
-// From the middle of the box out to its edges, one AnimationStep a side per frame.
-void Grow(const Box& box) {
-  const int width = box.right - box.left + 1;
-  const int height = box.bottom - box.top + 1;
-  int left = box.left + width / 2 - (width % 2 ? 1 : 2);
-  int right = box.right - (width / 2 + 1);
-  int top = box.top + height / 2 - (height % 2 ? 1 : 2);
-  int bottom = box.bottom - (height / 2 + 1);
-  while (left > box.left || right < box.right || top > box.top || bottom < box.bottom) {
-    box.FrameAndClear(top, left, bottom, right);
-    left = std::max(left - AnimationStep, box.left);
-    right = std::min(right + AnimationStep, box.right);
-    top = std::max(top - AnimationStep, box.top);
-    bottom = std::min(bottom + AnimationStep, box.bottom);
-  }
-}
-
-// Frames closing in on the middle, each taken away again by the saved screen.
-void Shrink(const Box& box, const CellBuffer* saved) {
-  int left = box.left, right = box.right, top = box.top, bottom = box.bottom;
-  while (left + 1 < right || top + 1 < bottom) {
-    box.ClearAndFrame(top, left, bottom, right);
-    if (left + 1 < right) {
-      right -= AnimationStep;
-      if (left + 1 < right) left += AnimationStep;
-    }
-    if (top + 1 < bottom) {
-      bottom -= AnimationStep;
-      if (top + 1 < bottom) top += AnimationStep;
-    }
-    RestoreRect(box.top, box.left, box.bottom, box.right, saved);
-  }
-}
-
-// The button a letter key names in this set, or −1 (the key is no letter of the box).
-int ButtonOfLetter(const ButtonRow& buttons, int key) {
-  for (int i = 0; i < buttons.count; ++i) {
-    if (HotLetterOfKey(key) == buttons.places[i].label[0]) return i;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -150,123 +217,34 @@ void ButtonFrame(int top, int left, int bottom, int right, int fg, int bg, int f
 
 int AskBox(ButtonSet buttons, int top, int left, FrameStyle frameStyle, int textFg, int textBg,
            int buttonFg, int buttonBg, const char* const* lines, int lineCount) {
-  const int inset = frameStyle != FRAME_NONE ? 1 : 0;
-  const int width = inset ? 31 : 29;
-  const int height = lineCount + 7;
-  // Nothing that would be drawn off the screen.
-  if (buttons < YesNo || buttons > YesNoCancel || lineCount < 0 || top < 0 || left < 0 ||
-      top + height - 1 > LastRow || left + width - 1 > LastColumn) {
-    return ASKBOX_FAILED;
-  }
+  if (buttons < YesNo || buttons > YesNoCancel) return ASKBOX_FAILED;
   Box box{};
-  box.top = top;
-  box.left = left;
-  box.bottom = top + lineCount + 6;
-  box.right = left + width - 1;
-  box.innerLeft = left + inset;
-  box.innerRight = box.right - inset;
   box.textFg = textFg;
   box.textBg = textBg;
   box.buttonFg = buttonFg;
   box.buttonBg = buttonBg;
   box.style = frameStyle;
   box.buttons = kButtonSets[buttons];
+  // Nothing that would be drawn off the screen.
+  if (!box.Place(top, left, lineCount)) return ASKBOX_FAILED;
 
-  int cursorRow = 0, cursorCol = 0;
-  GetCursor(&cursorRow, &cursorCol);
+  GetCursor(&box.cursorRow, &box.cursorCol);
   SetCursorShape(1, 0, 0);
   HidePointerWhenPresent();
-  auto* saved = static_cast<CellBuffer*>(
+  box.saved = static_cast<CellBuffer*>(
       ToolkitAlloc(static_cast<size_t>(CellBufferSize(box.top, box.left, box.bottom, box.right))));
-  if (!saved) {
+  if (!box.saved) {
     ShowCursor();
     ShowPointerWhenPresent();
     return ASKBOX_FAILED;
   }
-  SaveRect(box.top, box.left, box.bottom, box.right, saved);
-
-  Grow(box);
-  if (frameStyle != FRAME_NONE) {
-    DrawFrame(box.top, box.left, box.bottom, box.right, textFg, textBg, frameStyle);
-    ScrollRect(0, textFg, textBg, box.top + 1, box.left + 1, box.bottom - 1, box.right - 1, 0);
-  } else {
-    ScrollRect(0, textFg, textBg, box.top, box.left, box.bottom, box.right, 0);
-  }
-  WindowShadow* shadow = OpenShadow(box.top, box.left, height, width);
-  for (int i = 0; i < lineCount; ++i) {
-    if (!lines || !lines[i]) continue;
-    SetCursor(box.top + inset + i, box.innerLeft);
-    PutStringN(lines[i], textFg, textBg, ASKBOX_LINE_WIDTH);
-  }
-  for (int i = 0; i < box.buttons.count; ++i) box.DrawButton(i, i == 0);
-  if (MousePresent) {
-    box.PointerTo(0);
-    ShowPointer();
-  }
-
-  const int last = box.buttons.count - 1;
-  int selected = 0;
-  bool accepted = false;
-  while (!accepted) {
+  box.Open(lines, lineCount);
+  for (;;) {
     int key = 0;
-    const int polled = PollKey(&key);
-    if (polled >= 0) {
-      if (polled == 1) key = -key;
-      int next = selected;
-      switch (key) {
-        case KEYCODE_RIGHT:
-        case KEYCODE_TAB:
-        case 'C':
-        case 'N':
-        case 'O':
-        case 'Y':
-        case 'c':
-        case 'n':
-        case 'o':
-        case 'y': {
-          next = selected == last ? 0 : selected + 1;
-          const int named = key > 0 ? ButtonOfLetter(box.buttons, key) : -1;
-          if (named >= 0) {
-            selected = named;
-            accepted = true;
-          }
-          break;
-        }
-        case KEYCODE_LEFT:
-        case KEYCODE_SHIFT_TAB:
-          next = selected == 0 ? last : selected - 1;
-          break;
-        case KEYCODE_ENTER:
-          accepted = true;
-          break;
-        default:
-          ErrorBeep();
-          break;
-      }
-      if (accepted) break;
-      if (next != selected) {
-        box.MoveFocus(selected, next, true);
-        selected = next;
-      }
-    }
-    if (!MousePresent) continue;
-    int x = 0, y = 0, leftDown = 0, rightDown = 0;
-    ReadPointer(&x, &y, &leftDown, &rightDown);
-    const int under = box.ButtonAt(y / kCell, x / kCell);
-    if (under < 0) continue;
-    if (under != selected) {
-      box.MoveFocus(selected, under, false);
-      selected = under;
-    }
-    if (leftDown) accepted = true;
+    if (PollKeyCode(&key) && box.Key(key)) break;
+    if (MousePresent && box.Mouse()) break;
   }
-
-  HidePointerWhenPresent();
-  RemoveShadow(shadow);
-  Shrink(box, saved);
-  ShowPointerWhenPresent();
-  ShowCursor();
-  SetCursor(cursorRow, cursorCol);
-  ToolkitFree(saved);
-  return selected;
+  box.Close();
+  ToolkitFree(box.saved);
+  return box.selected;
 }

@@ -13,21 +13,9 @@
 
 namespace {
 
-constexpr int kCell = 8;  // mouse driver units per character cell, both ways
-
 void PointerTo(int row, int col) {
-  if (MousePresent) MovePointer(col * kCell, row * kCell);
+  if (MousePresent) MovePointerToCell(row, col);
 }
-
-// The key code of a poll: an ordinary key's character, an extended key's negative scan code,
-// or 0 for none.
-int PolledKey() {
-  int key = 0;
-  const int r = PollKey(&key);
-  if (r < 0) return 0;
-  return r == 1 ? -key : key;
-}
-
 
 void RunCommand(MenuCommand command) {
   HidePointerWhenPresent();
@@ -35,18 +23,6 @@ void RunCommand(MenuCommand command) {
   command();
   HidePointerWhenPresent();
   ShowPointerWhenPresent();
-}
-
-void TakeHelpOff(int row, CellBuffer* buffer, bool* shown) {
-  if (!*shown) return;
-  RestoreRect(row, 0, row, LastColumn, buffer);
-  *shown = false;
-}
-
-void PutHelpOn(const HelpLine* help, CellBuffer* buffer, bool* shown) {
-  if (*shown || !help || !help->text) return;
-  ShowHelpLine(help->row, help->col, help->fg, help->bg, buffer, help->text);
-  *shown = true;
 }
 
 // The state of one MenuBar call.
@@ -66,18 +42,19 @@ struct Bar {
   bool pullDownMode = false;
   int lastChosen = -1;
   int pointerCol = 0;
-  CellBuffer helpRow[80 * 2];
-  bool helpShown = false;
+  CellBuffer helpRow[SCREEN_ROW_BYTES];
+  HelpLineSpot help{helpRow};
   int keepBar = 1;
-  int areaTop = 0, areaBottom = 0;
+  int areaTop = 0, areaBottom = 0;  // the bar's rows: titles, heading and box
+  int headingRow = -1;
+  int cursorRow = 0, cursorCol = 0;  // where the cursor was
   CellBuffer* saved = nullptr;
+  WindowShadow* shadow = nullptr;
 
-  const HelpLine* HelpOf(int title) const {
-    if (!titleHelp || !titleHelp[title].text) return nullptr;
-    return &titleHelp[title];
-  }
-  void HelpOff() { TakeHelpOff(titleHelp ? titleHelp[current].row : 0, helpRow, &helpShown); }
-  void HelpOn() { PutHelpOn(HelpOf(current), helpRow, &helpShown); }
+  int Rows() const { return areaBottom - areaTop + 1; }
+
+  void HelpOff() { help.TakeOff(); }
+  void HelpOn() { help.Show(titleHelp ? &titleHelp[current] : nullptr); }
   bool HasItems(int title) const { return entries[title].itemCount > 0; }
 
   void Paint(int title, int fg, int bg) const {
@@ -115,9 +92,9 @@ Next Open(Bar& bar, int* lastResult) {
     bar.HelpOn();
     return Next::kPoll;
   }
-  const int r = PullDown(bar.titleRow, bar.first, bar.last, bar.current, bar.count,
-                         bar.pullDownTop, bar.first[bar.current], e.items, e.itemCount,
-                         e.visibleRows, e.fg, e.bg, e.frameStyle, e.itemHelp);
+  const int r = PullDown(bar.titleRow, bar.first, bar.last, bar.current, bar.count, bar.pullDownTop,
+                         bar.first[bar.current], e.items, e.itemCount, e.visibleRows, e.fg, e.bg,
+                         e.frameStyle, e.itemHelp);
   *lastResult = r;
   if (r == PULLDOWN_OTHER_TITLE) {
     bar.pullDownMode = true;
@@ -182,8 +159,8 @@ Next MouseStep(Bar& bar, int* lastResult) {
   if (!MousePresent) return Next::kPoll;
   int x = 0, y = 0, leftDown = 0, rightDown = 0;
   ReadPointer(&x, &y, &leftDown, &rightDown);
-  const int col = x / kCell;
-  const int row = y / kCell;
+  const int col = x / MOUSE_UNITS_PER_CELL;
+  const int row = y / MOUSE_UNITS_PER_CELL;
   if (row != bar.titleRow) return Next::kPoll;
   if (rightDown) return Next::kLeave;
   if (col < bar.first[0] - 1 || col > bar.last[bar.count - 1]) return Next::kPoll;
@@ -192,7 +169,8 @@ Next MouseStep(Bar& bar, int* lastResult) {
     if (col >= bar.first[i] && col <= bar.last[i]) title = i;
   }
   if (title < 0) return Next::kPoll;
-  const bool pointerInTitle = bar.pointerCol >= bar.first[title] && bar.pointerCol <= bar.last[title];
+  const bool pointerInTitle =
+      bar.pointerCol >= bar.first[title] && bar.pointerCol <= bar.last[title];
   if (!pointerInTitle) {
     bar.Select(title, false);
     bar.pointerCol = col;
@@ -206,54 +184,27 @@ Next MouseStep(Bar& bar, int* lastResult) {
   return Next::kPoll;
 }
 
-}  // namespace
-
-void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text) {
-  SaveRect(row, 0, row, LastColumn, buffer);
-  // Only this row is saved: a longer text is cut at the right edge instead of running on.
-  SetCursor(row, col);
-  PutStringN(text, fg, bg, LastColumn + 1 - col);
+// The titles fit the bar when each with one blank after it does.
+bool TitlesFit(const MenuEntry* entries, int count) {
+  int sum = 0;
+  for (int i = 0; i < count; ++i) sum += static_cast<int>(std::strlen(entries[i].title)) + 1;
+  return sum <= SCREEN_COLUMNS;
 }
 
-int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg,
-            int selectFg, int selectBg, const MenuEntry* entries, int entryCount, int boxStyle,
-            int keepBar, const HelpLine* titleHelp, int* lastResult) {
-  *lastResult = -1;
-  if (entryCount < 2) return MENUBAR_TOO_WIDE;
-  int sum = 0;
-  int lengthSum = 0;
-  for (int i = 0; i < entryCount; ++i) {
-    const int n = static_cast<int>(std::strlen(entries[i].title));
-    sum += n + 1;
-    lengthSum += n;
-  }
-  if (sum > 80) return MENUBAR_TOO_WIDE;
-  const int width = boxStyle ? 76 : 80;
-  const int freeSpace = width - lengthSum;
-  const int gap = freeSpace / (entryCount - 1);
-  const int extra = freeSpace % (entryCount - 1);
-  const bool hasHeading = heading && heading[0];
-
-  Bar bar{};
-  bar.entries = entries;
-  bar.count = entryCount;
-  bar.barFg = barFg;
-  bar.barBg = barBg;
-  bar.selectFg = selectFg;
-  bar.selectBg = selectBg;
-  bar.titleHelp = titleHelp;
-  bar.keepBar = keepBar;
+// The bar's rows from barRow: the titles alone; with a heading, it above them or below; in a box
+// (boxStyle non-zero) three rows, the titles between the frame lines and the heading on the top
+// or the bottom one.
+void PlaceRows(Bar& bar, int barRow, bool hasHeading, int headingBelow, int boxStyle) {
   int rows = 1;
-  int headingRow = -1;
   if (boxStyle) {
     rows = 3;
     bar.titleRow = barRow + 1;
     bar.pullDownTop = bar.titleRow + 2;
-    headingRow = headingBelow ? barRow + 2 : barRow;
+    bar.headingRow = headingBelow ? barRow + 2 : barRow;
   } else if (hasHeading) {
     rows = 2;
     bar.titleRow = headingBelow ? barRow : barRow + 1;
-    headingRow = headingBelow ? barRow + 1 : barRow;
+    bar.headingRow = headingBelow ? barRow + 1 : barRow;
     bar.pullDownTop = bar.titleRow + (headingBelow ? 2 : 1);
   } else {
     bar.titleRow = barRow;
@@ -261,63 +212,67 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
   }
   bar.areaTop = barRow;
   bar.areaBottom = barRow + rows - 1;
+}
 
-  int* arrays = static_cast<int*>(ToolkitAlloc(sizeof(int) * 4 * static_cast<size_t>(entryCount)));
-  bar.saved = static_cast<CellBuffer*>(ToolkitAlloc(static_cast<size_t>(rows) * 80 * 2));
-  if (!arrays || !bar.saved) {
-    ToolkitFree(arrays);
-    ToolkitFree(bar.saved);
-    return MENUBAR_NO_MEMORY;
+// Each title's length, hot letter and columns: spread over the width (76 columns from column 2
+// in a box, else 80 from column 0), the room left shared out between them, the first gaps a
+// column wider for what does not share evenly.
+void PlaceTitles(Bar& bar, int boxStyle) {
+  int lengthSum = 0;
+  for (int i = 0; i < bar.count; ++i) {
+    bar.lengths[i] = static_cast<int>(std::strlen(bar.entries[i].title));
+    bar.letters[i] = HotLetter(bar.entries[i].title);
+    lengthSum += bar.lengths[i];
   }
-  bar.lengths = arrays;
-  bar.letters = arrays + entryCount;
-  bar.first = arrays + 2 * entryCount;
-  bar.last = arrays + 3 * entryCount;
-  for (int i = 0; i < entryCount; ++i) {
-    bar.lengths[i] = static_cast<int>(std::strlen(entries[i].title));
-    bar.letters[i] = HotLetter(entries[i].title);
-  }
-  bar.lettersUsable = HotLettersDistinct(bar.letters, entryCount);
-
-  int savedRow = 0, savedCol = 0;
-  GetCursor(&savedRow, &savedCol);
-  SetCursorShape(1, 0, 0);
-  HidePointerWhenPresent();
-
-  SaveRect(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.saved);
-  ScrollRect(0, barFg, barBg, bar.areaTop, 0, bar.areaBottom, LastColumn, 0);
-  if (boxStyle) DrawFrame(bar.areaTop, 0, bar.areaBottom, LastColumn, barFg, barBg, static_cast<FrameStyle>(boxStyle));
-  if (hasHeading) {
-    PutText(heading, barFg, barBg, headingRow, (80 - static_cast<int>(std::strlen(heading))) / 2);
-  }
-  WindowShadow* shadow = OpenShadow(bar.areaTop, 0, rows, 80);
-
-  for (int i = 0; i < entryCount; ++i) {
-    if (i == 0) {
-      bar.first[0] = boxStyle ? 2 : 0;
-    } else {
-      bar.first[i] = bar.last[i - 1] + gap + 1 + (i <= extra ? 1 : 0);
-    }
+  bar.lettersUsable = HotLettersDistinct(bar.letters, bar.count);
+  const int freeSpace = (boxStyle ? SCREEN_COLUMNS - 4 : SCREEN_COLUMNS) - lengthSum;
+  const int gap = freeSpace / (bar.count - 1);
+  const int extra = freeSpace % (bar.count - 1);
+  for (int i = 0; i < bar.count; ++i) {
+    bar.first[i] = i == 0 ? (boxStyle ? 2 : 0) : bar.last[i - 1] + gap + 1 + (i <= extra ? 1 : 0);
     bar.last[i] = bar.first[i] + bar.lengths[i] - 1;
-    PutTextAt(bar.titleRow, bar.first[i], barFg, barBg, entries[i].title);
   }
+}
 
-  bar.Paint(0, selectFg, selectBg);
+// Saves the screen under the bar and draws it: blanked in the bar colours, framed in a box, the
+// heading centred, the shadow, the titles; title 0 selected, its help line shown.
+void DrawBar(Bar& bar, const char* heading, int boxStyle) {
+  HidePointerWhenPresent();
+  SaveRect(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.saved);
+  ScrollRect(0, bar.barFg, bar.barBg, bar.areaTop, 0, bar.areaBottom, LastColumn, 0);
+  if (boxStyle) {
+    DrawFrame(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.barFg, bar.barBg,
+              static_cast<FrameStyle>(boxStyle));
+  }
+  if (heading && heading[0]) {
+    PutText(heading, bar.barFg, bar.barBg, bar.headingRow,
+            (SCREEN_COLUMNS - static_cast<int>(std::strlen(heading))) / 2);
+  }
+  bar.shadow = OpenShadow(bar.areaTop, 0, bar.Rows(), SCREEN_COLUMNS);
+  for (int i = 0; i < bar.count; ++i) {
+    PutTextAt(bar.entries[i].title, bar.barFg, bar.barBg, bar.titleRow, bar.first[i]);
+  }
+  bar.Paint(0, bar.selectFg, bar.selectBg);
   if (MousePresent) {
     if (ActiveMenus == 0) PointerTo(bar.titleRow, bar.first[0]);
     bar.pointerCol = bar.first[0];
   }
   ShowPointerWhenPresent();
   bar.HelpOn();
-  ++ActiveMenus;
+}
 
+// Keys and the mouse in turn until the bar is left.
+void RunBar(Bar& bar, int* lastResult) {
   Next next = Next::kPoll;
   while (next != Next::kLeave) {
     switch (next) {
-      case Next::kPoll:
-        next = HandleKey(bar, PolledKey(), lastResult);
+      case Next::kPoll: {
+        int key = 0;  // 0 too when no key is waiting
+        PollKeyCode(&key);
+        next = HandleKey(bar, key, lastResult);
         if (next == Next::kPoll) next = Next::kMouse;
         break;
+      }
       case Next::kMouse:
         next = MouseStep(bar, lastResult);
         break;
@@ -331,18 +286,62 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
         break;
     }
   }
+}
 
+// The help line off and the cursor back; the bar stays on the screen (its shadow record
+// released) or, when it is not kept, gives back the screen under it.
+void LeaveBar(Bar& bar) {
   HidePointerWhenPresent();
   bar.HelpOff();
   --ActiveMenus;
   ShowPointerWhenPresent();
-  SetCursor(savedRow, savedCol);
-  if (keepBar) {
-    DiscardShadow(shadow);
+  SetCursor(bar.cursorRow, bar.cursorCol);
+  if (bar.keepBar) {
+    DiscardShadow(bar.shadow);
   } else {
-    RemoveShadow(shadow);
+    RemoveShadow(bar.shadow);
     RestoreRect(bar.areaTop, 0, bar.areaBottom, LastColumn, bar.saved);
   }
+}
+
+}  // namespace
+
+int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg, int selectFg,
+            int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,
+            const HelpLine* titleHelp, int* lastResult) {
+  *lastResult = -1;
+  if (entryCount < 2 || !TitlesFit(entries, entryCount)) return MENUBAR_TOO_WIDE;
+  Bar bar{};
+  bar.entries = entries;
+  bar.count = entryCount;
+  bar.barFg = barFg;
+  bar.barBg = barBg;
+  bar.selectFg = selectFg;
+  bar.selectBg = selectBg;
+  bar.titleHelp = titleHelp;
+  bar.keepBar = keepBar;
+  PlaceRows(bar, barRow, heading && heading[0], headingBelow, boxStyle);
+
+  int* arrays = static_cast<int*>(ToolkitAlloc(sizeof(int) * 4 * static_cast<size_t>(entryCount)));
+  bar.saved =
+      static_cast<CellBuffer*>(ToolkitAlloc(static_cast<size_t>(bar.Rows()) * SCREEN_ROW_BYTES));
+  if (!arrays || !bar.saved) {
+    ToolkitFree(arrays);
+    ToolkitFree(bar.saved);
+    return MENUBAR_NO_MEMORY;
+  }
+  bar.lengths = arrays;
+  bar.letters = arrays + entryCount;
+  bar.first = arrays + 2 * entryCount;
+  bar.last = arrays + 3 * entryCount;
+  PlaceTitles(bar, boxStyle);
+
+  GetCursor(&bar.cursorRow, &bar.cursorCol);
+  SetCursorShape(1, 0, 0);
+  DrawBar(bar, heading, boxStyle);
+  ++ActiveMenus;
+  RunBar(bar, lastResult);
+  LeaveBar(bar);
   ToolkitFree(bar.saved);
   ToolkitFree(arrays);
   return bar.lastChosen;

@@ -1,20 +1,27 @@
+// Folder tui/menus/: the menu bar and its pull-downs, the question box, and the program's menu
+// titles with the keys that reopen them. They stand on tui/entry/ (the cursor shape) and
+// tui/screen/, where the help lines and hot letters they share with the pick lists lie.
+//
 // The pull-down menu bar: titles spread over the bar row, a help line for the selected title,
 // pull-downs of items under the titles, keys, hot letters and the mouse.
 #pragma once
 
-#include "tui/menus/menu_types.h"
+#include "tui/screen/menu_parts.h"
 #include "tui/screen/rectangles.h"
+
+// A menu command: no arguments, no result.
+using MenuCommand = void (*)();
 
 // One title of the bar.
 struct MenuEntry {
-  const char* title;               // as shown on the bar, blanks included
-  const char* const* items;        // the pull-down's item texts, top to bottom
-  int itemCount;                   // 0: no pull-down, Enter runs command 0 at once
-  int visibleRows;                 // item rows shown (the program shows all of them)
-  int fg, bg;                      // pull-down colours
-  int frameStyle;                  // the pull-down's FrameStyle
-  const MenuCommand* commands;     // command i runs when item i is chosen; may be null
-  const HelpLine* itemHelp;        // one per item
+  const char* title;            // as shown on the bar, blanks included
+  const char* const* items;     // the pull-down's item texts, top to bottom
+  int itemCount;                // 0: no pull-down, Enter runs command 0 at once
+  int visibleRows;              // item rows shown (the program shows all of them)
+  int fg, bg;                   // pull-down colours
+  int frameStyle;               // the pull-down's FrameStyle
+  const MenuCommand* commands;  // command i runs when item i is chosen; may be null
+  const HelpLine* itemHelp;     // one per item
 };
 
 // PullDown results besides an item index.
@@ -30,15 +37,11 @@ inline constexpr int MENUBAR_TOO_WIDE = -2;
 // Runs the bar until Escape, the right mouse button on the bar row, or a title without items and
 // commands is chosen. Answers the index of the last title chosen (−1 none), −1 out of memory,
 // −2 when the titles do not fit; lastResult gets −1 and then every PullDown result.
-int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg,
-            int selectFg, int selectBg, const MenuEntry* entries, int entryCount, int boxStyle,
-            int keepBar, const HelpLine* titleHelp, int* lastResult);
+int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg, int selectFg,
+            int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,
+            const HelpLine* titleHelp, int* lastResult);
 
 // The pull-down of one title: the chosen item's index, or one of the PULLDOWN_ results.
 int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int current,
              int entryCount, int top, int left, const char* const* items, int itemCount,
              int visibleRows, int fg, int bg, int frameStyle, const HelpLine* itemHelp);
-
-// Saves the whole row into the 80-cell buffer and writes the text at (row, col). RestoreRect of
-// the row from the same buffer takes it off.
-void ShowHelpLine(int row, int col, int fg, int bg, CellBuffer* buffer, const char* text);

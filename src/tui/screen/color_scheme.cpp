@@ -1,6 +1,7 @@
 #include "tui/screen/color_scheme.h"
 
 #include "tui/screen/interrupt_call.h"
+#include "tui/screen/video.h"
 
 ColorPair AlertColors;
 ColorPair AlertButtonColors;
@@ -16,25 +17,25 @@ void SelectColorScheme(int monochromeSwitch) {
   InterruptRegs r;
   r.ah = 0x0F;  // current video state
   CallInterrupt(0x10, &r, &r);
-  if (r.al == 3 && !monochromeSwitch) {
-    AlertColors = {14, 4};
-    AlertButtonColors = {14, 4};
-    TitleColors = {14, 0};
-    BarColors = {11, 1};
-    BarSelectColors = {14, 5};
-    WindowColors = {14, 5};
-    ScreenColors = {14, 1};
-    FieldColors = {14, 0};
-    HelpColors = {0, 11};
+  if (r.al == VIDEO_MODE_COLOR_TEXT && !monochromeSwitch) {
+    AlertColors = {CGA_YELLOW, CGA_RED};
+    AlertButtonColors = {CGA_YELLOW, CGA_RED};
+    TitleColors = {CGA_YELLOW, CGA_BLACK};
+    BarColors = {CGA_LIGHT_CYAN, CGA_BLUE};
+    BarSelectColors = {CGA_YELLOW, CGA_MAGENTA};
+    WindowColors = {CGA_YELLOW, CGA_MAGENTA};
+    ScreenColors = {CGA_YELLOW, CGA_BLUE};
+    FieldColors = {CGA_YELLOW, CGA_BLACK};
+    HelpColors = {CGA_BLACK, CGA_LIGHT_CYAN};
   } else {
-    AlertColors = {0, 7};
-    AlertButtonColors = {0, 7};
-    TitleColors = {7, 0};
-    BarColors = {7, 0};
-    BarSelectColors = {0, 7};
-    WindowColors = {0, 7};
-    ScreenColors = {0, 7};
-    FieldColors = {0, 7};
-    HelpColors = {0, 7};
+    AlertColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    AlertButtonColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    TitleColors = {CGA_LIGHT_GREY, CGA_BLACK};
+    BarColors = {CGA_LIGHT_GREY, CGA_BLACK};
+    BarSelectColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    WindowColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    ScreenColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    FieldColors = {CGA_BLACK, CGA_LIGHT_GREY};
+    HelpColors = {CGA_BLACK, CGA_LIGHT_GREY};
   }
 }

@@ -1,9 +1,11 @@
 // The program's nine colour pairs, fixed once at start-up: a colour set and a monochrome set.
 #pragma once
 
+#include "tui/screen/video.h"
+
 struct ColorPair {
-  int fg = 7;
-  int bg = 0;
+  int fg = CGA_LIGHT_GREY;
+  int bg = CGA_BLACK;
 };
 
 extern ColorPair AlertColors;        // warning boxes, notices, the link error notice

@@ -36,11 +36,11 @@ int ReadKeyRaw(int* code) {
   const int character = r.al();
   const int scanCode = r.ah();
   if (character == 0) {
-    *code = scanCode == 0 ? 3 : scanCode;  // Ctrl+Break gives scan code 0
+    *code = scanCode == 0 ? -KEYCODE_CTRL_C : scanCode;  // Ctrl+Break gives scan code 0
     return 1;
   }
   *code = character;
-  return character == 3 ? 1 : 0;
+  return character == CHARACTER_CTRL_C ? 1 : 0;
 }
 
 void FlushKeys() {
@@ -53,19 +53,19 @@ int ReadKey(int mode) {
   int code = 0;
   if (ReadKeyRaw(&code) == 1) {
     const int key = -code;
-    if (code >= 59 && code <= 68) return FunctionKeyHooks[code - 59](key);
+    if (key <= KEYCODE_F1 && key >= KEYCODE_F10) return FunctionKeyHooks[KEYCODE_F1 - key](key);
     return DefaultKeyHook(key);
   }
-  if (code == 8 || code == 13) return code;
+  if (code == KEYCODE_BACKSPACE || code == KEYCODE_ENTER) return code;
   if (mode == KEYS_LETTERS) {
     const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-    const bool space = (code >= 9 && code <= 12) || code == 32;
+    const bool space = (code >= '\t' && code <= '\f') || code == ' ';  // Tab to form feed
     if (letter || space) return code;
     ErrorBeep();
     return 0;
   }
   if (mode == KEYS_DIGITS) {
-    if ((code >= '0' && code <= '9') || code == 32) return code;
+    if ((code >= '0' && code <= '9') || code == ' ') return code;
     ErrorBeep();
     return 0;
   }
@@ -83,4 +83,12 @@ int PollKey(int* key) {
   }
   *key = k;
   return 0;
+}
+
+bool PollKeyCode(int* key) {
+  int k = 0;
+  const int polled = PollKey(&k);
+  if (polled < 0) return false;
+  *key = polled == 1 ? -k : k;
+  return true;
 }

@@ -24,6 +24,9 @@ inline constexpr int KEYCODE_PAGE_DOWN = -81;
 inline constexpr int KEYCODE_INSERT = -82;
 inline constexpr int KEYCODE_DELETE = -83;
 
+// The character of Ctrl+C, which reads as KEYCODE_CTRL_C.
+inline constexpr int CHARACTER_CTRL_C = 3;
+
 // ReadKey filter modes.
 inline constexpr int KEYS_ALL = 0;
 inline constexpr int KEYS_LETTERS = 1;
@@ -47,3 +50,6 @@ void FlushKeys();
 int ReadKey(int mode);
 // −1 no key (key unchanged); 0 an ordinary key (0 for F1); 1 an extended key, positive scan code.
 int PollKey(int* key);
+// PollKey as one key code (an extended key the negative of its scan code): false, with key
+// unchanged, when no key is waiting.
+bool PollKeyCode(int* key);

@@ -67,12 +67,17 @@ int CopyRect(int top, int left, int bottom, int right, CellBuffer* saveTo,
   return 0;
 }
 
+// Bits of the CGA mode-control register.
+constexpr uint8_t kMode80Columns = 0x01;
+constexpr uint8_t kModeVideoOn = 0x08;
+constexpr uint8_t kModeBlink = 0x20;  // attribute bit 7 blinks instead of brightening
+
 // The CGA mode-control register, at the CRT controller's base port + 4 (80 columns adds bit 0).
 void WriteModeControl(uint8_t value) {
   int mode = 0, columns = 0, page = 0;
   GetVideoInfo(&mode, &columns, &page);
-  if (columns == 80) value |= 0x01;
-  const uint16_t crtcBase = PeekWord(pc::kBdaCrtcPort, pc::kBiosDataSegment);
+  if (columns == 80) value |= kMode80Columns;
+  const uint16_t crtcBase = PeekWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
   pc::OutPort(static_cast<uint16_t>(crtcBase + 4), value);
 }
 
@@ -126,7 +131,7 @@ int ScrollRect(int lines, int fg, int bg, int top, int left, int bottom, int rig
   r.dl = static_cast<uint16_t>(right);
   CallInterrupt(0x10, &r, &r);
   // Scrolling can set the mode register back to blinking.
-  if (BrightBackgrounds) WriteModeControl(0x08);
+  if (BrightBackgrounds) WriteModeControl(kModeVideoOn);
   return 0;
 }
 
@@ -137,7 +142,7 @@ void SetBackgroundIntensity(int on) {
   r.al = 0x03;
   r.bl = on ? 0 : 1;
   CallInterrupt(0x10, &r, &r);
-  WriteModeControl(on ? 0x08 : 0x28);
+  WriteModeControl(on ? kModeVideoOn : kModeVideoOn | kModeBlink);
 }
 
 void ReadPointer(int* x, int* y, int* leftDown, int* rightDown) {
@@ -158,4 +163,8 @@ void MovePointer(int x, int y) {
   r.dh = static_cast<uint16_t>((y >> 8) & 0xFF);
   r.dl = static_cast<uint16_t>(y & 0xFF);
   CallInterrupt(0x33, &r, &r);
+}
+
+void MovePointerToCell(int row, int col) {
+  MovePointer(col * MOUSE_UNITS_PER_CELL, row * MOUSE_UNITS_PER_CELL);
 }

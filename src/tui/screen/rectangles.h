@@ -16,6 +16,9 @@ inline constexpr FrameStyle FRAME_DOUBLE = -2;
 // (character, then attribute): rows × columns × 2 bytes.
 using CellBuffer = uint8_t;
 
+// The bytes of one whole screen row (80 cells).
+inline constexpr int SCREEN_ROW_BYTES = 80 * 2;
+
 // Number of bytes a CellBuffer of the rectangle needs.
 inline constexpr int CellBufferSize(int top, int left, int bottom, int right) {
   return (bottom - top + 1) * (right - left + 1) * 2;
@@ -38,6 +41,18 @@ int ScrollRect(int lines, int fg, int bg, int top, int left, int bottom, int rig
 // on: attribute bit 7 gives a bright background; off: it makes the character blink.
 void SetBackgroundIntensity(int on);
 
-// The mouse driver's position (8 units a cell) and button states (0 or 1). Only with a driver.
+// Mouse driver units per character cell, both ways: 640 / 79 and 200 / 24 in integer division.
+// A cell's column is x / MOUSE_UNITS_PER_CELL, and its driver position column ×
+// MOUSE_UNITS_PER_CELL; rows likewise.
+inline constexpr int MOUSE_UNITS_PER_CELL = 8;
+
+// The mouse driver's position (MOUSE_UNITS_PER_CELL units a cell) and button states (0 or 1).
+// A button reads as down from its press to its release, and a press reads as down at least once
+// even when its release came before the read. So a quick click, which the terminal gives as a
+// press and then a release at two successive polls, reads as down once and as up at the next
+// read: the menus, lists and question boxes, which act on a button down (never on a release),
+// take every click once. Only with a driver.
 void ReadPointer(int* x, int* y, int* leftDown, int* rightDown);
 void MovePointer(int x, int y);
+// MovePointer onto the cell.
+void MovePointerToCell(int row, int col);

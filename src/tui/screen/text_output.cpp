@@ -7,12 +7,16 @@
 #include "tui/screen/keyboard.h"
 #include "tui/screen/video.h"
 
+namespace {
+constexpr int kTabStop = 8;  // Tab goes on to the next multiple of this column
+}  // namespace
+
 void PutText(const char* text, int fg, int bg, int row, int col) {
   SetCursor(row, col);
   PutString(text, fg, bg);
 }
 
-int PutTextAt(int row, int col, int fg, int bg, const char* text) {
+int PutTextAt(const char* text, int fg, int bg, int row, int col) {
   PutText(text, fg, bg, row, col);
   return 0;
 }
@@ -30,16 +34,16 @@ int PrintFormatted(int controls, int fg, int bg, const char* format, ...) {
   }
   for (const char* p = buffer; *p; ++p) {
     const uint8_t ch = static_cast<uint8_t>(*p);
-    if (ch >= 32) {
+    if (ch >= ' ') {
       PutCharAttrAdvance(ch, fg, bg);
-    } else if (ch == 9) {
+    } else if (ch == '\t') {
       int row = 0, col = 0;
       GetCursor(&row, &col);
-      const int blanks = 8 - col % 8;
+      const int blanks = kTabStop - col % kTabStop;
       for (int i = 0; i < blanks; ++i) PutCharAttrAdvance(' ', fg, bg);
     } else {
       PutTty(ch);
-      if (ch == 10) PutTty(13);
+      if (ch == '\n') PutTty('\r');
     }
   }
   return 0;
@@ -53,7 +57,7 @@ int CursorLeft() {
   return 0;
 }
 
-uint16_t PeekWord(uint16_t offset, uint16_t segment) {
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
   uint16_t word = 0;
   uint8_t bytes[2];
   CopyBytes(2, pc::RealPointer(segment, offset), bytes);
@@ -61,7 +65,7 @@ uint16_t PeekWord(uint16_t offset, uint16_t segment) {
   return word;
 }
 
-int PokeByte(int value, uint16_t offset, uint16_t segment) {
+int PokeByte(uint16_t segment, uint16_t offset, int value) {
   const uint8_t byte = static_cast<uint8_t>(value);
   CopyBytes(1, &byte, pc::RealPointer(segment, offset));
   return 0;
@@ -70,10 +74,13 @@ int PokeByte(int value, uint16_t offset, uint16_t segment) {
 void QueueKeys(const char* text) {
   FlushKeys();
   int length = 0;
+  // The character byte of each ring entry; the scan codes stay as they were.
   while (length < KEY_QUEUE_CAPACITY && text[length]) {
-    PokeByte(static_cast<uint8_t>(text[length]), static_cast<uint16_t>(0x1E + 2 * length), 0x40);
+    PokeByte(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaKeyboardRing + 2 * length),
+             static_cast<uint8_t>(text[length]));
     ++length;
   }
-  PokeByte(0x1E, 0x1A, 0x40);
-  PokeByte(0x1E + 2 * length, 0x1C, 0x40);
+  // Only the pointers' low bytes: the high bytes are 0 for the standard ring.
+  PokeByte(pc::kBiosDataSegment, pc::kBdaKeyboardHead, pc::kBdaKeyboardRing);
+  PokeByte(pc::kBiosDataSegment, pc::kBdaKeyboardTail, pc::kBdaKeyboardRing + 2 * length);
 }

@@ -15,6 +15,12 @@ namespace {
 
 constexpr uint16_t kBda = pc::kBiosDataSegment;
 
+// An attribute byte: foreground in the low nibble, background above it, and bit 7, which blinks
+// the character or, with bright backgrounds, brightens the background.
+constexpr int kForegroundBits = 0x0F;
+constexpr int kBackgroundBits = 0x70;
+constexpr int kBlinkBit = 0x80;
+
 bool MonochromeEquipment() { return (pc::PeekWord16(kBda, pc::kBdaEquipment) & 0x30) == 0x30; }
 
 bool EgaActive() {
@@ -33,7 +39,9 @@ void WaitStatusBitSet(uint8_t bit) {
   }
 }
 
-bool DirectWrites() { return Video.mode == 7 || Video.noSnow == 1 || !SnowCheck; }
+bool DirectWrites() {
+  return Video.mode == VIDEO_MODE_MONO_TEXT || Video.noSnow == 1 || !SnowCheck;
+}
 
 uint16_t ComputeOffset(int row, int col) {
   const int perRow = Video.columns == 40 ? 40 : 80;
@@ -133,12 +141,12 @@ void CgaCopy(int count, uint8_t* to, const uint8_t* from) {
 
 uint8_t MakeAttribute(int fg, int bg) {
   int attr = (bg * 16) & 0xFF;
-  if (!BrightBackgrounds) attr &= 0x70;
-  if (fg > 15) {
-    attr |= 0x80;
-    fg -= 16;
+  if (!BrightBackgrounds) attr &= kBackgroundBits;
+  if (fg >= CGA_BRIGHT_BACKGROUND) {
+    attr |= kBlinkBit;
+    fg -= CGA_BRIGHT_BACKGROUND;
   }
-  return static_cast<uint8_t>(attr + (fg & 0x0F));
+  return static_cast<uint8_t>(attr + (fg & kForegroundBits));
 }
 
 void InitVideo() {
@@ -150,7 +158,8 @@ void InitVideo() {
   Video.pageOffset = pc::PeekWord16(kBda, pc::kBdaPageOffset);
   Video.page = pc::PeekByte(kBda, pc::kBdaActivePage);
   Video.columns = pc::PeekWord16(kBda, pc::kBdaColumns) == 40 ? 40 : 80;
-  Video.cursor = pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
+  Video.cursor =
+      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
   Video.cursorOffset = ComputeOffset(Video.cursor >> 8, Video.cursor & 0xFF);
 }
 
@@ -167,7 +176,8 @@ void SetCursor(int row, int col) {
 }
 
 void GetCursor(int* row, int* col) {
-  Video.cursor = pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
+  Video.cursor =
+      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
   Video.cursorOffset = ComputeOffset(Video.cursor >> 8, Video.cursor & 0xFF);
   *row = Video.cursor >> 8;
   *col = Video.cursor & 0xFF;
@@ -193,7 +203,9 @@ void AdvanceCursor() {
   SetCursor(row, col);
 }
 
-void PutCharAttr(uint8_t ch, int fg, int bg) { StoreCell(Video.cursorOffset, ch, MakeAttribute(fg, bg)); }
+void PutCharAttr(uint8_t ch, int fg, int bg) {
+  StoreCell(Video.cursorOffset, ch, MakeAttribute(fg, bg));
+}
 
 void PutCharAttrAdvance(uint8_t ch, int fg, int bg) {
   PutCharAttr(ch, fg, bg);
@@ -202,7 +214,8 @@ void PutCharAttrAdvance(uint8_t ch, int fg, int bg) {
 
 void RepeatCharAttr(int count, uint8_t ch, int fg, int bg) {
   const uint8_t attr = MakeAttribute(fg, bg);
-  for (int i = 0; i < count; ++i) StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * i), ch, attr);
+  for (int i = 0; i < count; ++i)
+    StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * i), ch, attr);
 }
 
 void RepeatChar(int count, uint8_t ch) {
@@ -245,7 +258,8 @@ void PutString(const char* text, int fg, int bg) {
   const uint8_t attr = MakeAttribute(fg, bg);
   int k = 0;
   for (; text[k]; ++k) {
-    StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * k), static_cast<uint8_t>(text[k]), attr);
+    StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * k), static_cast<uint8_t>(text[k]),
+              attr);
   }
   MoveCursorBy(k);
 }
@@ -254,7 +268,8 @@ int PutStringN(const char* text, int fg, int bg, int n) {
   const uint8_t attr = MakeAttribute(fg, bg);
   int k = 0;
   for (; k < n && text[k]; ++k) {
-    StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * k), static_cast<uint8_t>(text[k]), attr);
+    StoreCell(static_cast<uint16_t>(Video.cursorOffset + 2 * k), static_cast<uint8_t>(text[k]),
+              attr);
   }
   MoveCursorBy(k);
   return k;

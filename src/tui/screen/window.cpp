@@ -7,31 +7,62 @@
 
 namespace {
 
-// Blanks the rectangle in the window's inside colours and draws its frame.
-void DrawAnimationFrame(const Window& w, int top, int left, int bottom, int right, bool withFrame) {
-  ScrollRect(0, w.fillFg, w.fillBg, top, left, bottom, right, 0);
-  if (withFrame) DrawFrame(top, left, bottom, right, w.frameFg, w.frameBg, w.frameStyle);
-}
-
-// Grows from the middle of the window to its full size, AnimationStep cells a side per frame.
-void GrowWindow(const Window& w) {
-  const int width = w.right - w.left + 1;
-  const int height = w.bottom - w.top + 1;
-  // The first frame stays inside the window, which a window below the smallest size would leave.
-  int left = std::clamp(w.left + width / 2 - (width % 2 ? 1 : 2), int{w.left}, int{w.right});
-  int right = std::clamp(w.right - (width / 2 + 1), left, int{w.right});
-  int top = std::clamp(w.top + height / 2 - (height % 2 ? 1 : 2), int{w.top}, int{w.bottom});
-  int bottom = std::clamp(w.bottom - (height / 2 + 1), top, int{w.bottom});
-  while (left > w.left || right < w.right || top > w.top || bottom < w.bottom) {
-    DrawAnimationFrame(w, top, left, bottom, right, w.frameStyle != FRAME_NONE);
-    left = std::max(left - AnimationStep, int{w.left});
-    right = std::min(right + AnimationStep, int{w.right});
-    top = std::max(top - AnimationStep, int{w.top});
-    bottom = std::min(bottom + AnimationStep, int{w.bottom});
+void DrawAnimationFrame(const AnimationLook& look, int top, int left, int bottom, int right) {
+  const bool framed = look.frameAlways || look.frameStyle != FRAME_NONE;
+  if (framed && look.frameFirst) {
+    DrawFrame(top, left, bottom, right, look.frameFg, look.frameBg, look.frameStyle);
+  }
+  ScrollRect(0, look.fillFg, look.fillBg, top, left, bottom, right, 0);
+  if (framed && !look.frameFirst) {
+    DrawFrame(top, left, bottom, right, look.frameFg, look.frameBg, look.frameStyle);
   }
 }
 
+// A window's frames: the inside colours blanked, then the frame; growing ones only with a frame
+// style, shrinking ones always.
+AnimationLook WindowLook(const Window& w, bool shrinking) {
+  return {w.fillFg, w.fillBg, w.frameFg, w.frameBg, w.frameStyle, false, shrinking};
+}
+
 }  // namespace
+
+void GrowAnimation(int top, int left, int bottom, int right, const AnimationLook& look) {
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  // The first frame stays inside the rectangle, which one below the smallest size would leave.
+  int l = std::clamp(left + width / 2 - (width % 2 ? 1 : 2), left, right);
+  int r = std::clamp(right - (width / 2 + 1), l, right);
+  int t = std::clamp(top + height / 2 - (height % 2 ? 1 : 2), top, bottom);
+  int b = std::clamp(bottom - (height / 2 + 1), t, bottom);
+  while (l > left || r < right || t > top || b < bottom) {
+    DrawAnimationFrame(look, t, l, b, r);
+    l = std::max(l - AnimationStep, left);
+    r = std::min(r + AnimationStep, right);
+    t = std::max(t - AnimationStep, top);
+    b = std::min(b + AnimationStep, bottom);
+  }
+}
+
+int ShrinkAnimation(int top, int left, int bottom, int right, int columnsApart, int rowsApart,
+                    const AnimationLook& look, const CellBuffer* saved) {
+  int t = top, l = left, b = bottom, r = right;
+  int moved = 0;
+  do {
+    DrawAnimationFrame(look, t, l, b, r);
+    if (r - l > columnsApart) {
+      moved = 1;
+      r -= AnimationStep;
+      if (r - l > columnsApart) l += AnimationStep;
+    }
+    if (b - t > rowsApart) {
+      moved = 1;
+      b -= AnimationStep;
+      if (b - t > rowsApart) t += AnimationStep;
+    }
+    RestoreRect(top, left, bottom, right, saved);
+  } while (r - l > columnsApart || b - t > rowsApart);
+  return moved;
+}
 
 Window* OpenWindow(int top, int left, int bottom, int right, FrameStyle frameStyle, int fillFg,
                    int fillBg, int frameFg, int frameBg) {
@@ -60,7 +91,7 @@ Window* OpenWindow(int top, int left, int bottom, int right, FrameStyle frameSty
   w->curRow = static_cast<int16_t>(top + inset);
   w->curCol = static_cast<int16_t>(left + inset);
 
-  GrowWindow(*w);
+  GrowAnimation(top, left, bottom, right, WindowLook(*w, false));
   ScrollRect(0, fillFg, fillBg, top + 1, left + 1, bottom - 1, right - 1, 0);
   if (frameStyle != FRAME_NONE) {
     DrawFrame(top, left, bottom, right, frameFg, frameBg, frameStyle);
@@ -75,25 +106,9 @@ int CloseWindow(Window* w) {
   if (!w) return 0;
   RemoveShadow(w->shadow);
   w->shadow = nullptr;
-  const int top = w->top, left = w->left, bottom = w->bottom, right = w->right;
-  // Each frame shows only until the saved screen is copied back at the end of its pass.
-  int ran = 0;
-  do {
-    DrawAnimationFrame(*w, w->top, w->left, w->bottom, w->right, true);
-    if (w->right > w->left + AnimationStep + 1) {
-      ran = 1;
-      w->right = static_cast<int16_t>(w->right - AnimationStep);
-      if (w->right > w->left + AnimationStep + 1) {
-        w->left = static_cast<int16_t>(w->left + AnimationStep);
-      }
-    }
-    if (w->bottom > w->top + AnimationStep) {
-      ran = 1;
-      w->bottom = static_cast<int16_t>(w->bottom - AnimationStep);
-      if (w->bottom > w->top + AnimationStep) w->top = static_cast<int16_t>(w->top + AnimationStep);
-    }
-    RestoreRect(top, left, bottom, right, w->saved);
-  } while (w->right > w->left + AnimationStep + 1 || w->bottom > w->top + AnimationStep);
+  // Left and right stop 2 apart: the narrowest frame DrawFrame draws is 3 columns wide.
+  const int ran = ShrinkAnimation(w->top, w->left, w->bottom, w->right, AnimationStep + 1,
+                                  AnimationStep, WindowLook(*w, true), w->saved);
   ToolkitFree(w->saved);
   ToolkitFree(w);
   return ran;

@@ -11,6 +11,30 @@
 // Cells by which each edge moves per frame of the growing and shrinking animations.
 inline constexpr int AnimationStep = 1;
 
+// The growing and shrinking animations of the pop-ups that save the screen under them (windows
+// and the question box). One frame is its rectangle blanked in the fill colours and framed in
+// the frame colours and style; the look says in which order, and whether style 0 is framed too.
+struct AnimationLook {
+  int fillFg, fillBg;
+  int frameFg, frameBg;
+  FrameStyle frameStyle;
+  bool frameFirst;   // the frame first, then the blank over the whole rectangle
+  bool frameAlways;  // style 0 framed too (character 0 in every frame cell)
+};
+
+// Frames from the middle of the rectangle out to its edges, each edge AnimationStep cells
+// further out per frame, until a frame would be the rectangle itself (not drawn). The first
+// frame is the middle cell or a little more (a rectangle below 3 × 5 never reaches outside).
+void GrowAnimation(int top, int left, int bottom, int right, const AnimationLook& look);
+
+// Frames from the rectangle's edges in towards its middle: each frame is drawn and then the
+// saved screen (saved: the whole rectangle) copied back, so that it shows only until then. The
+// right edge and then the left move in by AnimationStep while they are more than columnsApart
+// apart, the bottom and then the top while more than rowsApart. The first frame is the whole
+// rectangle, drawn even when it is already that small. 1 when an edge moved, else 0.
+int ShrinkAnimation(int top, int left, int bottom, int right, int columnsApart, int rowsApart,
+                    const AnimationLook& look, const CellBuffer* saved);
+
 struct Window {
   int16_t left, top, right, bottom;  // frame included
   int16_t fillFg, fillBg;            // the inside

@@ -1,0 +1,28 @@
+#include "files/file_questions.h"
+
+#include "pc/safe_point.h"
+#include "tui/menus/ask_box.h"
+#include "tui/screen/color_scheme.h"
+
+namespace {
+
+constexpr uint32_t kCommandPauseMs = 200;
+
+int AskFileQuestion(const char* const* lines, int count) {
+  return AskBox(YesNo, 4, 24, FRAME_SINGLE, ScreenColors.fg, ScreenColors.bg, BarColors.fg,
+                BarColors.bg, lines, count);
+}
+
+}  // namespace
+
+int AskOverwrite() {
+  pc::Delay(kCommandPauseMs);
+  const char* const lines[] = {"  FILE EXISTS, OVERWRITE ?", " ", " change file name to prevent",
+                               "  overwriting existing file"};
+  return AskFileQuestion(lines, 4);
+}
+
+int AskDiskError() {
+  const char* const lines[] = {"    DISK ERROR, CONTINUE ?"};
+  return AskFileQuestion(lines, 1);
+}
