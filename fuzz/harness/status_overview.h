@@ -41,7 +41,7 @@ inline std::string RunOverviewInput(const uint8_t* bytes, size_t size) {
   SetBackgroundIntensity((flags & OVERVIEW_BRIGHT_BACKGROUNDS) ? 1 : 0);
   SetImageBytes(DeviceImage, in.Rest());
 
-  uint8_t* text = pc::RealPointer(pc::kColourTextSegment, 0);
+  uint8_t* text = pc::RealPointer(pc::COLOUR_TEXT_SEGMENT, 0);
   for (size_t i = 0; i < OVERVIEW_TEXT_MEMORY; ++i) text[i] = static_cast<uint8_t>(i * 7 + 3);
   const std::vector<uint8_t> before(text, text + OVERVIEW_TEXT_MEMORY);
 

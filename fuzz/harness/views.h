@@ -87,7 +87,7 @@ inline std::string RunViewInput(const uint8_t* bytes, size_t size) {
   }
 
   SetShadow((choice & VIEW_SHADOWS) ? SHADOW_BELOW_RIGHT : SHADOW_NONE, 7, 0, 0);
-  uint8_t* text = pc::RealPointer(pc::kColourTextSegment, 0);
+  uint8_t* text = pc::RealPointer(pc::COLOUR_TEXT_SEGMENT, 0);
   for (size_t i = 0; i < VIEW_TEXT_MEMORY; ++i) text[i] = static_cast<uint8_t>(i * 5 + 1);
   const std::vector<uint8_t> before(text, text + VIEW_TEXT_MEMORY);
 

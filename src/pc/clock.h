@@ -8,6 +8,10 @@
 
 namespace pc {
 
+// The timer's input clock: channel 0 of the PIT ticks the BIOS clock every 65536 counts (about
+// 18.2 times a second), channel 2 sounds the speaker at PIT_CLOCK_HZ / its divisor.
+inline constexpr uint32_t PIT_CLOCK_HZ = 1193180;
+
 void UseHostClock();
 void UseVirtualClock(const DateTime& start);
 bool OnVirtualClock();

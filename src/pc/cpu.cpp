@@ -67,10 +67,10 @@ void SoftwareInterrupt(uint8_t number, CpuRegisters& regs) {
       VideoBiosService(regs);
       break;
     case 0x11:
-      regs.ax = PeekWord16(kBiosDataSegment, kBdaEquipment);
+      regs.ax = PeekWord16(BIOS_DATA_SEGMENT, BDA_EQUIPMENT);
       break;
     case 0x12:
-      regs.ax = PeekWord16(kBiosDataSegment, kBdaMemoryKb);
+      regs.ax = PeekWord16(BIOS_DATA_SEGMENT, BDA_MEMORY_KB);
       break;
     case 0x14:
       NoteActivity();

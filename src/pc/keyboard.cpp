@@ -13,28 +13,28 @@ std::deque<uint16_t>& HeldBack() {
   return keys;
 }
 
-uint16_t Head() { return PeekWord16(kBiosDataSegment, kBdaKeyboardHead); }
-uint16_t Tail() { return PeekWord16(kBiosDataSegment, kBdaKeyboardTail); }
+uint16_t Head() { return PeekWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_HEAD); }
+uint16_t Tail() { return PeekWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_TAIL); }
 
 // The ring pointers as the BIOS keeps them; anything else written there is put back in range.
 uint16_t Sane(uint16_t p) {
-  if (p < kBdaKeyboardRing || p >= kBdaKeyboardRingEnd || (p - kBdaKeyboardRing) % 2) {
-    return kBdaKeyboardRing;
+  if (p < BDA_KEYBOARD_RING || p >= BDA_KEYBOARD_RING_END || (p - BDA_KEYBOARD_RING) % 2) {
+    return BDA_KEYBOARD_RING;
   }
   return p;
 }
 
 uint16_t Next(uint16_t p) {
   p = static_cast<uint16_t>(p + 2);
-  return p >= kBdaKeyboardRingEnd ? kBdaKeyboardRing : p;
+  return p >= BDA_KEYBOARD_RING_END ? BDA_KEYBOARD_RING : p;
 }
 
 bool StoreInRing(uint16_t key) {
   const uint16_t tail = Sane(Tail());
   const uint16_t next = Next(tail);
   if (next == Sane(Head())) return false;  // full: 15 keys
-  PokeWord16(kBiosDataSegment, tail, key);
-  PokeWord16(kBiosDataSegment, kBdaKeyboardTail, next);
+  PokeWord16(BIOS_DATA_SEGMENT, tail, key);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_TAIL, next);
   return true;
 }
 
@@ -49,11 +49,11 @@ uint8_t ScanOfAscii(uint8_t c) {
     }
   }
   switch (c) {
-    case 8: return scan::kBackspace;
-    case 9: return scan::kTab;
-    case 13: return scan::kEnter;
-    case 27: return scan::kEscape;
-    case 32: return scan::kSpace;
+    case 8: return SCAN_BACKSPACE;
+    case 9: return SCAN_TAB;
+    case 13: return SCAN_ENTER;
+    case 27: return SCAN_ESCAPE;
+    case 32: return SCAN_SPACE;
     default: return 0;
   }
 }
@@ -67,7 +67,7 @@ void PushKey(uint8_t character, uint8_t scanCode) {
 
 void PushCharacter(uint8_t character) {
   uint8_t scanCode = ScanOfAscii(character);
-  if (character == 3) scanCode = scan::kCtrlC;
+  if (character == 3) scanCode = SCAN_CTRL_C;
   if (scanCode == 0 && character >= 1 && character <= 26) {
     scanCode = ScanOfAscii(static_cast<uint8_t>('a' + character - 1));  // Ctrl+letter
   }
@@ -88,13 +88,13 @@ bool FeedKeyboardRing() {
 
 bool KeyInRing() { return Sane(Head()) != Sane(Tail()); }
 
-uint16_t PeekKeyInRing() { return KeyInRing() ? PeekWord16(kBiosDataSegment, Sane(Head())) : 0; }
+uint16_t PeekKeyInRing() { return KeyInRing() ? PeekWord16(BIOS_DATA_SEGMENT, Sane(Head())) : 0; }
 
 uint16_t TakeKeyFromRing() {
   if (!KeyInRing()) return 0;
   const uint16_t head = Sane(Head());
-  const uint16_t key = PeekWord16(kBiosDataSegment, head);
-  PokeWord16(kBiosDataSegment, kBdaKeyboardHead, Next(head));
+  const uint16_t key = PeekWord16(BIOS_DATA_SEGMENT, head);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_HEAD, Next(head));
   NoteActivity();
   FeedKeyboardRing();
   return key;
@@ -102,8 +102,8 @@ uint16_t TakeKeyFromRing() {
 
 void ResetKeyboard() {
   HeldBack().clear();
-  PokeWord16(kBiosDataSegment, kBdaKeyboardHead, kBdaKeyboardRing);
-  PokeWord16(kBiosDataSegment, kBdaKeyboardTail, kBdaKeyboardRing);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_HEAD, BDA_KEYBOARD_RING);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_TAIL, BDA_KEYBOARD_RING);
 }
 
 }  // namespace pc

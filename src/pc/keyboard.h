@@ -7,14 +7,13 @@
 namespace pc {
 
 // Scan codes of the keys the program knows.
-namespace scan {
-inline constexpr uint8_t kEscape = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C;
-inline constexpr uint8_t kCtrlC = 0x2E, kSpace = 0x39;
-inline constexpr uint8_t kF1 = 59, kF10 = 68;
-inline constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79;
-inline constexpr uint8_t kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
-inline constexpr uint8_t kShiftTab = 0x0F;
-}  // namespace scan
+inline constexpr uint8_t SCAN_ESCAPE = 0x01, SCAN_BACKSPACE = 0x0E, SCAN_TAB = 0x0F;
+inline constexpr uint8_t SCAN_ENTER = 0x1C, SCAN_CTRL_C = 0x2E, SCAN_SPACE = 0x39;
+inline constexpr uint8_t SCAN_F1 = 59, SCAN_F10 = 68;
+inline constexpr uint8_t SCAN_HOME = 71, SCAN_UP = 72, SCAN_PAGE_UP = 73, SCAN_LEFT = 75;
+inline constexpr uint8_t SCAN_RIGHT = 77, SCAN_END = 79, SCAN_DOWN = 80, SCAN_PAGE_DOWN = 81;
+inline constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83;
+inline constexpr uint8_t SCAN_SHIFT_TAB = 0x0F;
 
 // A key as the keyboard interrupt would store it: character code and scan code.
 void PushKey(uint8_t character, uint8_t scanCode);

@@ -35,25 +35,25 @@ constexpr FarAddress kMouseDriverAddress{0xC900, 0x0010};
 void InitBiosDataArea(const MachineOptions& o) {
   const bool mono = o.monochromeAdapter;
   // Diskette present, two serial ports, 80 × 25 colour (bits 4-5 = 10) or monochrome (11).
-  PokeWord16(kBiosDataSegment, kBdaEquipment, mono ? 0x0431 : 0x0421);
-  PokeWord16(kBiosDataSegment, 0x00, 0x3F8);  // COM1 and COM2 base addresses
-  PokeWord16(kBiosDataSegment, 0x02, 0x2F8);
-  PokeWord16(kBiosDataSegment, kBdaMemoryKb, 640);
-  PokeWord16(kBiosDataSegment, kBdaKeyboardHead, kBdaKeyboardRing);
-  PokeWord16(kBiosDataSegment, kBdaKeyboardTail, kBdaKeyboardRing);
-  PokeByte8(kBiosDataSegment, kBdaVideoMode, mono ? 7 : 3);
-  PokeWord16(kBiosDataSegment, kBdaColumns, 80);
-  PokeWord16(kBiosDataSegment, kBdaPageSize, 4096);
-  PokeWord16(kBiosDataSegment, kBdaPageOffset, 0);
-  PokeByte8(kBiosDataSegment, kBdaCursorType, mono ? 12 : 7);
-  PokeByte8(kBiosDataSegment, kBdaCursorType + 1, mono ? 11 : 6);
-  PokeByte8(kBiosDataSegment, kBdaActivePage, 0);
-  PokeWord16(kBiosDataSegment, kBdaCrtcPort, mono ? 0x3B4 : 0x3D4);
-  PokeByte8(kBiosDataSegment, kBdaModeControl, kModeControlAtStart);
-  PokeByte8(kBiosDataSegment, kBdaRows, 24);
-  PokeByte8(kBiosDataSegment, kBdaEgaInfo, 0x60);  // an active VGA: no snow
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_EQUIPMENT, mono ? 0x0431 : 0x0421);
+  PokeWord16(BIOS_DATA_SEGMENT, 0x00, 0x3F8);  // COM1 and COM2 base addresses
+  PokeWord16(BIOS_DATA_SEGMENT, 0x02, 0x2F8);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_MEMORY_KB, 640);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_HEAD, BDA_KEYBOARD_RING);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_TAIL, BDA_KEYBOARD_RING);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_VIDEO_MODE, mono ? 7 : 3);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_COLUMNS, 80);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_PAGE_SIZE, 4096);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_PAGE_OFFSET, 0);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_CURSOR_TYPE, mono ? 12 : 7);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_CURSOR_TYPE + 1, mono ? 11 : 6);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_ACTIVE_PAGE, 0);
+  PokeWord16(BIOS_DATA_SEGMENT, BDA_CRTC_PORT, mono ? 0x3B4 : 0x3D4);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_MODE_CONTROL, MODE_CONTROL_AT_START);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_ROWS, 24);
+  PokeByte8(BIOS_DATA_SEGMENT, BDA_EGA_INFO, 0x60);  // an active VGA: no snow
   for (int i = 0; i < 80 * 25; ++i) {
-    uint8_t* cell = RealPointer(mono ? kMonoTextSegment : kColourTextSegment,
+    uint8_t* cell = RealPointer(mono ? MONO_TEXT_SEGMENT : COLOUR_TEXT_SEGMENT,
                                 static_cast<uint16_t>(i * 2));
     cell[0] = ' ';
     cell[1] = 0x07;

@@ -10,8 +10,8 @@ namespace {
 // Zero-initialised, so the host maps its pages only once they are written: the program uses about a
 // tenth of the megabyte, and a page never written costs nothing. Whole pages, so that a restart can
 // give the written ones back.
-alignas(4096) uint8_t gMemory[kMemorySize];
-static_assert(kMemorySize % 4096 == 0, "the memory is whole pages");
+alignas(4096) uint8_t gMemory[MEMORY_SIZE];
+static_assert(MEMORY_SIZE % 4096 == 0, "the memory is whole pages");
 
 }  // namespace
 
@@ -48,12 +48,12 @@ void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
 
 void ClearMemory() {
   // No huge page: it would make a whole 2 MiB resident for one byte written.
-  static const bool noHugePages = madvise(gMemory, kMemorySize, MADV_NOHUGEPAGE) == 0;
+  static const bool noHugePages = madvise(gMemory, MEMORY_SIZE, MADV_NOHUGEPAGE) == 0;
   (void)noHugePages;
   // Written pages go back to the host and read as zero again; pages never written stay away. (A
   // zero-initialised array on pages of its own lies wholly in the anonymous pages after the
   // program's data, which this gives back as zero.)
-  if (madvise(gMemory, kMemorySize, MADV_DONTNEED) != 0) std::memset(gMemory, 0, kMemorySize);
+  if (madvise(gMemory, MEMORY_SIZE, MADV_DONTNEED) != 0) std::memset(gMemory, 0, MEMORY_SIZE);
 }
 
 }  // namespace pc

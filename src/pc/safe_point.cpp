@@ -46,15 +46,15 @@ uint64_t gClockWaitEndMs = 0;  // NowMs() at which the clock reads what the wait
 // was set back) idles again, until the next tick.
 constexpr uint64_t kClockWaitOverrunMs = 20;
 
-// 1193180 / 65536 ticks a second: the tick count at a millisecond of the day.
-constexpr uint64_t kTickNumerator = 1193180, kTickDenominator = 65536000;
+// PIT_CLOCK_HZ / 65536 ticks a second: the tick count at a millisecond of the day.
+constexpr uint64_t kTickNumerator = PIT_CLOCK_HZ, kTickDenominator = 65536 * 1000;
 uint64_t TicksAt(uint64_t msOfDay) { return msOfDay * kTickNumerator / kTickDenominator; }
 
 void UpdateBiosTicks() {
   const uint32_t ticks = static_cast<uint32_t>(TicksAt(MsOfDay(Now())));
-  if (ticks < gLastTicks) PokeByte8(kBiosDataSegment, kBdaMidnightFlag, 1);
+  if (ticks < gLastTicks) PokeByte8(BIOS_DATA_SEGMENT, BDA_MIDNIGHT_FLAG, 1);
   gLastTicks = ticks;
-  PokeDword(kBiosDataSegment, kBdaTimerTicks, ticks);
+  PokeDword(BIOS_DATA_SEGMENT, BDA_TIMER_TICKS, ticks);
 }
 
 // Milliseconds until the tick count next changes (at least 1).

@@ -34,7 +34,7 @@ std::string PortNameOf(const PortConfig& p) {
 // The UART that the BIOS data area names for port number n (0-3), or null.
 Uart* BiosPort(int n) {
   if (n < 0 || n > 3) return nullptr;
-  const uint16_t base = PeekWord16(kBiosDataSegment, static_cast<uint16_t>(2 * n));
+  const uint16_t base = PeekWord16(BIOS_DATA_SEGMENT, static_cast<uint16_t>(2 * n));
   for (auto& u : gUarts) {
     if (u && u->Base() == base) return u.get();
   }
@@ -112,10 +112,10 @@ void SerialBiosService(CpuRegisters& regs) {
   switch (regs.ah()) {
     case 0x00: {
       const uint16_t divisor = kDivisors[regs.al() >> 5];
-      uart->Out(static_cast<uint16_t>(base + kUartLcr), kLcrDlab);
-      uart->Out(static_cast<uint16_t>(base + kUartData), static_cast<uint8_t>(divisor));
-      uart->Out(static_cast<uint16_t>(base + kUartIer), static_cast<uint8_t>(divisor >> 8));
-      uart->Out(static_cast<uint16_t>(base + kUartLcr), regs.al() & 0x1F);
+      uart->Out(static_cast<uint16_t>(base + UART_LCR), LCR_DLAB);
+      uart->Out(static_cast<uint16_t>(base + UART_DATA), static_cast<uint8_t>(divisor));
+      uart->Out(static_cast<uint16_t>(base + UART_IER), static_cast<uint8_t>(divisor >> 8));
+      uart->Out(static_cast<uint16_t>(base + UART_LCR), regs.al() & 0x1F);
       [[fallthrough]];
     }
     case 0x03:

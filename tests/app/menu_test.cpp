@@ -136,9 +136,9 @@ TEST_F(MenuTest, PullDownBoxesAndShadows) {
 }
 
 TEST_F(MenuTest, ArrowsAndSpaceMoveAndWrap) {
-  probe::TypeExtended(10, pc::scan::kLeft);
+  probe::TypeExtended(10, pc::SCAN_LEFT);
   probe::At(50, [] { EXPECT_EQ(Attr(1, 74), kSelectAttr) << "Left on File wraps to Quit"; });
-  probe::TypeExtended(60, pc::scan::kRight);
+  probe::TypeExtended(60, pc::SCAN_RIGHT);
   probe::At(100, [] { EXPECT_EQ(Attr(1, 0), kSelectAttr) << "Right on Quit wraps to File"; });
   probe::Type(110, " ");
   probe::At(150, [] {
@@ -154,7 +154,7 @@ TEST_F(MenuTest, ArrowsAndSpaceMoveAndWrap) {
 
 TEST_F(MenuTest, LeftInAPullDownOpensTheNextOneAtOnce) {
   probe::Type(10, "e");
-  probe::TypeExtended(60, pc::scan::kLeft);
+  probe::TypeExtended(60, pc::SCAN_LEFT);
   probe::At(120, [] {
     EXPECT_EQ(Char(2, 0), 0xDA) << "File's pull-down is open";
     EXPECT_EQ(Text(3, 1, 10), "Open Setup");
@@ -205,7 +205,7 @@ TEST_F(MenuTest, AnItemsHotLetterRunsItsCommandAtOnce) {
 TEST_F(MenuTest, F1AndExtendedKeysOnTheBar) {
   const uint32_t before = pc::TonesSounded();
   probe::TypeExtended(10, 59);  // F1 reads as 0: ignored, no sound
-  probe::TypeExtended(20, pc::scan::kDown);
+  probe::TypeExtended(20, pc::SCAN_DOWN);
   probe::Type(30, "\x1b");
   RunBar();
   EXPECT_EQ(pc::TonesSounded() - before, 1u) << "only Down beeps";

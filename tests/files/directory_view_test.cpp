@@ -92,10 +92,10 @@ TEST_F(DirectoryViewTest, ListRowsAndScrolling) {
     int firstShown;             // item on the first row when Enter is pressed
   } cases[] = {
       {7, 7, {}, 0, 0},
-      {7, 7, {pc::scan::kDown, pc::scan::kDown}, 2, 0},
-      {40, 15, std::vector<uint8_t>(15, pc::scan::kDown), 15, 1},
-      {40, 15, {pc::scan::kEnd}, 39, 25},
-      {120, 15, {pc::scan::kEnd}, 99, 85},
+      {7, 7, {pc::SCAN_DOWN, pc::SCAN_DOWN}, 2, 0},
+      {40, 15, std::vector<uint8_t>(15, pc::SCAN_DOWN), 15, 1},
+      {40, 15, {pc::SCAN_END}, 39, 25},
+      {120, 15, {pc::SCAN_END}, 99, 85},
   };
   constexpr int kTop = 3, kLeft = 30;
   for (const Case& c : cases) {

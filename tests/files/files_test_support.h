@@ -121,7 +121,7 @@ class FilesTest : public HeadlessTest {
   }
 
   static void TypeBackspaces(uint64_t t, int count) {
-    for (int i = 0; i < count; ++i) probe::TypeKey(t, 8, pc::scan::kBackspace);
+    for (int i = 0; i < count; ++i) probe::TypeKey(t, 8, pc::SCAN_BACKSPACE);
   }
 
   static std::string Screen() {

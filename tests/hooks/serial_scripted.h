@@ -53,7 +53,7 @@ class ScriptedSerialPeer final : public SerialBackend {
   std::multimap<size_t, std::vector<Chunk>> replies_;
   std::vector<LineSettings> configurations_;
   bool dtr_ = false, rts_ = false;
-  uint8_t modemLines_ = kModemCts | kModemDsr | kModemDcd;
+  uint8_t modemLines_ = MODEM_CTS | MODEM_DSR | MODEM_DCD;
 };
 
 // Connects a new scripted peer to port 0 (COM1) or 1 (COM2) of the running machine; null when

@@ -99,7 +99,7 @@ struct Snapshot {
 inline Snapshot TakeSnapshot(uint64_t nowMs) {
   Snapshot s;
   s.atMs = nowMs;
-  std::memcpy(s.cells.data(), pc::RealPointer(pc::kColourTextSegment, 0), s.cells.size());
+  std::memcpy(s.cells.data(), pc::RealPointer(pc::COLOUR_TEXT_SEGMENT, 0), s.cells.size());
   return s;
 }
 

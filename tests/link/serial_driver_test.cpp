@@ -255,12 +255,12 @@ TEST_F(SerialDriverTest, HardwareFlowControl) {
   EXPECT_TRUE(peer->Rts()) << "raised again below the low-water mark";
 
   // Without CTS the transmitter may not send: status 8 after 5000 tries.
-  peer->SetModemLines(pc::kModemDsr | pc::kModemDcd);
+  peer->SetModemLines(pc::MODEM_DSR | pc::MODEM_DCD);
   const uint64_t start = pc::NowMs();
   SerialWriteByte(0, 0x01, status);
   EXPECT_EQ(status, SERIAL_WRITE_TIMEOUT);
   EXPECT_GE(pc::NowMs() - start, 5000u);
-  peer->SetModemLines(pc::kModemCts | pc::kModemDsr);
+  peer->SetModemLines(pc::MODEM_CTS | pc::MODEM_DSR);
   SerialWriteByte(0, 0x02, status);
   EXPECT_EQ(status, SERIAL_OK);
   EXPECT_EQ(peer->SentBytes(), std::vector<uint8_t>{0x02});

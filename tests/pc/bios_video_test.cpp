@@ -12,9 +12,9 @@ using BiosVideoTest = HeadlessTest;
 
 // Interrupt 10h, function 03h: the cursor position of the page asked for and the cursor type.
 TEST_F(BiosVideoTest, CursorPositionAndTypeOfAPage) {
-  pc::PokeWord16(pc::kBiosDataSegment, pc::kBdaCursorPositions + 2 * 1, 0x0C22);  // page 1
-  pc::PokeByte8(pc::kBiosDataSegment, pc::kBdaCursorType, 0x07);                  // end line
-  pc::PokeByte8(pc::kBiosDataSegment, pc::kBdaCursorType + 1, 0x06);              // start line
+  pc::PokeWord16(pc::BIOS_DATA_SEGMENT, pc::BDA_CURSOR_POSITIONS + 2 * 1, 0x0C22);  // page 1
+  pc::PokeByte8(pc::BIOS_DATA_SEGMENT, pc::BDA_CURSOR_TYPE, 0x07);                  // end line
+  pc::PokeByte8(pc::BIOS_DATA_SEGMENT, pc::BDA_CURSOR_TYPE + 1, 0x06);              // start line
   pc::CpuRegisters r;
   r.ax = 0x0300;
   r.bx = 0x0100;
@@ -29,7 +29,7 @@ TEST_F(BiosVideoTest, BothAdaptersStartBlinking) {
   for (const bool mono : {false, true}) {
     SCOPED_TRACE(mono);
     StartHeadless({.monochromeAdapter = mono});
-    EXPECT_EQ(pc::PeekByte(pc::kBiosDataSegment, pc::kBdaModeControl), 0x29);
+    EXPECT_EQ(pc::PeekByte(pc::BIOS_DATA_SEGMENT, pc::BDA_MODE_CONTROL), 0x29);
     EXPECT_TRUE(pc::BlinkEnabled());
     EXPECT_EQ(pc::TextSegment(), mono ? 0xB000 : 0xB800);
     pc::SetBlinkEnabled(false);

@@ -86,7 +86,7 @@ TEST_F(MachineTest, MouseDriverAnswersOnlyWhenLoaded) {
 int ResidentMemoryPages() {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t start = reinterpret_cast<uintptr_t>(pc::RealPointer(0, 0)) & ~(page - 1);
-  const uintptr_t end = reinterpret_cast<uintptr_t>(pc::RealPointer(0, 0)) + pc::kMemorySize;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(pc::RealPointer(0, 0)) + pc::MEMORY_SIZE;
   std::vector<unsigned char> resident((end - start + page - 1) / page);
   if (mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) return -1;
   int count = 0;
@@ -122,7 +122,7 @@ TEST_F(MachineTest, MemoryNeverWrittenStaysAwayFromTheHostAndARestartClearsTheRe
   EXPECT_EQ(StartedAreas(), started);
   const uint8_t* memory = pc::RealPointer(0, 0);
   int nonZero = 0;
-  for (uint32_t at = 0x500; at < pc::kMemorySize; ++at) {
+  for (uint32_t at = 0x500; at < pc::MEMORY_SIZE; ++at) {
     if (at >= 0xB8000 && at < 0xB8000 + 4000) continue;
     nonZero += memory[at] != 0;
   }

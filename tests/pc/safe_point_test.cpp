@@ -45,8 +45,8 @@ class SafePointWaitTest : public HeadlessTest {
   // The bytes the UART holds, read through its registers (each status read is a safe point).
   std::vector<uint8_t> DrainUart() {
     std::vector<uint8_t> got;
-    while (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-      got.push_back(pc::InPort(kCom1 + pc::kUartData));
+    while (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+      got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
     }
     return got;
   }
@@ -97,7 +97,7 @@ TEST_F(SafePointWaitTest, BytesTakenInBeforeTheWaitDoNotEndIt) {
   EXPECT_EQ(DrainUart(), std::vector<uint8_t>{0x55});
 }
 
-uint32_t Ticks() { return pc::PeekDword(pc::kBiosDataSegment, pc::kBdaTimerTicks); }
+uint32_t Ticks() { return pc::PeekDword(pc::BIOS_DATA_SEGMENT, pc::BDA_TIMER_TICKS); }
 
 TEST_F(SafePointWaitTest, AnIdlePollSleepsUntilTheNextBiosTickAndNoLonger) {
   // Milliseconds of a second, past 09:05:07: on a tick, just after one, just before the next.

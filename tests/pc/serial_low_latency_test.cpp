@@ -85,7 +85,7 @@ class LowLatencyTest : public HeadlessTest {
     const uint8_t back = 0xA5;
     ASSERT_EQ(write(master_, &back, 1), 1);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) &&
+    while (!(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) &&
            std::chrono::steady_clock::now() < end) {
     }
     EXPECT_EQ(pc::InPort(kCom1), 0xA5);

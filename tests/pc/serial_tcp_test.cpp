@@ -81,8 +81,8 @@ class SerialTcpTest : public HeadlessTest {
     std::vector<uint8_t> got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-      if (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-        got.push_back(pc::InPort(kCom1 + pc::kUartData));
+      if (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+        got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
       }
     }
     return got;

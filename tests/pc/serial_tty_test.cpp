@@ -70,8 +70,8 @@ std::vector<uint8_t> ReadBytes(int fd, size_t count) {
 std::vector<uint8_t> ReceiveThroughUart(size_t count) {
   std::vector<uint8_t> got;
   ServeUntil([&] {
-    while (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-      got.push_back(pc::InPort(kCom1 + pc::kUartData));
+    while (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+      got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
     }
     return got.size() >= count;
   });
@@ -80,7 +80,7 @@ std::vector<uint8_t> ReceiveThroughUart(size_t count) {
 
 // The bytes, then a wait of the program's, which hands the gathered bytes to the device.
 void WriteThroughUart(const std::vector<uint8_t>& bytes) {
-  for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::kUartData, b);
+  for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::UART_DATA, b);
   pc::Delay(1);
 }
 
@@ -89,11 +89,11 @@ void ProgramLinkSettings() {
   pc::CpuRegisters r;
   r.ax = 0xE3;
   pc::SoftwareInterrupt(0x14, r);
-  pc::OutPort(kCom1 + pc::kUartLcr, 0x83);
-  pc::OutPort(kCom1 + pc::kUartData, 6);
-  pc::OutPort(kCom1 + pc::kUartIer, 0);
-  pc::OutPort(kCom1 + pc::kUartLcr, 0x03);
-  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+  pc::OutPort(kCom1 + pc::UART_LCR, 0x83);
+  pc::OutPort(kCom1 + pc::UART_DATA, 6);
+  pc::OutPort(kCom1 + pc::UART_IER, 0);
+  pc::OutPort(kCom1 + pc::UART_LCR, 0x03);
+  pc::OutPort(kCom1 + pc::UART_MCR, 0x0B);
 }
 
 constexpr size_t kMaxWritten = 1u << 21;
@@ -102,8 +102,8 @@ constexpr size_t kMaxWritten = 1u << 21;
 // how many it took.
 size_t WriteUntilTheTransmitterIsBusy(const std::function<uint8_t(size_t)>& byte) {
   size_t written = 0;
-  while (written < kMaxWritten && (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty)) {
-    pc::OutPort(kCom1 + pc::kUartData, byte(written));
+  while (written < kMaxWritten && (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY)) {
+    pc::OutPort(kCom1 + pc::UART_DATA, byte(written));
     ++written;
   }
   return written;
@@ -263,7 +263,7 @@ TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
   const size_t written =
       WriteUntilTheTransmitterIsBusy([](size_t i) { return static_cast<uint8_t>(i % 251); });
   ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
-  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY);
 
   std::vector<uint8_t> got;
   ASSERT_TRUE(ServeUntil([&] {
@@ -272,7 +272,7 @@ TEST_F(SerialTtyTest, ABackedUpLineKeepsTheTransmitterBusyAndLosesNothing) {
     if (n > 0) got.insert(got.end(), buf, buf + n);
     return got.size() >= written;
   }));
-  EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  EXPECT_TRUE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY);
   ASSERT_EQ(got.size(), written);
   for (size_t i = 0; i < got.size(); ++i) {
     ASSERT_EQ(got[i], i % 251) << "at " << i;
@@ -289,7 +289,7 @@ TEST_F(SerialTtyTest, AFrameWrittenByteByByteLeavesInOneWriteWhenTheProgramWaits
   const std::vector<uint8_t> request = {0x01, 0x03, 0x00, 0x10, 0x00, 0x36, 0xC4, 0x19};
   for (uint8_t b : request) {
     pc::SafePoint();  // the driver's status read before each byte
-    pc::OutPort(kCom1 + pc::kUartData, b);
+    pc::OutPort(kCom1 + pc::UART_DATA, b);
   }
   pollfd p{pty.master, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 50), 0) << "nothing is sent before the program waits";
@@ -331,7 +331,7 @@ TEST_F(SerialTtyTest, ALineThatCannotBeSetUpIsThePortsTrouble) {
   ProgramLinkSettings();
   ASSERT_EQ(pc::SerialPortProblem(0), "");
   CloseMaster(pty);                         // the termios calls on the slave fail from now on
-  pc::OutPort(kCom1 + pc::kUartLcr, 0x02);  // 7 data bits: the line is set up again
+  pc::OutPort(kCom1 + pc::UART_LCR, 0x02);  // 7 data bits: the line is set up again
   pc::SafePoint();
   EXPECT_EQ(pc::SerialPortProblem(0),
             "COM1: cannot set up " + pty.slave + ": tcgetattr failed: Input/output error");
@@ -345,7 +345,7 @@ TEST_F(SerialTtyTest, OutputBeyondWhatTheBackendHoldsIsReportedNotDroppedInSilen
   const size_t written = WriteUntilTheTransmitterIsBusy([](size_t) -> uint8_t { return 0x55; });
   ASSERT_LT(written, kMaxWritten) << "the transmitter never became busy";
   // A writer that does not look at the transmitter's status: what does not fit is reported.
-  for (int i = 0; i < 3 * 4096; ++i) pc::OutPort(kCom1 + pc::kUartData, 0x55);
+  for (int i = 0; i < 3 * 4096; ++i) pc::OutPort(kCom1 + pc::UART_DATA, 0x55);
   pc::SafePoint();
   const std::string problem = pc::SerialPortProblem(0);
   EXPECT_EQ(problem.rfind("COM1: " + pty.slave + " took no more output: ", 0), 0u) << problem;
@@ -355,7 +355,7 @@ TEST_F(SerialTtyTest, OutputBeyondWhatTheBackendHoldsIsReportedNotDroppedInSilen
   ASSERT_TRUE(ServeUntil([&] {
     uint8_t buf[8192];
     return read(pty.master, buf, sizeof buf) <= 0 &&
-           (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+           (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY);
   }));
   ASSERT_EQ(write(pty.master, "\x01", 1), 1);
   EXPECT_EQ(ReceiveThroughUart(1), std::vector<uint8_t>{0x01});

@@ -161,14 +161,14 @@ TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
     const char* sequence;
     uint8_t scanCode;
   } cases[] = {
-      {"\033[1~", pc::scan::kHome},   {"\033[7~", pc::scan::kHome},   {"\033[H", pc::scan::kHome},
-      {"\033OH", pc::scan::kHome},    {"\033[4~", pc::scan::kEnd},    {"\033[8~", pc::scan::kEnd},
-      {"\033[F", pc::scan::kEnd},     {"\033OF", pc::scan::kEnd},     {"\033[2~", pc::scan::kInsert},
-      {"\033[3~", pc::scan::kDelete}, {"\033[5~", pc::scan::kPageUp}, {"\033[6~", pc::scan::kPageDown},
-      {"\033[A", pc::scan::kUp},      {"\033OB", pc::scan::kDown},    {"\033[C", pc::scan::kRight},
-      {"\033OD", pc::scan::kLeft},    {"\033OP", pc::scan::kF1},      {"\033[11~", pc::scan::kF1},
-      {"\033[[B", 60},                {"\033[15~", 63},               {"\033[21~", pc::scan::kF10},
-      {"\033[Z", pc::scan::kShiftTab},
+      {"\033[1~", pc::SCAN_HOME},   {"\033[7~", pc::SCAN_HOME},   {"\033[H", pc::SCAN_HOME},
+      {"\033OH", pc::SCAN_HOME},    {"\033[4~", pc::SCAN_END},    {"\033[8~", pc::SCAN_END},
+      {"\033[F", pc::SCAN_END},     {"\033OF", pc::SCAN_END},     {"\033[2~", pc::SCAN_INSERT},
+      {"\033[3~", pc::SCAN_DELETE}, {"\033[5~", pc::SCAN_PAGE_UP}, {"\033[6~", pc::SCAN_PAGE_DOWN},
+      {"\033[A", pc::SCAN_UP},      {"\033OB", pc::SCAN_DOWN},    {"\033[C", pc::SCAN_RIGHT},
+      {"\033OD", pc::SCAN_LEFT},    {"\033OP", pc::SCAN_F1},      {"\033[11~", pc::SCAN_F1},
+      {"\033[[B", 60},                {"\033[15~", 63},               {"\033[21~", pc::SCAN_F10},
+      {"\033[Z", pc::SCAN_SHIFT_TAB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sequence + 1));
@@ -177,7 +177,7 @@ TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
     ASSERT_TRUE(pc::KeyInRing());
     const uint16_t key = pc::TakeKeyFromRing();
     EXPECT_EQ(key >> 8, c.scanCode);
-    if (c.scanCode != pc::scan::kShiftTab) {
+    if (c.scanCode != pc::SCAN_SHIFT_TAB) {
       EXPECT_EQ(key & 0xFF, 0);
     }
     ASSERT_TRUE(pc::KeyInRing());

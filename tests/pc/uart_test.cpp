@@ -33,7 +33,7 @@ int gHandlerCalls = 0;
 // A handler as a driver writes one: takes one byte from RBR and acknowledges at the 8259.
 void ReceiveHandler() {
   ++gHandlerCalls;
-  gReceived.push_back(pc::InPort(kCom1 + pc::kUartData));
+  gReceived.push_back(pc::InPort(kCom1 + pc::UART_DATA));
   pc::OutPort(0x20, 0x20);
 }
 
@@ -51,29 +51,29 @@ class UartTest : public HeadlessTest {
   static void EnableReceiveInterrupt(uint8_t ier, uint8_t mcr) {
     pc::SetVector(0x0C, pc::HandlerAddress(ReceiveHandler));
     pc::OutPort(0x21, pc::InPort(0x21) & ~0x10);
-    pc::OutPort(kCom1 + pc::kUartIer, ier);
-    pc::OutPort(kCom1 + pc::kUartMcr, mcr);
+    pc::OutPort(kCom1 + pc::UART_IER, ier);
+    pc::OutPort(kCom1 + pc::UART_MCR, mcr);
   }
 
   static void SetDivisor(uint16_t divisor, uint8_t lineControl) {
-    pc::OutPort(kCom1 + pc::kUartLcr, pc::kLcrDlab);
-    pc::OutPort(kCom1 + pc::kUartData, static_cast<uint8_t>(divisor));
-    pc::OutPort(kCom1 + pc::kUartIer, static_cast<uint8_t>(divisor >> 8));
-    pc::OutPort(kCom1 + pc::kUartLcr, lineControl);
+    pc::OutPort(kCom1 + pc::UART_LCR, pc::LCR_DLAB);
+    pc::OutPort(kCom1 + pc::UART_DATA, static_cast<uint8_t>(divisor));
+    pc::OutPort(kCom1 + pc::UART_IER, static_cast<uint8_t>(divisor >> 8));
+    pc::OutPort(kCom1 + pc::UART_LCR, lineControl);
   }
 
   pc::ScriptedSerialPeer* peer = nullptr;
 };
 
 TEST_F(UartTest, OneSafePointDrainsABurstThroughTheHandlerInOrder) {
-  EnableReceiveInterrupt(pc::kIerReceive, pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2);
+  EnableReceiveInterrupt(pc::IER_RECEIVE, pc::MCR_DTR | pc::MCR_RTS | pc::MCR_OUT2);
   std::vector<uint8_t> burst;
   for (int i = 0; i < 1507; ++i) burst.push_back(static_cast<uint8_t>(i * 7));
   peer->ArriveAt(pc::NowMs(), burst);
   pc::SafePoint();
   EXPECT_EQ(gReceived, burst);
   EXPECT_EQ(gHandlerCalls, 1507);
-  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady);
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY);
 }
 
 TEST_F(UartTest, BytesWaitBehindRbrUntilTheInterruptIsConnected) {
@@ -81,8 +81,8 @@ TEST_F(UartTest, BytesWaitBehindRbrUntilTheInterruptIsConnected) {
     const char* name;
     uint8_t ier, mcr;
   };
-  for (const Case& c : {Case{"IER receive off", 0, pc::kMcrOut2},
-                        Case{"OUT2 off", pc::kIerReceive, pc::kMcrDtr | pc::kMcrRts}}) {
+  for (const Case& c : {Case{"IER receive off", 0, pc::MCR_OUT2},
+                        Case{"OUT2 off", pc::IER_RECEIVE, pc::MCR_DTR | pc::MCR_RTS}}) {
     SCOPED_TRACE(c.name);
     gReceived.clear();
     EnableReceiveInterrupt(c.ier, c.mcr);
@@ -90,14 +90,14 @@ TEST_F(UartTest, BytesWaitBehindRbrUntilTheInterruptIsConnected) {
     pc::SafePoint();
     pc::SafePoint();
     EXPECT_TRUE(gReceived.empty());
-    EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady);
+    EXPECT_TRUE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY);
     // Connecting the interrupt with a byte waiting raises the line at once; nothing was lost.
-    pc::OutPort(kCom1 + pc::kUartIer, pc::kIerReceive);
-    pc::OutPort(kCom1 + pc::kUartMcr, pc::kMcrOut2);
+    pc::OutPort(kCom1 + pc::UART_IER, pc::IER_RECEIVE);
+    pc::OutPort(kCom1 + pc::UART_MCR, pc::MCR_OUT2);
     pc::SafePoint();
     EXPECT_EQ(gReceived, (std::vector<uint8_t>{1, 2, 3}));
-    pc::OutPort(kCom1 + pc::kUartIer, 0);
-    pc::OutPort(kCom1 + pc::kUartMcr, 0);
+    pc::OutPort(kCom1 + pc::UART_IER, 0);
+    pc::OutPort(kCom1 + pc::UART_MCR, 0);
   }
 }
 
@@ -107,8 +107,8 @@ TEST_F(UartTest, PolledReceptionReadsRbrWhileLsrShowsDataReady) {
   const uint64_t start = pc::NowMs();
   while (got.size() < 2 && pc::NowMs() - start < 100) {
     // Each status read is a safe point: the clock moves on and arrivals are taken.
-    if (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-      got.push_back(pc::InPort(kCom1 + pc::kUartData));
+    if (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+      got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
     }
   }
   EXPECT_EQ(got, (std::vector<uint8_t>{0x41, 0x42}));
@@ -118,36 +118,36 @@ TEST_F(UartTest, PolledReceptionReadsRbrWhileLsrShowsDataReady) {
 TEST_F(UartTest, StatusReadIsNoSafePointWithInterruptsOff) {
   const uint64_t start = pc::NowMs();
   pc::DisableInterrupts();
-  pc::InPort(kCom1 + pc::kUartLsr);
+  pc::InPort(kCom1 + pc::UART_LSR);
   EXPECT_EQ(pc::NowMs(), start);
   pc::EnableInterrupts();
-  pc::InPort(kCom1 + pc::kUartLsr);
+  pc::InPort(kCom1 + pc::UART_LSR);
   EXPECT_EQ(pc::NowMs(), start + 1);
 }
 
 TEST_F(UartTest, InterruptIdentification) {
-  pc::OutPort(kCom1 + pc::kUartIer, 0);
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x01);
-  pc::OutPort(kCom1 + pc::kUartIer, pc::kIerTransmit);
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x02);
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x01) << "reading IIR acknowledges THR empty";
-  pc::OutPort(kCom1 + pc::kUartIer, pc::kIerTransmit | pc::kIerReceive);
+  pc::OutPort(kCom1 + pc::UART_IER, 0);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), 0x01);
+  pc::OutPort(kCom1 + pc::UART_IER, pc::IER_TRANSMIT);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), 0x02);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), 0x01) << "reading IIR acknowledges THR empty";
+  pc::OutPort(kCom1 + pc::UART_IER, pc::IER_TRANSMIT | pc::IER_RECEIVE);
   peer->ArriveAt(pc::NowMs(), {9});
   pc::SafePoint();
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x04) << "received data outranks THR empty";
-  pc::InPort(kCom1 + pc::kUartData);
-  pc::OutPort(kCom1 + pc::kUartData, 'x');
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIir), 0x02);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), 0x04) << "received data outranks THR empty";
+  pc::InPort(kCom1 + pc::UART_DATA);
+  pc::OutPort(kCom1 + pc::UART_DATA, 'x');
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), 0x02);
 }
 
 TEST_F(UartTest, TransmittedBytesReachThePeerAtOnce) {
   pc::Delay(10);
-  pc::OutPort(kCom1 + pc::kUartData, 0x01);
-  pc::OutPort(kCom1 + pc::kUartData, 0x03);
+  pc::OutPort(kCom1 + pc::UART_DATA, 0x01);
+  pc::OutPort(kCom1 + pc::UART_DATA, 0x03);
   ASSERT_EQ(peer->SentLog().size(), 2u);
   EXPECT_EQ(peer->SentBytes(), (std::vector<uint8_t>{0x01, 0x03}));
   EXPECT_EQ(peer->SentLog()[0].atMs, pc::NowMs());
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLsr) & 0x60, 0x60);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_LSR) & 0x60, 0x60);
 }
 
 TEST_F(UartTest, DivisorLatchAndLineControlGiveTheLineSettings) {
@@ -173,10 +173,10 @@ TEST_F(UartTest, DivisorLatchAndLineControlGiveTheLineSettings) {
     EXPECT_EQ(s.dataBits, c.dataBits);
     EXPECT_EQ(s.parity, c.parity);
     EXPECT_EQ(s.stopBits, c.stopBits);
-    pc::OutPort(kCom1 + pc::kUartLcr, c.lcr | pc::kLcrDlab);
-    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartData), c.divisor & 0xFF);
-    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartIer), c.divisor >> 8);
-    pc::OutPort(kCom1 + pc::kUartLcr, c.lcr);
+    pc::OutPort(kCom1 + pc::UART_LCR, c.lcr | pc::LCR_DLAB);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::UART_DATA), c.divisor & 0xFF);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IER), c.divisor >> 8);
+    pc::OutPort(kCom1 + pc::UART_LCR, c.lcr);
   }
   // The same settings again do not reconfigure the line.
   const size_t before = peer->Configurations().size();
@@ -204,7 +204,7 @@ TEST_F(UartTest, BiosInitialisationProgramsTheLine) {
     r.dx = 0;
     pc::SoftwareInterrupt(0x14, r);
     EXPECT_EQ(r.ah(), 0x60);  // transmitter empty, nothing received
-    EXPECT_EQ(r.al(), pc::kModemCts | pc::kModemDsr | pc::kModemDcd);
+    EXPECT_EQ(r.al(), pc::MODEM_CTS | pc::MODEM_DSR | pc::MODEM_DCD);
     const pc::LineSettings& s = peer->Configurations().back();
     EXPECT_EQ(s.baud, c.baud);
     EXPECT_EQ(s.dataBits, c.dataBits);
@@ -219,24 +219,24 @@ TEST_F(UartTest, BiosInitialisationProgramsTheLine) {
 }
 
 TEST_F(UartTest, ModemControlAndModemStatus) {
-  pc::OutPort(kCom1 + pc::kUartMcr, pc::kMcrDtr | pc::kMcrOut2);
+  pc::OutPort(kCom1 + pc::UART_MCR, pc::MCR_DTR | pc::MCR_OUT2);
   EXPECT_TRUE(peer->Dtr());
   EXPECT_FALSE(peer->Rts());
-  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+  pc::OutPort(kCom1 + pc::UART_MCR, 0x0B);
   EXPECT_TRUE(peer->Rts());
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMcr), 0x0B);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_MCR), 0x0B);
 
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), 0xB0);
-  peer->SetModemLines(pc::kModemDsr | pc::kModemRi);  // CTS and DCD drop, RI rises
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | pc::kModemRi | 0x01 | 0x08);
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | pc::kModemRi);
-  peer->SetModemLines(pc::kModemDsr);  // RI's trailing edge
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartMsr), pc::kModemDsr | 0x04);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_MSR), 0xB0);
+  peer->SetModemLines(pc::MODEM_DSR | pc::MODEM_RI);  // CTS and DCD drop, RI rises
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_MSR), pc::MODEM_DSR | pc::MODEM_RI | 0x01 | 0x08);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_MSR), pc::MODEM_DSR | pc::MODEM_RI);
+  peer->SetModemLines(pc::MODEM_DSR);  // RI's trailing edge
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_MSR), pc::MODEM_DSR | 0x04);
 }
 
 TEST_F(UartTest, ANewBackendTakesOverTheProgrammedLine) {
   SetDivisor(6, 0x03);
-  pc::OutPort(kCom1 + pc::kUartMcr, 0x0B);
+  pc::OutPort(kCom1 + pc::UART_MCR, 0x0B);
   pc::ScriptedSerialPeer* next = pc::AttachScriptedSerialPeer(0);
   ASSERT_NE(next, nullptr);
   ASSERT_EQ(next->Configurations().size(), 1u);
@@ -246,9 +246,9 @@ TEST_F(UartTest, ANewBackendTakesOverTheProgrammedLine) {
 }
 
 TEST_F(UartTest, ScratchRegisterKeepsItsValue) {
-  pc::OutPort(kCom1 + pc::kUartScratch, 0x5A);
-  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartScratch), 0x5A);
-  EXPECT_EQ(pc::InPort(0x2F8 + pc::kUartScratch), 0x00) << "COM2 is a UART of its own";
+  pc::OutPort(kCom1 + pc::UART_SCRATCH, 0x5A);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_SCRATCH), 0x5A);
+  EXPECT_EQ(pc::InPort(0x2F8 + pc::UART_SCRATCH), 0x00) << "COM2 is a UART of its own";
 }
 
 // Any backend, not only those on a host device, may hold its output back, fail to open and say
@@ -272,9 +272,9 @@ TEST_F(UartTest, EveryBackendIsAskedThroughOneInterface) {
   auto owned = std::make_unique<TroubledBackend>();
   TroubledBackend* backend = owned.get();
   ASSERT_TRUE(pc::ConnectSerialBackend(0, std::move(owned)));
-  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty) << "held back";
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY) << "held back";
   backend->canWrite = true;
-  EXPECT_TRUE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  EXPECT_TRUE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_THR_EMPTY);
   EXPECT_FALSE(pc::SerialPortConnected(0));
   EXPECT_EQ(backend->opens, 1);
   EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
@@ -283,12 +283,12 @@ TEST_F(UartTest, EveryBackendIsAskedThroughOneInterface) {
 TEST_F(UartTest, AFloodBeyondTheHostQueueIsAnOverrunNotUnboundedMemory) {
   peer->ArriveAt(pc::NowMs(), std::vector<uint8_t>(70000, 0x55));
   for (int i = 0; i < 20; ++i) pc::SafePoint();
-  const uint8_t lsr = pc::InPort(kCom1 + pc::kUartLsr);
-  EXPECT_TRUE(lsr & pc::kLsrOverrun);
-  EXPECT_FALSE(pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrOverrun) << "reading LSR clears it";
+  const uint8_t lsr = pc::InPort(kCom1 + pc::UART_LSR);
+  EXPECT_TRUE(lsr & pc::LSR_OVERRUN);
+  EXPECT_FALSE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_OVERRUN) << "reading LSR clears it";
   int bytes = 0;
-  while (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-    pc::InPort(kCom1 + pc::kUartData);
+  while (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+    pc::InPort(kCom1 + pc::UART_DATA);
     ++bytes;
   }
   EXPECT_EQ(bytes, 65537);  // the queue and RBR
@@ -336,7 +336,7 @@ TEST_F(SerialEnvironmentTest, NothingConnectedTakesBytesAndGivesNone) {
     InitCom1();
     pc::OutPort(kCom1, 0x42);
     pc::Delay(20);
-    EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLsr), 0x60);
+    EXPECT_EQ(pc::InPort(kCom1 + pc::UART_LSR), 0x60);
     EXPECT_EQ(pc::SerialPortProblem(0), "");
   }
 }
@@ -356,7 +356,7 @@ TEST_F(SerialEnvironmentTest, AMissingDeviceIsReportedWithThePortThePathAndTheRe
   EXPECT_EQ(pc::SerialPortProblem(0), "");
   // The transmitter still empties: a transaction on it simply times out.
   pc::OutPort(0x2F8, 0x01);
-  EXPECT_TRUE(pc::InPort(0x2F8 + pc::kUartLsr) & pc::kLsrThrEmpty);
+  EXPECT_TRUE(pc::InPort(0x2F8 + pc::UART_LSR) & pc::LSR_THR_EMPTY);
 }
 
 TEST(SerialOpenProblemText, NamesTheRemedyForTheUsualCauses) {

@@ -152,11 +152,11 @@ TEST_F(FieldHelpersTest, OnlyEnterAndTabTakeTheNewValue) {
     uint8_t character, scanCode;
     bool taken;
   } kExits[] = {
-      {"Enter", 13, pc::scan::kEnter, true},        {"Tab", 9, pc::scan::kTab, true},
-      {"Escape", 27, pc::scan::kEscape, false},     {"Up", 0, pc::scan::kUp, false},
-      {"Down", 0, pc::scan::kDown, false},          {"Page Up", 0, pc::scan::kPageUp, false},
-      {"Page Down", 0, pc::scan::kPageDown, false}, {"Shift+Tab", 0, pc::scan::kShiftTab, false},
-      {"Home", 0, pc::scan::kHome, false},          {"End", 0, pc::scan::kEnd, false},
+      {"Enter", 13, pc::SCAN_ENTER, true},        {"Tab", 9, pc::SCAN_TAB, true},
+      {"Escape", 27, pc::SCAN_ESCAPE, false},     {"Up", 0, pc::SCAN_UP, false},
+      {"Down", 0, pc::SCAN_DOWN, false},          {"Page Up", 0, pc::SCAN_PAGE_UP, false},
+      {"Page Down", 0, pc::SCAN_PAGE_DOWN, false}, {"Shift+Tab", 0, pc::SCAN_SHIFT_TAB, false},
+      {"Home", 0, pc::SCAN_HOME, false},          {"End", 0, pc::SCAN_END, false},
   };
   for (const auto& e : kExits) {
     SCOPED_TRACE(e.name);
@@ -169,7 +169,7 @@ TEST_F(FieldHelpersTest, OnlyEnterAndTabTakeTheNewValue) {
     EXPECT_EQ(value, e.taken ? 20 : 15);
 
     // Text fields end on the same keys but Home and End, which they refuse.
-    if (e.scanCode == pc::scan::kHome || e.scanCode == pc::scan::kEnd) continue;
+    if (e.scanCode == pc::SCAN_HOME || e.scanCode == pc::SCAN_END) continue;
     probe::Start();
     std::string text = "OLD";
     keys = KeyScript();
@@ -418,7 +418,7 @@ TEST_F(EditSystemTest, ChoiceListsStoreTheChosenIndex) {
        [] { return int{DeviceImage.system.audibleAlarm()}; }, AUDIBLE_UNUSED},
       {"RS485 BAUD scrolled", 10, [](KeyScript& k) { k.Down(10).Enter(); }, 15, "0",
        [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 10},
-      {"RS485 BAUD last", 10, [](KeyScript& k) { k.Extended(pc::scan::kEnd).Enter(); }, 15, "0",
+      {"RS485 BAUD last", 10, [](KeyScript& k) { k.Extended(pc::SCAN_END).Enter(); }, 15, "0",
        [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 13},
       {"RS485 BAUD kept on Escape", 10, [](KeyScript& k) { k.Escape(); }, 15, "0",
        [] { return int{DeviceImage.system.rs485BaudIndex()}; }, 9},

@@ -58,8 +58,8 @@ class KeyScript {
     }
     return *this;
   }
-  KeyScript& Down(int count = 1) { return Extended(pc::scan::kDown, count); }
-  KeyScript& Up(int count = 1) { return Extended(pc::scan::kUp, count); }
+  KeyScript& Down(int count = 1) { return Extended(pc::SCAN_DOWN, count); }
+  KeyScript& Up(int count = 1) { return Extended(pc::SCAN_UP, count); }
   // Lets ms more pass before the next key (a transfer, a notice).
   KeyScript& Wait(uint64_t ms) {
     t_ += ms;
@@ -72,13 +72,13 @@ class KeyScript {
   static uint8_t ScanCodeOf(uint8_t ch) {
     switch (ch) {
       case 13:
-        return pc::scan::kEnter;
+        return pc::SCAN_ENTER;
       case 27:
-        return pc::scan::kEscape;
+        return pc::SCAN_ESCAPE;
       case 9:
-        return pc::scan::kTab;
+        return pc::SCAN_TAB;
       case 8:
-        return pc::scan::kBackspace;
+        return pc::SCAN_BACKSPACE;
       default:
         return 0x10;
     }

@@ -161,23 +161,23 @@ TEST_F(LogViewTest, CursorMovesAndWrapsWithTheStampInTheTitle) {
     EXPECT_EQ(Text(3, 30, 30), title(19));
     ExpectCursorOn(19, 4, 15);
   });
-  probe::TypeExtended(30, pc::scan::kRight);
+  probe::TypeExtended(30, pc::SCAN_RIGHT);
   probe::At(40, [&] {
     EXPECT_EQ(Text(3, 30, 30), title(0)) << "Right on entry 19 wraps to entry 0";
     ExpectCursorOn(0, 4, 15);
   });
-  probe::TypeExtended(50, pc::scan::kLeft);
+  probe::TypeExtended(50, pc::SCAN_LEFT);
   probe::At(60, [&] {
     EXPECT_EQ(Text(3, 30, 30), title(19)) << "Left on entry 0 wraps to entry 19";
     ExpectCursorOn(19, 4, 15);
   });
-  probe::TypeExtended(70, pc::scan::kPageUp);
-  probe::TypeExtended(71, pc::scan::kPageUp);
+  probe::TypeExtended(70, pc::SCAN_PAGE_UP);
+  probe::TypeExtended(71, pc::SCAN_PAGE_UP);
   probe::At(80, [&] {
     EXPECT_EQ(Text(3, 30, 30), title(17));
     ExpectCursorOn(17, 4, 15);
   });
-  probe::TypeExtended(90, pc::scan::kPageDown);
+  probe::TypeExtended(90, pc::SCAN_PAGE_DOWN);
   probe::At(100, [&] {
     EXPECT_EQ(Text(3, 30, 30), title(18));
     ExpectCursorOn(18, 4, 15);
@@ -191,10 +191,10 @@ TEST_F(LogViewTest, OtherKeysChangeNothing) {
   std::vector<uint8_t> shown;
   probe::At(20, [&shown] { shown = window_test::TextMemory(window_test::kPageBytes); });
   probe::Type(30, "\r x");
-  probe::TypeExtended(31, pc::scan::kUp);
-  probe::TypeExtended(32, pc::scan::kDown);
-  probe::TypeExtended(33, pc::scan::kHome);
-  probe::TypeExtended(34, pc::scan::kF1);
+  probe::TypeExtended(31, pc::SCAN_UP);
+  probe::TypeExtended(32, pc::SCAN_DOWN);
+  probe::TypeExtended(33, pc::SCAN_HOME);
+  probe::TypeExtended(34, pc::SCAN_F1);
   probe::At(60, [&shown] {
     EXPECT_EQ(window_test::TextMemory(window_test::kPageBytes), shown);
     EXPECT_EQ(pc::headless::CursorRow(), 3) << "the cursor stays after the title";
@@ -276,7 +276,7 @@ TEST_F(LogViewTest, WorstCaseLogsStayInTheirCells) {
       }
       ExpectCursorOn(0, 4, c.lastChartRow);
     });
-    probe::TypeExtended(30, pc::scan::kLeft);
+    probe::TypeExtended(30, pc::SCAN_LEFT);
     probe::At(40, [&] {
       ExpectOnlyWindowChanged(c.bottom, c.right);
       ExpectCursorOn(19, 4, c.lastChartRow);

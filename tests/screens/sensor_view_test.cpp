@@ -141,7 +141,7 @@ TEST_F(SensorViewTest, OtherKeysLeaveTheWindowAsItIs) {
   std::vector<uint8_t> shown;
   probe::At(20, [&shown] { shown = window_test::TextMemory(window_test::kPageBytes); });
   probe::Type(30, "x 5\t");
-  probe::TypeExtended(31, pc::scan::kDown);
+  probe::TypeExtended(31, pc::SCAN_DOWN);
   probe::TypeExtended(32, 13);  // extended keys whose scan codes are Enter's and Escape's codes
   probe::TypeExtended(33, 27);
   probe::At(60, [&shown] { EXPECT_EQ(window_test::TextMemory(window_test::kPageBytes), shown); });

@@ -121,7 +121,7 @@ class TrendCommandTest : public edit_test::EditScreenTest {
   // Chooses the zone on the overview's zone table: items 0–3 are zones 1–4, then a separator.
   static void ChooseZoneAt(uint64_t t, int zone) {
     const int item = zone + zone / 4;
-    for (int i = 0; i < item; ++i) probe::TypeExtended(t, pc::scan::kDown);
+    for (int i = 0; i < item; ++i) probe::TypeExtended(t, pc::SCAN_DOWN);
     probe::Type(t + 1, "\r");
   }
 

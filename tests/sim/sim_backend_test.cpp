@@ -161,7 +161,7 @@ class SimOnCom1 : public HeadlessTest {
     unsetenv("KVT_COM1");
   }
   static void Send(const Bytes& bytes) {
-    for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::kUartData, b);
+    for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::UART_DATA, b);
   }
   // Polls the line status as a driver without interrupts would, until count bytes came or
   // limitMs of the machine's time passed.
@@ -169,8 +169,8 @@ class SimOnCom1 : public HeadlessTest {
     Bytes got;
     const uint64_t end = pc::NowMs() + limitMs;
     while (got.size() < count && pc::NowMs() < end) {
-      if (pc::InPort(kCom1 + pc::kUartLsr) & pc::kLsrDataReady) {
-        got.push_back(pc::InPort(kCom1 + pc::kUartData));
+      if (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
+        got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
       }
     }
     return got;

@@ -52,7 +52,7 @@ class AskBoxTest : public ToolkitTest {
                  FrameStyle frame = FRAME_SINGLE, int top = 4) {
     return AskBox(set, top, 24, frame, kTextFg, kTextBg, kButtonFg, kButtonBg, lines, count);
   }
-  static void TypeEnter() { pc::headless::TypeKey(13, pc::scan::kEnter); }
+  static void TypeEnter() { pc::headless::TypeKey(13, pc::SCAN_ENTER); }
 
 };
 
@@ -189,21 +189,21 @@ TEST_F(AskBoxTest, KeysLettersAndWrapping) {
       {"N answers NO in YesNoCancel", YesNoCancel, [] { pc::headless::TypeText("N"); }, 1, 0},
       {"Right on the last button wraps", YesNo,
        [] {
-         pc::headless::TypeExtended(pc::scan::kRight);
-         pc::headless::TypeExtended(pc::scan::kRight);
+         pc::headless::TypeExtended(pc::SCAN_RIGHT);
+         pc::headless::TypeExtended(pc::SCAN_RIGHT);
          TypeEnter();
        },
        0, 0},
       {"Left on the first button wraps", YesNoCancel,
        [] {
-         pc::headless::TypeExtended(pc::scan::kLeft);
+         pc::headless::TypeExtended(pc::SCAN_LEFT);
          TypeEnter();
        },
        2, 0},
       {"Shift+Tab is previous", YesNoCancel,
        [] {
-         pc::headless::TypeExtended(pc::scan::kShiftTab);
-         pc::headless::TypeExtended(pc::scan::kShiftTab);
+         pc::headless::TypeExtended(pc::SCAN_SHIFT_TAB);
+         pc::headless::TypeExtended(pc::SCAN_SHIFT_TAB);
          TypeEnter();
        },
        1, 0},
@@ -211,9 +211,9 @@ TEST_F(AskBoxTest, KeysLettersAndWrapping) {
        0},
       {"Escape and other keys only beep", YesNo,
        [] {
-         pc::headless::TypeKey(27, pc::scan::kEscape);
+         pc::headless::TypeKey(27, pc::SCAN_ESCAPE);
          pc::headless::TypeText("x ");
-         pc::headless::TypeExtended(pc::scan::kDown);
+         pc::headless::TypeExtended(pc::SCAN_DOWN);
          pc::headless::TypeText("\t\r");
        },
        1, 4},

@@ -20,23 +20,23 @@ struct Key {
   bool typed;  // a character typed with the scan code of its key
 };
 
-inline constexpr Key kEnter{13, pc::scan::kEnter, false};
-inline constexpr Key kEscape{27, pc::scan::kEscape, false};
-inline constexpr Key kBackspace{8, pc::scan::kBackspace, false};
-inline constexpr Key kTab{9, pc::scan::kTab, false};
-inline constexpr Key kCtrlC{3, pc::scan::kCtrlC, false};
-inline constexpr Key kShiftTab{0, pc::scan::kShiftTab, false};
-inline constexpr Key kDelete{0, pc::scan::kDelete, false};
-inline constexpr Key kInsert{0, pc::scan::kInsert, false};
-inline constexpr Key kHome{0, pc::scan::kHome, false};
-inline constexpr Key kEnd{0, pc::scan::kEnd, false};
-inline constexpr Key kLeft{0, pc::scan::kLeft, false};
-inline constexpr Key kRight{0, pc::scan::kRight, false};
-inline constexpr Key kUp{0, pc::scan::kUp, false};
-inline constexpr Key kDown{0, pc::scan::kDown, false};
-inline constexpr Key kPageUp{0, pc::scan::kPageUp, false};
-inline constexpr Key kPageDown{0, pc::scan::kPageDown, false};
-inline constexpr Key kF1{0, pc::scan::kF1, false};
+inline constexpr Key kEnter{13, pc::SCAN_ENTER, false};
+inline constexpr Key kEscape{27, pc::SCAN_ESCAPE, false};
+inline constexpr Key kBackspace{8, pc::SCAN_BACKSPACE, false};
+inline constexpr Key kTab{9, pc::SCAN_TAB, false};
+inline constexpr Key kCtrlC{3, pc::SCAN_CTRL_C, false};
+inline constexpr Key kShiftTab{0, pc::SCAN_SHIFT_TAB, false};
+inline constexpr Key kDelete{0, pc::SCAN_DELETE, false};
+inline constexpr Key kInsert{0, pc::SCAN_INSERT, false};
+inline constexpr Key kHome{0, pc::SCAN_HOME, false};
+inline constexpr Key kEnd{0, pc::SCAN_END, false};
+inline constexpr Key kLeft{0, pc::SCAN_LEFT, false};
+inline constexpr Key kRight{0, pc::SCAN_RIGHT, false};
+inline constexpr Key kUp{0, pc::SCAN_UP, false};
+inline constexpr Key kDown{0, pc::SCAN_DOWN, false};
+inline constexpr Key kPageUp{0, pc::SCAN_PAGE_UP, false};
+inline constexpr Key kPageDown{0, pc::SCAN_PAGE_DOWN, false};
+inline constexpr Key kF1{0, pc::SCAN_F1, false};
 inline constexpr Key kF2{0, 60, false};
 inline constexpr Key kAltF9{0, 0x70, false};  // an extended key no editor knows
 inline constexpr Key kChar255{255, 0, false};

@@ -378,7 +378,7 @@ void ExpectCursorShapes(Shape insert, Shape done) {
   gShapeWhileEditing = {};
   SetIdleTask(RecordShape);
   TypeKeys(Keys(kInsert));
-  pc::headless::TypeKeyAt(pc::NowMs() + 100, 13, pc::scan::kEnter);
+  pc::headless::TypeKeyAt(pc::NowMs() + 100, 13, pc::SCAN_ENTER);
   EXPECT_EQ(EditLine(5, 0, EXIT_ENTER, 27, 1, ERASE_BOTH, buffer, 1, kFg, kBg, 5), 13);
   SetIdleTask(nullptr);
   EXPECT_EQ(gShapeWhileEditing.start, insert.start);

@@ -61,8 +61,8 @@ class PickListTest : public ToolkitTest {
     FillScreenPattern();
   }
 
-  static void Enter() { TypeKey(13, pc::scan::kEnter); }
-  static void Escape() { TypeKey(27, pc::scan::kEscape); }
+  static void Enter() { TypeKey(13, pc::SCAN_ENTER); }
+  static void Escape() { TypeKey(27, pc::SCAN_ESCAPE); }
   static void Repeat(int times, uint8_t scan) {
     for (int i = 0; i < times; ++i) TypeExtended(scan);
   }
@@ -146,27 +146,27 @@ TEST_F(PickListTest, PickListKeysAndHotLetters) {
       {"Enter", kThree, [] { Enter(); }, 0, 0},
       {"Down", kThree,
        [] {
-         Repeat(1, pc::scan::kDown);
+         Repeat(1, pc::SCAN_DOWN);
          Enter();
        },
        1, 0},
       {"Space is Down", kThree, [] { TypeText("  \r"); }, 2, 0},
       {"Down from the last row wraps", kThree,
        [] {
-         Repeat(3, pc::scan::kDown);
+         Repeat(3, pc::SCAN_DOWN);
          Enter();
        },
        0, 0},
       {"Up from the first row wraps", kThree,
        [] {
-         Repeat(1, pc::scan::kUp);
+         Repeat(1, pc::SCAN_UP);
          Enter();
        },
        2, 0},
       {"a lower-case hot letter", kThree, [] { TypeText("c"); }, 2, 0},
       {"an upper-case hot letter, the bar not moved first", kThree,
        [] {
-         Repeat(2, pc::scan::kDown);
+         Repeat(2, pc::SCAN_DOWN);
          TypeText("A");
        },
        0, 0},
@@ -174,22 +174,22 @@ TEST_F(PickListTest, PickListKeysAndHotLetters) {
       {"Escape", kThree, [] { Escape(); }, PICKLIST_CANCEL, 0},
       {"Page and Home keys are no keys here", kThree,
        [] {
-         Repeat(1, pc::scan::kPageDown);
-         Repeat(1, pc::scan::kHome);
-         Repeat(1, pc::scan::kEnd);
+         Repeat(1, pc::SCAN_PAGE_DOWN);
+         Repeat(1, pc::SCAN_HOME);
+         Repeat(1, pc::SCAN_END);
          Enter();
        },
        0, 3},
       {"F1 reads as code 0: ignored", kThree,
        [] {
-         Repeat(1, pc::scan::kF1);
+         Repeat(1, pc::SCAN_F1);
          Enter();
        },
        0, 0},
       {"equal hot letters switch them off", twins, [] { TypeText("bB\r"); }, 0, 2},
       {"letters off: code 0 still ignored", twins,
        [] {
-         Repeat(1, pc::scan::kF1);
+         Repeat(1, pc::SCAN_F1);
          Enter();
        },
        0, 0},
@@ -205,8 +205,8 @@ TEST_F(PickListTest, PickListKeysAndHotLetters) {
 }
 
 TEST_F(PickListTest, ScrollingKeys) {
-  using pc::scan::kDown, pc::scan::kEnd, pc::scan::kHome, pc::scan::kPageDown, pc::scan::kPageUp,
-      pc::scan::kUp;
+  using pc::SCAN_DOWN, pc::SCAN_END, pc::SCAN_HOME, pc::SCAN_PAGE_DOWN, pc::SCAN_PAGE_UP,
+      pc::SCAN_UP;
   struct Case {
     const char* what;
     std::function<void()> type;
@@ -214,69 +214,70 @@ TEST_F(PickListTest, ScrollingKeys) {
     int first;   // the first item shown before the Enter (−1: the keys end the list)
     unsigned beeps;
   } cases[] = {
-      {"Down inside the page", [] { Repeat(3, kDown); }, 3, 0, 0},
-      {"Down on the last row scrolls a line", [] { Repeat(8, kDown); }, 8, 1, 0},
+      {"Down inside the page", [] { Repeat(3, SCAN_DOWN); }, 3, 0, 0},
+      {"Down on the last row scrolls a line", [] { Repeat(8, SCAN_DOWN); }, 8, 1, 0},
       {"Up inside the page keeps the first item",
        [] {
-         Repeat(9, kDown);
-         Repeat(1, kUp);
+         Repeat(9, SCAN_DOWN);
+         Repeat(1, SCAN_UP);
        },
        8, 2, 0},
       {"Up on the first row scrolls back",
        [] {
-         Repeat(8, kDown);
-         Repeat(8, kUp);
+         Repeat(8, SCAN_DOWN);
+         Repeat(8, SCAN_UP);
        },
        0, 0, 0},
-      {"Up on item 0 wraps to the last row of the first page", [] { Repeat(1, kUp); }, 7, 0, 0},
+      {"Up on item 0 wraps to the last row of the first page", [] { Repeat(1, SCAN_UP); }, 7, 0, 0},
       {"Down on the last item wraps to the last page's first row",
        [] {
-         Repeat(1, kEnd);
-         Repeat(1, kDown);
+         Repeat(1, SCAN_END);
+         Repeat(1, SCAN_DOWN);
        },
        22, 22, 0},
       {"Page Down keeps the bar's row",
        [] {
-         Repeat(2, kDown);
-         Repeat(1, kPageDown);
+         Repeat(2, SCAN_DOWN);
+         Repeat(1, SCAN_PAGE_DOWN);
        },
        10, 8, 0},
-      {"Page Down near the end goes to the last item", [] { Repeat(3, kPageDown); }, 29, 22, 0},
+      {"Page Down near the end goes to the last item", [] { Repeat(3, SCAN_PAGE_DOWN); }, 29, 22,
+       0},
       {"Page Down on the last item does nothing",
        [] {
-         Repeat(1, kEnd);
-         Repeat(1, kPageDown);
+         Repeat(1, SCAN_END);
+         Repeat(1, SCAN_PAGE_DOWN);
        },
        29, 22, 0},
       {"Page Up below twice the page goes to item 0",
        [] {
-         Repeat(15, kDown);
-         Repeat(1, kPageUp);
+         Repeat(15, SCAN_DOWN);
+         Repeat(1, SCAN_PAGE_UP);
        },
        0, 0, 0},
       {"Page Up from higher goes back one page on the same row",
        [] {
-         Repeat(2, kPageDown);
-         Repeat(1, kDown);
-         Repeat(1, kPageUp);
+         Repeat(2, SCAN_PAGE_DOWN);
+         Repeat(1, SCAN_DOWN);
+         Repeat(1, SCAN_PAGE_UP);
        },
        9, 8, 0},
       {"Page Up from the end",
        [] {
-         Repeat(1, kEnd);
-         Repeat(1, kPageUp);
+         Repeat(1, SCAN_END);
+         Repeat(1, SCAN_PAGE_UP);
        },
        21, 14, 0},
-      {"Page Up on item 0 does nothing", [] { Repeat(1, kPageUp); }, 0, 0, 0},
+      {"Page Up on item 0 does nothing", [] { Repeat(1, SCAN_PAGE_UP); }, 0, 0, 0},
       {"Home",
        [] {
-         Repeat(20, kDown);
-         Repeat(1, kHome);
+         Repeat(20, SCAN_DOWN);
+         Repeat(1, SCAN_HOME);
        },
        0, 0, 0},
-      {"End", [] { Repeat(1, kEnd); }, 29, 22, 0},
+      {"End", [] { Repeat(1, SCAN_END); }, 29, 22, 0},
       {"a hot letter of an item out of sight", [] { TypeText("t"); }, 29, -1, 0},
-      {"code 0 with hot letters in force", [] { Repeat(1, pc::scan::kF1); }, PICKLIST_KEY_ZERO, -1,
+      {"code 0 with hot letters in force", [] { Repeat(1, pc::SCAN_F1); }, PICKLIST_KEY_ZERO, -1,
        0},
       {"a letter no item has", [] { TypeText("z"); }, 0, 0, 1},
       {"Escape", [] { Escape(); }, PICKLIST_CANCEL, -1, 0},
@@ -308,8 +309,8 @@ TEST_F(PickListTest, ScrollingKeys) {
 }
 
 TEST_F(PickListTest, ScrollingListThatShowsAllItems) {
-  using pc::scan::kDown, pc::scan::kEnd, pc::scan::kHome, pc::scan::kPageDown, pc::scan::kPageUp,
-      pc::scan::kUp;
+  using pc::SCAN_DOWN, pc::SCAN_END, pc::SCAN_HOME, pc::SCAN_PAGE_DOWN, pc::SCAN_PAGE_UP,
+      pc::SCAN_UP;
   struct Case {
     const char* what;
     std::function<void()> type;
@@ -318,33 +319,33 @@ TEST_F(PickListTest, ScrollingListThatShowsAllItems) {
   } cases[] = {
       {"Up wraps to the last item",
        [] {
-         Repeat(1, kUp);
+         Repeat(1, SCAN_UP);
          Enter();
        },
        2, 0},
       {"Down wraps to the first",
        [] {
-         Repeat(3, kDown);
+         Repeat(3, SCAN_DOWN);
          Enter();
        },
        0, 0},
       {"Page Up and Page Down beep",
        [] {
-         Repeat(1, kPageDown);
-         Repeat(1, kPageUp);
+         Repeat(1, SCAN_PAGE_DOWN);
+         Repeat(1, SCAN_PAGE_UP);
          Enter();
        },
        0, 2},
       {"End and Home work",
        [] {
-         Repeat(1, kEnd);
+         Repeat(1, SCAN_END);
          Enter();
        },
        2, 0},
       {"Home",
        [] {
-         Repeat(1, kEnd);
-         Repeat(1, kHome);
+         Repeat(1, SCAN_END);
+         Repeat(1, SCAN_HOME);
          Enter();
        },
        0, 0},
@@ -392,8 +393,8 @@ TEST_F(PickListTest, ScrollingMouseHoverSelectsTheRowShown) {
   MousePresent = 1;
   ShowPointer();
   probe::Start();
-  Repeat(10, pc::scan::kDown);  // items 3-10 shown, the bar on item 10
-  Repeat(3, pc::scan::kUp);     // the bar on item 7, row 4
+  Repeat(10, pc::SCAN_DOWN);  // items 3-10 shown, the bar on item 10
+  Repeat(3, pc::SCAN_UP);     // the bar on item 7, row 4
   probe::At(200, [&] {
     EXPECT_EQ(Attr(8, 21), kBarAttr);
     pc::headless::MoveMouse(5, 25, 0);
@@ -476,19 +477,19 @@ TEST_F(PickListTest, HelpLines) {
   const std::string row23 = Row(23), row24 = Row(24);
   probe::Start();
   probe::At(0, [&] { EXPECT_EQ(Row(24), row24) << "item 0 has none"; });
-  probe::TypeExtended(100, pc::scan::kDown);
+  probe::TypeExtended(100, pc::SCAN_DOWN);
   probe::At(200, [&] {
     EXPECT_EQ(Text(24, 1, 19), "Be: the second item");
     EXPECT_EQ(Attr(24, 1), 0x1E);
     EXPECT_EQ(Row(24).substr(20), row24.substr(20)) << "the rest of the row keeps its cells";
   });
-  probe::TypeExtended(300, pc::scan::kDown);
+  probe::TypeExtended(300, pc::SCAN_DOWN);
   probe::At(400, [&] {
     EXPECT_EQ(Row(24), row24) << "put back when the item changes";
     EXPECT_EQ(Text(23, 70, 10), std::string(10, 'h')) << "cut at the screen's edge";
     EXPECT_EQ(Row(23).substr(0, 70), row23.substr(0, 70));
   });
-  probe::TypeExtended(500, pc::scan::kUp);
+  probe::TypeExtended(500, pc::SCAN_UP);
   probe::Type(600, "\r");
   EXPECT_EQ(Three(help), 1);
   EXPECT_EQ(Row(23), row23);
@@ -585,7 +586,7 @@ TEST_F(PickListTest, WhatDoesNotFitIsCutOrRefused) {
     std::set<window_test::Cell> changed;
     probe::Start();
     probe::At(0, [&] { changed = ChangedCells(before, TextMemory(kPageBytes)); });
-    TypeExtended(pc::scan::kDown);
+    TypeExtended(pc::SCAN_DOWN);
     Enter();
     EXPECT_EQ(c.open(), c.result);
     if (c.top >= 0) {

@@ -322,14 +322,14 @@ TEST_F(WindowTest, SaveAndRestoreRefuseCgaGraphicsModes) {
   std::vector<CellBuffer> buffer(CellBufferSize(0, 0, 1, 1), 0xAA);
   const auto before = TextMemory();
   for (int mode : {4, 5, 6}) {
-    pc::PokeByte8(pc::kBiosDataSegment, pc::kBdaVideoMode, static_cast<uint8_t>(mode));
+    pc::PokeByte8(pc::BIOS_DATA_SEGMENT, pc::BDA_VIDEO_MODE, static_cast<uint8_t>(mode));
     InitVideo();
     EXPECT_EQ(SaveRect(0, 0, 1, 1, buffer.data()), -1);
     EXPECT_EQ(RestoreRect(0, 0, 1, 1, buffer.data()), -1);
   }
   EXPECT_EQ(buffer, std::vector<CellBuffer>(8, 0xAA));
   EXPECT_TRUE(TextMemory() == before);
-  pc::PokeByte8(pc::kBiosDataSegment, pc::kBdaVideoMode, 3);
+  pc::PokeByte8(pc::BIOS_DATA_SEGMENT, pc::BDA_VIDEO_MODE, 3);
   InitVideo();
   EXPECT_EQ(SaveRect(0, 0, 1, 1, buffer.data()), 0);
   EXPECT_EQ(buffer[2], before[2]);

@@ -19,7 +19,7 @@ inline constexpr int kColourMemoryBytes = 0x8000;  // the colour adapter's whole
 
 // Every cell of page 0 gets its own character and attribute.
 inline void FillScreenPattern() {
-  uint8_t* p = pc::RealPointer(pc::kColourTextSegment, 0);
+  uint8_t* p = pc::RealPointer(pc::COLOUR_TEXT_SEGMENT, 0);
   for (int i = 0; i < 80 * 25; ++i) {
     p[2 * i] = static_cast<uint8_t>('!' + i % 90);
     p[2 * i + 1] = static_cast<uint8_t>(0x10 + (i * 7) % 0xE0);
@@ -27,7 +27,7 @@ inline void FillScreenPattern() {
 }
 
 inline std::vector<uint8_t> TextMemory(int bytes = kColourMemoryBytes) {
-  const uint8_t* p = pc::RealPointer(pc::kColourTextSegment, 0);
+  const uint8_t* p = pc::RealPointer(pc::COLOUR_TEXT_SEGMENT, 0);
   return {p, p + bytes};
 }
 

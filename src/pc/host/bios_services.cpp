@@ -18,13 +18,16 @@ namespace {
 
 MouseDriverState gMouse;
 
-int Columns() { return std::max<int>(1, PeekWord16(kBiosDataSegment, kBdaColumns)); }
-int LastRowOnScreen() { return PeekByte(kBiosDataSegment, kBdaRows) ? PeekByte(kBiosDataSegment, kBdaRows) : 24; }
+int Columns() { return std::max<int>(1, PeekWord16(BIOS_DATA_SEGMENT, BDA_COLUMNS)); }
+int LastRowOnScreen() {
+  const int rows = PeekByte(BIOS_DATA_SEGMENT, BDA_ROWS);
+  return rows ? rows : 24;
+}
 
 uint8_t* Cell(int page, int row, int col) {
   const int cols = Columns();
-  const uint32_t offset = static_cast<uint32_t>(page * PeekWord16(kBiosDataSegment, kBdaPageSize) +
-                                                (row * cols + col) * 2);
+  const uint32_t offset = static_cast<uint32_t>(
+      page * PeekWord16(BIOS_DATA_SEGMENT, BDA_PAGE_SIZE) + (row * cols + col) * 2);
   return RealPointer(TextSegment(), static_cast<uint16_t>(offset & 0x7FFF));
 }
 
@@ -38,7 +41,7 @@ void ScrollWindow(CpuRegisters& r, bool down) {
   const int height = bottom - top + 1;
   const int lines = (r.al() == 0 || r.al() >= height) ? height : r.al();
   const uint8_t attr = r.bh();
-  const int page = PeekByte(kBiosDataSegment, kBdaActivePage);
+  const int page = PeekByte(BIOS_DATA_SEGMENT, BDA_ACTIVE_PAGE);
   const int width = right - left + 1;
   if (!down) {
     for (int row = top; row + lines <= bottom; ++row) {
@@ -66,9 +69,9 @@ void ScrollWindow(CpuRegisters& r, bool down) {
 }
 
 void SetCursorPosition(int page, int row, int col) {
-  PokeWord16(kBiosDataSegment, static_cast<uint16_t>(kBdaCursorPositions + 2 * (page & 7)),
+  PokeWord16(BIOS_DATA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * (page & 7)),
              static_cast<uint16_t>((row << 8) | col));
-  if (page == PeekByte(kBiosDataSegment, kBdaActivePage)) {
+  if (page == PeekByte(BIOS_DATA_SEGMENT, BDA_ACTIVE_PAGE)) {
     const uint16_t location = static_cast<uint16_t>(row * Columns() + col);
     SetCrtcRegister(14, static_cast<uint8_t>(location >> 8));
     SetCrtcRegister(15, static_cast<uint8_t>(location));
@@ -81,8 +84,8 @@ void VideoBiosService(CpuRegisters& r) {
   switch (r.ah()) {
     case 0x00: {  // set mode: only the text modes, the screen cleared
       const uint8_t mode = r.al() & 0x7F;
-      PokeByte8(kBiosDataSegment, kBdaVideoMode, mode);
-      PokeWord16(kBiosDataSegment, kBdaColumns, (mode == 0 || mode == 1) ? 40 : 80);
+      PokeByte8(BIOS_DATA_SEGMENT, BDA_VIDEO_MODE, mode);
+      PokeWord16(BIOS_DATA_SEGMENT, BDA_COLUMNS, (mode == 0 || mode == 1) ? 40 : 80);
       if (!(r.al() & 0x80)) {
         for (int i = 0; i < 80 * 25; ++i) {
           uint8_t* c = RealPointer(TextSegment(), static_cast<uint16_t>(i * 2));
@@ -94,8 +97,8 @@ void VideoBiosService(CpuRegisters& r) {
       break;
     }
     case 0x01:  // cursor type: start line in CH, end line in CL
-      PokeByte8(kBiosDataSegment, kBdaCursorType, r.cl());
-      PokeByte8(kBiosDataSegment, kBdaCursorType + 1, r.ch());
+      PokeByte8(BIOS_DATA_SEGMENT, BDA_CURSOR_TYPE, r.cl());
+      PokeByte8(BIOS_DATA_SEGMENT, BDA_CURSOR_TYPE + 1, r.ch());
       SetCrtcRegister(10, r.ch());
       SetCrtcRegister(11, r.cl());
       break;
@@ -104,9 +107,9 @@ void VideoBiosService(CpuRegisters& r) {
       break;
     case 0x03: {
       const uint16_t pos = PeekWord16(
-          kBiosDataSegment, static_cast<uint16_t>(kBdaCursorPositions + 2 * (r.bh() & 7)));
+          BIOS_DATA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * (r.bh() & 7)));
       r.dx = pos;
-      r.cx = PeekWord16(kBiosDataSegment, kBdaCursorType);
+      r.cx = PeekWord16(BIOS_DATA_SEGMENT, BDA_CURSOR_TYPE);
       break;
     }
     case 0x06:
@@ -116,9 +119,9 @@ void VideoBiosService(CpuRegisters& r) {
       ScrollWindow(r, true);
       break;
     case 0x0F:
-      r.SetAl(PeekByte(kBiosDataSegment, kBdaVideoMode));
+      r.SetAl(PeekByte(BIOS_DATA_SEGMENT, BDA_VIDEO_MODE));
       r.SetAh(static_cast<uint8_t>(Columns()));
-      r.SetBh(PeekByte(kBiosDataSegment, kBdaActivePage));
+      r.SetBh(PeekByte(BIOS_DATA_SEGMENT, BDA_ACTIVE_PAGE));
       break;
     case 0x10:
       if (r.al() == 0x03) SetBlinkEnabled(r.bl() != 0);

@@ -22,14 +22,14 @@ struct LineSettings {
 };
 
 // Modem status bits as the UART's modem status register holds them.
-inline constexpr uint8_t kModemCts = 0x10, kModemDsr = 0x20, kModemRi = 0x40, kModemDcd = 0x80;
+inline constexpr uint8_t MODEM_CTS = 0x10, MODEM_DSR = 0x20, MODEM_RI = 0x40, MODEM_DCD = 0x80;
 
 class SerialBackend {
  public:
   virtual ~SerialBackend() = default;
   virtual void Configure(const LineSettings&) {}
   virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
-  virtual uint8_t ModemStatus() { return kModemCts | kModemDsr | kModemDcd; }
+  virtual uint8_t ModemStatus() { return MODEM_CTS | MODEM_DSR | MODEM_DCD; }
   // Bytes the UART sent at nowMs.
   virtual void Write(const uint8_t* data, size_t size, uint64_t nowMs) = 0;
   // Bytes that have arrived by nowMs, at most max.

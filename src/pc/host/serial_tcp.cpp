@@ -42,7 +42,7 @@ class TcpSerialBackend final : public SerialBackend {
   void Configure(const LineSettings&) override { Connect(NowMs()); }
   void SetModemControl(bool, bool) override { Connect(NowMs()); }
   uint8_t ModemStatus() override {
-    return fd_ >= 0 && !connecting_ ? kModemCts | kModemDsr | kModemDcd : 0;
+    return fd_ >= 0 && !connecting_ ? MODEM_CTS | MODEM_DSR | MODEM_DCD : 0;
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {

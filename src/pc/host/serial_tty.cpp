@@ -126,13 +126,13 @@ class TtySerialBackend final : public SerialBackend {
     if (!modemIoctls_ || ioctl(fd_, TIOCMGET, &bits) != 0) {
       // A pty has no modem lines: report a peer that is there and ready.
       modemIoctls_ = false;
-      return kModemCts | kModemDsr | kModemDcd;
+      return MODEM_CTS | MODEM_DSR | MODEM_DCD;
     }
     uint8_t status = 0;
-    if (bits & TIOCM_CTS) status |= kModemCts;
-    if (bits & TIOCM_DSR) status |= kModemDsr;
-    if (bits & TIOCM_RNG) status |= kModemRi;
-    if (bits & TIOCM_CAR) status |= kModemDcd;
+    if (bits & TIOCM_CTS) status |= MODEM_CTS;
+    if (bits & TIOCM_DSR) status |= MODEM_DSR;
+    if (bits & TIOCM_RNG) status |= MODEM_RI;
+    if (bits & TIOCM_CAR) status |= MODEM_DCD;
     return status;
   }
 

@@ -1,5 +1,6 @@
 #include "pc/host/speaker.h"
 
+#include "pc/clock.h"
 #include "pc/host/front_end.h"
 #include "pc/ports.h"
 
@@ -52,6 +53,6 @@ void RemoveSpeaker() {
 }
 
 uint32_t TonesSounded() { return gSpeaker.tones; }
-uint32_t LastToneFrequency() { return gSpeaker.divisor ? 1193180u / gSpeaker.divisor : 0; }
+uint32_t LastToneFrequency() { return gSpeaker.divisor ? PIT_CLOCK_HZ / gSpeaker.divisor : 0; }
 
 }  // namespace pc

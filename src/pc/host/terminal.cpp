@@ -408,7 +408,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   static void PushCharacterKey(wint_t ch) {
     if (ch == 127) {
-      PushKey(8, scan::kBackspace);
+      PushKey(8, SCAN_BACKSPACE);
       return;
     }
     const int byte = UnicodeToCp437(static_cast<char32_t>(ch));

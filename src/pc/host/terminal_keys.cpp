@@ -43,22 +43,22 @@ void DefineCommonKeySpellings() {
 
 void PushCursesKey(int key) {
   switch (key) {
-    case KEY_UP: PushExtendedKey(scan::kUp); break;
-    case KEY_DOWN: PushExtendedKey(scan::kDown); break;
-    case KEY_LEFT: PushExtendedKey(scan::kLeft); break;
-    case KEY_RIGHT: PushExtendedKey(scan::kRight); break;
-    case KEY_HOME: PushExtendedKey(scan::kHome); break;
-    case KEY_END: PushExtendedKey(scan::kEnd); break;
-    case KEY_PPAGE: PushExtendedKey(scan::kPageUp); break;
-    case KEY_NPAGE: PushExtendedKey(scan::kPageDown); break;
-    case KEY_IC: PushExtendedKey(scan::kInsert); break;
-    case KEY_DC: PushExtendedKey(scan::kDelete); break;
-    case KEY_BTAB: PushExtendedKey(scan::kShiftTab); break;
-    case KEY_BACKSPACE: PushKey(8, scan::kBackspace); break;
-    case KEY_ENTER: PushKey(13, scan::kEnter); break;
+    case KEY_UP: PushExtendedKey(SCAN_UP); break;
+    case KEY_DOWN: PushExtendedKey(SCAN_DOWN); break;
+    case KEY_LEFT: PushExtendedKey(SCAN_LEFT); break;
+    case KEY_RIGHT: PushExtendedKey(SCAN_RIGHT); break;
+    case KEY_HOME: PushExtendedKey(SCAN_HOME); break;
+    case KEY_END: PushExtendedKey(SCAN_END); break;
+    case KEY_PPAGE: PushExtendedKey(SCAN_PAGE_UP); break;
+    case KEY_NPAGE: PushExtendedKey(SCAN_PAGE_DOWN); break;
+    case KEY_IC: PushExtendedKey(SCAN_INSERT); break;
+    case KEY_DC: PushExtendedKey(SCAN_DELETE); break;
+    case KEY_BTAB: PushExtendedKey(SCAN_SHIFT_TAB); break;
+    case KEY_BACKSPACE: PushKey(8, SCAN_BACKSPACE); break;
+    case KEY_ENTER: PushKey(13, SCAN_ENTER); break;
     default:
       if (key >= KEY_F(1) && key <= KEY_F(10)) {
-        PushExtendedKey(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
+        PushExtendedKey(static_cast<uint8_t>(SCAN_F1 + (key - KEY_F(1))));
       }
       // Keys with no PC equivalent (F11, F12, keypad extras, …) are dropped.
       break;

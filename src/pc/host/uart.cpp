@@ -28,7 +28,7 @@ bool TerminalFrontEndActive() {
 
 LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl) {
   LineSettings s;
-  s.baud = kUartBaseBaud / (divisor == 0 ? 65536u : divisor);
+  s.baud = UART_BASE_BAUD / (divisor == 0 ? 65536u : divisor);
   if (s.baud == 0) s.baud = 1;
   s.dataBits = 5 + (lineControl & 0x03);
   s.stopBits = (lineControl & 0x04) ? 2 : 1;
@@ -69,8 +69,8 @@ void Uart::ReplaceBackend(std::unique_ptr<SerialBackend> backend) {
 }
 
 void Uart::RaiseIfPending() {
-  if (!(mcr_ & kMcrOut2)) return;
-  if (((ier_ & kIerReceive) && dataReady_) || ((ier_ & kIerTransmit) && transmitInterrupt_)) {
+  if (!(mcr_ & MCR_OUT2)) return;
+  if (((ier_ & IER_RECEIVE) && dataReady_) || ((ier_ & IER_TRANSMIT) && transmitInterrupt_)) {
     RaiseIrq(irq_);
   }
 }
@@ -80,24 +80,24 @@ void Uart::LoadReceiveBuffer() {
   rbr_ = queue_.front();
   queue_.pop_front();
   dataReady_ = true;
-  if ((ier_ & kIerReceive) && (mcr_ & kMcrOut2)) RaiseIrq(irq_);
+  if ((ier_ & IER_RECEIVE) && (mcr_ & MCR_OUT2)) RaiseIrq(irq_);
 }
 
 uint8_t Uart::LineStatus() const {
   uint8_t lsr = 0;
-  if (dataReady_) lsr |= kLsrDataReady;
-  if (overrun_) lsr |= kLsrOverrun;
-  if (!backend_ || backend_->CanWrite()) lsr |= kLsrThrEmpty | kLsrTxEmpty;
+  if (dataReady_) lsr |= LSR_DATA_READY;
+  if (overrun_) lsr |= LSR_OVERRUN;
+  if (!backend_ || backend_->CanWrite()) lsr |= LSR_THR_EMPTY | LSR_TX_EMPTY;
   return lsr;
 }
 
 uint8_t Uart::ReadModemStatus() {
   const uint8_t lines = backend_ ? static_cast<uint8_t>(backend_->ModemStatus() & 0xF0) : 0;
   const uint8_t changed = lines ^ modemLines_;
-  if (changed & kModemCts) modemDeltas_ |= 0x01;
-  if (changed & kModemDsr) modemDeltas_ |= 0x02;
-  if ((changed & kModemRi) && !(lines & kModemRi)) modemDeltas_ |= 0x04;  // trailing edge
-  if (changed & kModemDcd) modemDeltas_ |= 0x08;
+  if (changed & MODEM_CTS) modemDeltas_ |= 0x01;
+  if (changed & MODEM_DSR) modemDeltas_ |= 0x02;
+  if ((changed & MODEM_RI) && !(lines & MODEM_RI)) modemDeltas_ |= 0x04;  // trailing edge
+  if (changed & MODEM_DCD) modemDeltas_ |= 0x08;
   modemLines_ = lines;
   return static_cast<uint8_t>(lines | modemDeltas_);
 }
@@ -105,9 +105,9 @@ uint8_t Uart::ReadModemStatus() {
 uint8_t Uart::ModemStatus() { return ReadModemStatus(); }
 
 uint8_t Uart::In(uint16_t port) {
-  const bool dlab = lcr_ & kLcrDlab;
+  const bool dlab = lcr_ & LCR_DLAB;
   switch (port - base_) {
-    case kUartData: {
+    case UART_DATA: {
       if (dlab) return divisorLow_;
       const uint8_t value = rbr_;
       if (dataReady_) {
@@ -116,29 +116,29 @@ uint8_t Uart::In(uint16_t port) {
       }
       return value;
     }
-    case kUartIer:
+    case UART_IER:
       return dlab ? divisorHigh_ : ier_;
-    case kUartIir:
-      if ((ier_ & kIerLine) && overrun_) return 0x06;
-      if ((ier_ & kIerReceive) && dataReady_) return 0x04;
-      if ((ier_ & kIerTransmit) && transmitInterrupt_) {
+    case UART_IIR:
+      if ((ier_ & IER_LINE) && overrun_) return 0x06;
+      if ((ier_ & IER_RECEIVE) && dataReady_) return 0x04;
+      if ((ier_ & IER_TRANSMIT) && transmitInterrupt_) {
         transmitInterrupt_ = false;  // reading IIR acknowledges the THR-empty interrupt
         return 0x02;
       }
-      if ((ier_ & kIerModem) && modemDeltas_) return 0x00;
+      if ((ier_ & IER_MODEM) && modemDeltas_) return 0x00;
       return 0x01;
-    case kUartLcr:
+    case UART_LCR:
       return lcr_;
-    case kUartMcr:
+    case UART_MCR:
       return mcr_;
-    case kUartLsr: {
+    case UART_LSR: {
       // A status poll is a safe point, except inside a handler or with interrupts off.
       if (InterruptsEnabled()) SafePoint();
       const uint8_t lsr = LineStatus();
       overrun_ = false;
       return lsr;
     }
-    case kUartMsr: {
+    case UART_MSR: {
       const uint8_t msr = ReadModemStatus();
       modemDeltas_ = 0;
       return msr;
@@ -149,20 +149,20 @@ uint8_t Uart::In(uint16_t port) {
 }
 
 void Uart::Out(uint16_t port, uint8_t value) {
-  const bool dlab = lcr_ & kLcrDlab;
+  const bool dlab = lcr_ & LCR_DLAB;
   switch (port - base_) {
-    case kUartData:
+    case UART_DATA:
       if (dlab) {
         divisorLow_ = value;
         return;
       }
       if (backend_) backend_->Write(&value, 1, NowMs());
-      if (ier_ & kIerTransmit) {
+      if (ier_ & IER_TRANSMIT) {
         transmitInterrupt_ = true;
         RaiseIfPending();
       }
       return;
-    case kUartIer: {
+    case UART_IER: {
       if (dlab) {
         divisorHigh_ = value;
         return;
@@ -170,24 +170,24 @@ void Uart::Out(uint16_t port, uint8_t value) {
       const uint8_t enabled = static_cast<uint8_t>(value & 0x0F & ~ier_);
       ier_ = value & 0x0F;
       // Enabling an interrupt whose condition already holds raises the line at once.
-      if (enabled & kIerTransmit) transmitInterrupt_ = true;
-      if (enabled & (kIerReceive | kIerTransmit)) RaiseIfPending();
+      if (enabled & IER_TRANSMIT) transmitInterrupt_ = true;
+      if (enabled & (IER_RECEIVE | IER_TRANSMIT)) RaiseIfPending();
       return;
     }
-    case kUartIir:
+    case UART_IIR:
       return;  // the FIFO control register of later UARTs: a 16450 has none
-    case kUartLcr:
+    case UART_LCR:
       lcr_ = value;
-      if (!(value & kLcrDlab)) ApplyLineSettings();
+      if (!(value & LCR_DLAB)) ApplyLineSettings();
       return;
-    case kUartMcr: {
-      const bool out2Raised = (value & kMcrOut2) && !(mcr_ & kMcrOut2);
+    case UART_MCR: {
+      const bool out2Raised = (value & MCR_OUT2) && !(mcr_ & MCR_OUT2);
       mcr_ = value & 0x1F;
       ApplyModemControl();
       if (out2Raised) RaiseIfPending();
       return;
     }
-    case kUartScratch:
+    case UART_SCRATCH:
       scratch_ = value;
       return;
     default:
@@ -210,7 +210,7 @@ void Uart::ApplyLineSettings() {
 
 void Uart::ApplyModemControl() {
   if (!backend_) return;
-  const bool dtr = mcr_ & kMcrDtr, rts = mcr_ & kMcrRts;
+  const bool dtr = mcr_ & MCR_DTR, rts = mcr_ & MCR_RTS;
   if (haveModemControl_ && dtr == lastDtr_ && rts == lastRts_) return;
   haveModemControl_ = true;
   lastDtr_ = dtr;

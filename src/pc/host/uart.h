@@ -20,23 +20,23 @@
 namespace pc {
 
 // Register offsets from the base address.
-inline constexpr uint16_t kUartData = 0;  // RBR / THR, divisor low byte with DLAB
-inline constexpr uint16_t kUartIer = 1;   // interrupt enable, divisor high byte with DLAB
-inline constexpr uint16_t kUartIir = 2;
-inline constexpr uint16_t kUartLcr = 3;
-inline constexpr uint16_t kUartMcr = 4;
-inline constexpr uint16_t kUartLsr = 5;
-inline constexpr uint16_t kUartMsr = 6;
-inline constexpr uint16_t kUartScratch = 7;
+inline constexpr uint16_t UART_DATA = 0;  // RBR / THR, divisor low byte with DLAB
+inline constexpr uint16_t UART_IER = 1;   // interrupt enable, divisor high byte with DLAB
+inline constexpr uint16_t UART_IIR = 2;
+inline constexpr uint16_t UART_LCR = 3;
+inline constexpr uint16_t UART_MCR = 4;
+inline constexpr uint16_t UART_LSR = 5;
+inline constexpr uint16_t UART_MSR = 6;
+inline constexpr uint16_t UART_SCRATCH = 7;
 
-inline constexpr uint8_t kLcrDlab = 0x80;
-inline constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
-inline constexpr uint8_t kLsrDataReady = 0x01, kLsrOverrun = 0x02, kLsrThrEmpty = 0x20,
-                         kLsrTxEmpty = 0x40;
-inline constexpr uint8_t kIerReceive = 0x01, kIerTransmit = 0x02, kIerLine = 0x04, kIerModem = 0x08;
+inline constexpr uint8_t LCR_DLAB = 0x80;
+inline constexpr uint8_t MCR_DTR = 0x01, MCR_RTS = 0x02, MCR_OUT2 = 0x08;
+inline constexpr uint8_t LSR_DATA_READY = 0x01, LSR_OVERRUN = 0x02, LSR_THR_EMPTY = 0x20,
+                         LSR_TX_EMPTY = 0x40;
+inline constexpr uint8_t IER_RECEIVE = 0x01, IER_TRANSMIT = 0x02, IER_LINE = 0x04, IER_MODEM = 0x08;
 
 // The input clock of the baud generator divided by 16.
-inline constexpr uint32_t kUartBaseBaud = 115200;
+inline constexpr uint32_t UART_BASE_BAUD = 115200;
 
 // The line settings that a divisor and a line control value select (the divisor 0 counts as
 // 65536).

@@ -11,7 +11,7 @@ class VideoAdapter final : public PortDevice {
   bool mono = false;
   uint8_t index = 0;
   uint8_t regs[18] = {};
-  uint8_t modeControl = kModeControlAtStart;
+  uint8_t modeControl = MODE_CONTROL_AT_START;
   uint8_t statusReads = 0;
 
   uint8_t In(uint16_t port) override {
@@ -64,7 +64,7 @@ void RemoveVideoHardware() {
 }
 
 bool MonochromeAdapter() { return gAdapter.mono; }
-uint16_t TextSegment() { return gAdapter.mono ? kMonoTextSegment : kColourTextSegment; }
+uint16_t TextSegment() { return gAdapter.mono ? MONO_TEXT_SEGMENT : COLOUR_TEXT_SEGMENT; }
 uint16_t CrtcCursorLocation() {
   return static_cast<uint16_t>((gAdapter.regs[14] << 8) | gAdapter.regs[15]);
 }
@@ -86,10 +86,10 @@ bool BlockCursor() {
   return end - start >= 3;
 }
 
-bool BlinkEnabled() { return (gAdapter.modeControl & kModeControlBlink) != 0; }
+bool BlinkEnabled() { return (gAdapter.modeControl & MODE_CONTROL_BLINK) != 0; }
 void SetBlinkEnabled(bool on) {
-  gAdapter.modeControl = static_cast<uint8_t>(on ? (gAdapter.modeControl | kModeControlBlink)
-                                                 : (gAdapter.modeControl & ~kModeControlBlink));
+  gAdapter.modeControl = static_cast<uint8_t>(on ? (gAdapter.modeControl | MODE_CONTROL_BLINK)
+                                                 : (gAdapter.modeControl & ~MODE_CONTROL_BLINK));
 }
 
 }  // namespace pc

@@ -8,14 +8,14 @@ namespace pc {
 
 // The mode-control register: 80 columns, video on, and the blink bit (attribute bit 7 blinks;
 // clear, it gives bright backgrounds). The BIOS leaves both adapters with this value.
-inline constexpr uint8_t kModeControlBlink = 0x20;
-inline constexpr uint8_t kModeControlAtStart = 0x01 | 0x08 | kModeControlBlink;
+inline constexpr uint8_t MODE_CONTROL_BLINK = 0x20;
+inline constexpr uint8_t MODE_CONTROL_AT_START = 0x01 | 0x08 | MODE_CONTROL_BLINK;
 
 void InstallVideoHardware(bool monochromeAdapter);
 void RemoveVideoHardware();
 
 bool MonochromeAdapter();
-uint16_t TextSegment();        // kMonoTextSegment or kColourTextSegment
+uint16_t TextSegment();        // MONO_TEXT_SEGMENT or COLOUR_TEXT_SEGMENT
 uint16_t CrtcCursorLocation();  // registers 14 and 15: cell index of the hardware cursor
 uint8_t CrtcRegister(int index);
 void SetCrtcRegister(int index, uint8_t value);

@@ -77,7 +77,7 @@ void WriteModeControl(uint8_t value) {
   int mode = 0, columns = 0, page = 0;
   GetVideoInfo(&mode, &columns, &page);
   if (columns == 80) value |= kMode80Columns;
-  const uint16_t crtcBase = PeekWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
+  const uint16_t crtcBase = PeekWord(pc::BIOS_DATA_SEGMENT, pc::BDA_CRTC_PORT);
   pc::OutPort(static_cast<uint16_t>(crtcBase + 4), value);
 }
 

@@ -1,5 +1,6 @@
 #include "tui/screen/speaker.h"
 
+#include "pc/clock.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
@@ -9,7 +10,7 @@ namespace {
 uint16_t Ticks() {
   // Reading the tick counter is how the wait polls the clock: a safe point that may idle.
   pc::IdleSafePoint();
-  return pc::PeekWord16(pc::kBiosDataSegment, pc::kBdaTimerTicks);
+  return pc::PeekWord16(pc::BIOS_DATA_SEGMENT, pc::BDA_TIMER_TICKS);
 }
 
 void SpeakerOff() {
@@ -22,7 +23,8 @@ void Tone(int frequency, int ticks) {
   if (frequency != 0) {
     SpeakerOff();
     pc::OutPort(0x43, 0xB6);
-    const unsigned divisor = 1193180u / static_cast<unsigned>(frequency < 19 ? 19 : frequency);
+    const unsigned divisor =
+        pc::PIT_CLOCK_HZ / static_cast<unsigned>(frequency < 19 ? 19 : frequency);
     pc::OutPort(0x42, static_cast<uint8_t>(divisor));
     pc::OutPort(0x42, static_cast<uint8_t>(divisor >> 8));
     pc::OutPort(0x61, static_cast<uint8_t>(pc::InPort(0x61) | 0x03));

@@ -76,11 +76,11 @@ void QueueKeys(const char* text) {
   int length = 0;
   // The character byte of each ring entry; the scan codes stay as they were.
   while (length < KEY_QUEUE_CAPACITY && text[length]) {
-    PokeByte(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaKeyboardRing + 2 * length),
+    PokeByte(pc::BIOS_DATA_SEGMENT, static_cast<uint16_t>(pc::BDA_KEYBOARD_RING + 2 * length),
              static_cast<uint8_t>(text[length]));
     ++length;
   }
   // Only the pointers' low bytes: the high bytes are 0 for the standard ring.
-  PokeByte(pc::kBiosDataSegment, pc::kBdaKeyboardHead, pc::kBdaKeyboardRing);
-  PokeByte(pc::kBiosDataSegment, pc::kBdaKeyboardTail, pc::kBdaKeyboardRing + 2 * length);
+  PokeByte(pc::BIOS_DATA_SEGMENT, pc::BDA_KEYBOARD_HEAD, pc::BDA_KEYBOARD_RING);
+  PokeByte(pc::BIOS_DATA_SEGMENT, pc::BDA_KEYBOARD_TAIL, pc::BDA_KEYBOARD_RING + 2 * length);
 }

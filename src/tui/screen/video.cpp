@@ -13,7 +13,7 @@ bool BrightBackgrounds = false;
 
 namespace {
 
-constexpr uint16_t kBda = pc::kBiosDataSegment;
+constexpr uint16_t kBda = pc::BIOS_DATA_SEGMENT;
 
 // An attribute byte: foreground in the low nibble, background above it, and bit 7, which blinks
 // the character or, with bright backgrounds, brightens the background.
@@ -21,10 +21,10 @@ constexpr int kForegroundBits = 0x0F;
 constexpr int kBackgroundBits = 0x70;
 constexpr int kBlinkBit = 0x80;
 
-bool MonochromeEquipment() { return (pc::PeekWord16(kBda, pc::kBdaEquipment) & 0x30) == 0x30; }
+bool MonochromeEquipment() { return (pc::PeekWord16(kBda, pc::BDA_EQUIPMENT) & 0x30) == 0x30; }
 
 bool EgaActive() {
-  const uint8_t info = pc::PeekByte(kBda, pc::kBdaEgaInfo);
+  const uint8_t info = pc::PeekByte(kBda, pc::BDA_EGA_INFO);
   return info != 0 && (info & 0x08) == 0;
 }
 
@@ -110,7 +110,7 @@ void MoveCursorBy(int written) {
 void CgaCopy(int count, uint8_t* to, const uint8_t* from) {
   int done = 0;
   while (done < count) {
-    if (MonochromeEquipment() || EgaActive() || pc::PeekByte(kBda, pc::kBdaVideoMode) > 3) {
+    if (MonochromeEquipment() || EgaActive() || pc::PeekByte(kBda, pc::BDA_VIDEO_MODE) > 3) {
       std::memmove(to + done * 2, from + done * 2, static_cast<size_t>(count - done) * 2);
       return;
     }
@@ -150,22 +150,22 @@ uint8_t MakeAttribute(int fg, int bg) {
 }
 
 void InitVideo() {
-  Video.segment = MonochromeEquipment() ? pc::kMonoTextSegment : pc::kColourTextSegment;
+  Video.segment = MonochromeEquipment() ? pc::MONO_TEXT_SEGMENT : pc::COLOUR_TEXT_SEGMENT;
   Video.noSnow = 0;
-  if (Video.segment == pc::kColourTextSegment && EgaActive()) Video.noSnow = 1;
-  Video.mode = pc::PeekByte(kBda, pc::kBdaVideoMode);
-  Video.crtcPort = pc::PeekWord16(kBda, pc::kBdaCrtcPort);
-  Video.pageOffset = pc::PeekWord16(kBda, pc::kBdaPageOffset);
-  Video.page = pc::PeekByte(kBda, pc::kBdaActivePage);
-  Video.columns = pc::PeekWord16(kBda, pc::kBdaColumns) == 40 ? 40 : 80;
+  if (Video.segment == pc::COLOUR_TEXT_SEGMENT && EgaActive()) Video.noSnow = 1;
+  Video.mode = pc::PeekByte(kBda, pc::BDA_VIDEO_MODE);
+  Video.crtcPort = pc::PeekWord16(kBda, pc::BDA_CRTC_PORT);
+  Video.pageOffset = pc::PeekWord16(kBda, pc::BDA_PAGE_OFFSET);
+  Video.page = pc::PeekByte(kBda, pc::BDA_ACTIVE_PAGE);
+  Video.columns = pc::PeekWord16(kBda, pc::BDA_COLUMNS) == 40 ? 40 : 80;
   Video.cursor =
-      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
+      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::BDA_CURSOR_POSITIONS + 2 * (Video.page & 7)));
   Video.cursorOffset = ComputeOffset(Video.cursor >> 8, Video.cursor & 0xFF);
 }
 
 void SetCursor(int row, int col) {
   Video.cursor = static_cast<uint16_t>(((row & 0xFF) << 8) | (col & 0xFF));
-  pc::PokeWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)),
+  pc::PokeWord16(kBda, static_cast<uint16_t>(pc::BDA_CURSOR_POSITIONS + 2 * (Video.page & 7)),
                  Video.cursor);
   Video.cursorOffset = ComputeOffset(row, col);
   const uint16_t cell = Video.cursorOffset / 2;
@@ -177,7 +177,7 @@ void SetCursor(int row, int col) {
 
 void GetCursor(int* row, int* col) {
   Video.cursor =
-      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (Video.page & 7)));
+      pc::PeekWord16(kBda, static_cast<uint16_t>(pc::BDA_CURSOR_POSITIONS + 2 * (Video.page & 7)));
   Video.cursorOffset = ComputeOffset(Video.cursor >> 8, Video.cursor & 0xFF);
   *row = Video.cursor >> 8;
   *col = Video.cursor & 0xFF;
@@ -298,13 +298,13 @@ int FillAttr(int top, int left, int bottom, int right, int fg, int bg) {
 
 void SaveCells(int count, uint16_t screenOffset, uint8_t* buffer) {
   if (count <= 0) return;
-  const uint16_t segment = MonochromeEquipment() ? pc::kMonoTextSegment : pc::kColourTextSegment;
+  const uint16_t segment = MonochromeEquipment() ? pc::MONO_TEXT_SEGMENT : pc::COLOUR_TEXT_SEGMENT;
   CgaCopy(count, buffer, pc::RealPointer(segment, screenOffset));
 }
 
 void RestoreCells(int count, uint16_t screenOffset, const uint8_t* buffer) {
   if (count <= 0) return;
-  const uint16_t segment = MonochromeEquipment() ? pc::kMonoTextSegment : pc::kColourTextSegment;
+  const uint16_t segment = MonochromeEquipment() ? pc::MONO_TEXT_SEGMENT : pc::COLOUR_TEXT_SEGMENT;
   CgaCopy(count, pc::RealPointer(segment, screenOffset), buffer);
 }
 
