@@ -1,7 +1,8 @@
 // Folder app/: the program itself, on top of every other folder: main, the start-up sequence and
 // shutdown, the shell and its menu table, the idle clock line, the critical-error hook. It alone
 // knows every command (the menu table), and it installs what the folders below call back: the
-// idle task, and the redraw the file commands ask for.
+// idle task, the redraw the file commands ask for, and the link's reporter (link_notice.h: the
+// notice window, the tone, the 3 s wait and the port's trouble on the bottom rows).
 //
 // The program's entry: the start-up sequence and the shell.
 #pragma once

@@ -1,11 +1,14 @@
+// Folder link/: the device link: the interrupt-driven serial driver, one Modbus RTU transaction
+// (in the frames of model/modbus_protocol.h), the block operations and the frame trace. It stands
+// on model/ and the virtual PC (src/pc/) alone and draws nothing: it returns its results and
+// reports through the LinkReporter its caller installs (link_reporter.h; the program's notice is
+// app/'s), so that a program without a screen can use it as it is.
+//
 // The device link as the rest of the program sees it: the serial port of the link, and one
 // operation per block of the monitor's memory. Each moves a whole block between the DeviceImage
-// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, returns
-// its result and reports a failure through the installed LinkReporter (link_reporter.h). A read
-// changes its block only when it succeeds; a write never changes the image.
-//
-// The link stands on the model (the blocks and their map) and the virtual PC (its UARTs, through
-// serial_driver); it draws nothing, so that a program without a screen can use it as it is.
+// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, and
+// returns its result; a failure is reported as well. A read changes its block only when it
+// succeeds; a write never changes the image.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,8 @@
+// Folder model/: the monitor as data: its blocks byte for byte, the block map and the Modbus
+// protocol of the dialect (modbus_protocol.h), the device image, the enumerations and text
+// tables, the gas table, time stamps and the program's switches. It draws nothing and stands on
+// the virtual PC's calendar alone (pc/calendar.h); link/, screens/, files/, app/ and sim/ use it.
+//
 // The monitor's memory blocks, byte for byte. Each block is its exact byte image (`bytes`), as the
 // wire and the setup files carry it, with accessors named after its fields: integers and floats
 // little-endian, text fields read safely whether or not they hold their zero, reserved bytes left

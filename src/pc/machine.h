@@ -1,13 +1,14 @@
-// Starting and stopping the virtual PC, and leaving the program.
+// Folder pc/: the virtual PC at the bottom of everything: what a PC gives the program (memory,
+// I/O ports, interrupts, the BIOS and DOS services, DOS files, the clock and calendar, the safe
+// points at which the machine does its own work). Its headers are what the program may include.
+// How the machine is made is under pc/host/: its devices (UARTs, interrupt controller, timer and
+// speaker, display adapter), the services behind the software interrupts, their Linux backings
+// (terminal and headless front ends, tty and TCP serial backends, the file calls) and the code
+// behind pc/'s headers that needs them. pc/host/ uses pc/, never the other way; besides pc/host/
+// only the program's entry (app/main.cpp), the simulated monitor (a serial backend) and the
+// tests include it. pc/ uses nothing of the program.
 //
-// The virtual PC gives the program what a PC would: memory, I/O ports, interrupts, the BIOS and
-// DOS services, the clock and the safe points at which the machine does its own work. The
-// headers in src/pc/ are what the program may include. How the machine is made — its devices
-// (UARTs, interrupt controller, timer and speaker, display adapter), the services behind the
-// software interrupts and their Linux backings (terminal and headless front ends, tty and TCP
-// serial backends, file calls) — is under src/pc/host/, which only src/pc itself, the program's
-// entry (main.cpp), the simulated monitor (a serial backend) and the tests include. src/pc uses
-// nothing of the program.
+// Starting and stopping the virtual PC, and leaving the program.
 #pragma once
 
 #include <string>
