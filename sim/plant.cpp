@@ -397,11 +397,10 @@ void Plant::FillHistory(MonitorState& state, uint64_t nowMs) {
   int64_t at = alarmAtMs;
   for (int age = 0; age < LOG_ENTRY_COUNT; ++age) {
     const int entry = (newestAlarm - age + LOG_ENTRY_COUNT) % LOG_ENTRY_COUNT;
+    // The entries of odd ages are acknowledgements: every zone clear.
     if (age == 0) {
       for (int z = 0; z < ZONE_COUNT; ++z) alarms.setAlarmState(entry, z, m.zones[z].alarmState());
-    } else if (age % 2 == 1) {
-      // an acknowledgement: every zone clear
-    } else {
+    } else if (age % 2 == 0) {
       const int z = random_.Between(0, kPlantZones - 1);
       const double kind = random_.Uniform();
       alarms.setAlarmState(entry, z,
