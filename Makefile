@@ -1,12 +1,15 @@
 # kvt: the KVT service program and its simulated monitor.
 #   make        build build/kvt and build/kvt-sim
 #   make demo   install what is missing, build, run kvt on the built-in simulated monitor
-#   make check  install what is missing, build, run every test (also under ASan + UBSan)
+#   make check  install what is missing, build, run every test stage (unit, the unit tests
+#               under ASan + UBSan, fuzz for a few seconds a target, end-to-end); every stage
+#               runs, and the last lines say what passed and what failed (scripts/check.sh)
 #   make bench  build and run the benchmarks, print the performance table
-#   make fuzz   fuzz every target for a while (make check runs each for a few seconds)
+#   make fuzz   fuzz every target for a while
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CHECK_LOGS ?= build-check
 
 .PHONY: all deps demo check unit asan e2e bench clean
 
@@ -33,10 +36,7 @@ e2e: all
 	cd build && ctest -L e2e --output-on-failure -j 4
 
 check: deps
-	$(MAKE) unit
-	$(MAKE) asan
-	$(MAKE) fuzz-smoke
-	$(MAKE) e2e
+	@MAKE="$(MAKE)" CHECK_LOGS="$(CHECK_LOGS)" scripts/check.sh
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
@@ -46,4 +46,4 @@ bench: deps
 include fuzz/fuzz.mk
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz $(CHECK_LOGS)
