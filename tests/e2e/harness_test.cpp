@@ -60,6 +60,19 @@ TEST(Harness, KeysAreNamesSeparatedByBlanks) {
   EXPECT_TRUE(t.WaitFor("a b;^[^M"));
 }
 
+TEST(Harness, TheProgramRunsInTheSessionsDirectoryUnsteeredByTheUsersEnvironment) {
+  setenv("KVT_SIM_OPTIONS", "--stop-after 3", 1);
+  setenv("NO_COLOR", "1", 1);
+  setenv("LC_ALL", "C", 1);
+  TmuxSession t("env",
+                "echo \"[$KVT_SIM_OPTIONS][$NO_COLOR][$LC_ALL][$LANG]\"; pwd; exec sleep 600");
+  unsetenv("KVT_SIM_OPTIONS");
+  unsetenv("NO_COLOR");
+  unsetenv("LC_ALL");
+  EXPECT_TRUE(t.WaitFor("[][][][C.UTF-8]"));
+  EXPECT_EQ(t.Row(1).rfind("/tmp/kvt-e2e-tmux-env-", 0), 0u) << t.Row(1);
+}
+
 TEST(Harness, SessionsOfOneNameAreApart) {
   auto first = std::make_unique<TmuxSession>("twin", "echo first; exec sleep 600");
   ASSERT_TRUE(first->WaitFor("first"));
