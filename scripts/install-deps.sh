@@ -1,8 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing kvt need.
+# Installs the Debian packages kvt needs.
+#   scripts/install-deps.sh run   what building and running kvt and kvt-sim need (make demo)
+#   scripts/install-deps.sh       that and what the tests, the fuzzing and the benchmarks need
+#                                 (make check, make bench)
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
-PACKAGES="build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang"
+RUN_PACKAGES="build-essential cmake libncurses-dev"
+TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang"
+case "${1:-all}" in
+  run) PACKAGES="$RUN_PACKAGES" ;;
+  all) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+  *)
+    echo "usage: $0 [run|all]" >&2
+    exit 2
+    ;;
+esac
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
