@@ -240,10 +240,11 @@ TmuxSession::TmuxSession(const std::string& name, const std::string& command, in
     : name_(name) {
   dir_ = MakeTempDir("tmux-" + name);
   socket_ = dir_ + "/socket";
-  // Set before the window opens: the program's first look finds the full size, and a command
-  // that ends at once leaves its window to be read.
+  // Set before the window opens, so that they hold from the program's first moment.
   const std::string config = dir_ + "/tmux.conf";
-  std::ofstream(config) << "set-option -g status off\nset-option -g remain-on-exit on\n";
+  if (!(std::ofstream(config) << "set-option -g status off\nset-option -g remain-on-exit on\n")) {
+    ADD_FAILURE() << "cannot write " << config;
+  }
   std::ostringstream args;
   // The window starts in the session's directory, so that what its program writes where it
   // runs meets no other test's files, and in the same environment whoever runs the tests:
