@@ -1,42 +1,54 @@
 # kvt: the KVT service program and its simulated monitor.
 #   make        build build/kvt and build/kvt-sim
-#   make demo   install what is missing, build, run kvt on the built-in simulated monitor
-#   make check  install what is missing, build, run every test (also under ASan + UBSan)
+#   make demo   install what running needs, build kvt and kvt-sim, run kvt on the built-in
+#               simulated monitor
+#   make check  install what the tests need, build, run every test stage (unit, the unit tests
+#               under ASan + UBSan, fuzz for a few seconds a target, end-to-end); every stage
+#               runs, and the last lines say what passed and what failed (scripts/check.sh)
 #   make bench  build and run the benchmarks, print the performance table
-#   make fuzz   fuzz every target for a while (make check runs each for a few seconds)
+#   make fuzz   fuzz every target for a while
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CHECK_LOGS ?= build-check
 
-.PHONY: all deps demo check unit asan e2e bench clean
+.PHONY: all deps deps-run demo tests check unit asan e2e bench clean
 
 all:
 	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh all
 
-demo: deps all
+deps-run:
+	@scripts/install-deps.sh run
+
+# Only the programs: no test package is needed to configure or build them.
+demo: deps-run
+	cmake -S . -B build $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
+	cmake --build build -j $(JOBS) --target kvt kvt-sim
 	KVT_COM1=sim build/kvt
 
-unit: all
+# The programs and every test.
+tests:
+	cmake -S . -B build $(CMAKE_FLAGS) -DKVT_TESTS=ON >/dev/null
+	cmake --build build -j $(JOBS)
+
+unit: tests
 	cd build && ctest -L unit --output-on-failure -j $(JOBS)
 
 asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZE=ON -DKVT_TESTS=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -L unit --output-on-failure -j $(JOBS)
 
-e2e: all
+e2e: tests
 	cd build && ctest -L e2e --output-on-failure -j 4
 
 check: deps
-	$(MAKE) unit
-	$(MAKE) asan
-	$(MAKE) fuzz-smoke
-	$(MAKE) e2e
+	@MAKE="$(MAKE)" CHECK_LOGS="$(CHECK_LOGS)" scripts/check.sh
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
@@ -46,4 +58,4 @@ bench: deps
 include fuzz/fuzz.mk
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz $(CHECK_LOGS)

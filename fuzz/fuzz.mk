@@ -26,26 +26,31 @@ fuzz-build:
 	  -DKVT_SANITIZE=ON -DKVT_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(FUZZ_JOBS)
 
-# $(call kvt_fuzz_run,SECONDS): every target in turn; the first that fails stops the run.
+# $(call kvt_fuzz_run,SECONDS): every target in turn, also after one failed; a line for each
+# ("fuzz: TARGET passed: …" or "fuzz: TARGET FAILED; …"), then the counts. Fails when any failed.
 define kvt_fuzz_run
-	@set -e; \
+	@passed=0; failed=0; \
 	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t $(FUZZ_BUILD)/logs; \
 	  log=$(FUZZ_BUILD)/logs/$$t.log; \
 	  inputs="$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t"; \
 	  if [ -d fuzz/regressions/$$t ]; then inputs="$$inputs fuzz/regressions/$$t"; fi; \
 	  echo "fuzz: $$t for $(1) s"; \
-	  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	      $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(1) -timeout=$(FUZZ_TIMEOUT) \
 	      -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 $(FUZZ_FLAGS) \
 	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $$inputs >$$log 2>&1; then \
+	    passed=$$((passed + 1)); \
+	    echo "fuzz: $$t passed: $$(grep -E 'stat::(number_of_executed_units|average_exec_per_sec)' \
+	      $$log | tr '\n' ' ')"; \
+	  else \
+	    failed=$$((failed + 1)); \
 	    tail -n 60 $$log; \
 	    echo "fuzz: $$t FAILED; the input is in $(FUZZ_BUILD)/artifacts/$$t/, the log in $$log"; \
-	    exit 1; \
 	  fi; \
-	  grep -E 'stat::(number_of_executed_units|average_exec_per_sec)' $$log | tr '\n' ' '; \
-	  echo; \
-	done
+	done; \
+	echo "fuzz: $$passed targets passed, $$failed failed"; \
+	[ $$failed = 0 ]
 endef
 
 fuzz: fuzz-build

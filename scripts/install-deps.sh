@@ -1,12 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing kvt need; with the argument
-# "bench" also those that only the benchmarks use (dialog, the idle program measured beside kvt,
-# and strace, which counts the reads that find nothing).
+# Installs the Debian packages kvt needs.
+#   scripts/install-deps.sh run    what building and running kvt and kvt-sim need (make demo)
+#   scripts/install-deps.sh        that and what the tests and the fuzzing need (make check)
+#   scripts/install-deps.sh bench  all that and what only the benchmarks use: dialog, the idle
+#                                  program measured beside kvt, and strace, which counts the
+#                                  reads that find nothing (make bench)
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
-PACKAGES="build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang"
+RUN_PACKAGES="build-essential cmake libncurses-dev"
+TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang"
 BENCH_PACKAGES="dialog strace"
-if [ "$1" = bench ]; then PACKAGES="$PACKAGES $BENCH_PACKAGES"; fi
+case "${1:-all}" in
+  run) PACKAGES="$RUN_PACKAGES" ;;
+  all) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+  bench) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES $BENCH_PACKAGES" ;;
+  *)
+    echo "usage: $0 [run|all|bench]" >&2
+    exit 2
+    ;;
+esac
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -35,8 +35,9 @@ std::string FailuresOf(const std::function<void()>& f) {
   return messages;
 }
 
-// A window that shows what it is typed, byte for byte (control bytes as ^X).
-std::string Echo() { return "stty raw -echo; exec cat -v"; }
+// A window that shows what it is typed, byte for byte (control bytes as ^X), once it says it
+// is ready: a key typed before its terminal is raw would be echoed, and held for a line.
+std::string Echo() { return "stty raw -echo && echo ready && exec cat -v"; }
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -45,6 +46,7 @@ bool Exists(const std::string& path) {
 
 TEST(Harness, LiteralSendsEveryByteAsItIs) {
   TmuxSession t("literal", Echo());
+  ASSERT_TRUE(t.WaitFor("ready"));
   // A ; that ends a word would end tmux's command; quotes and $ are the shell's.
   const std::string text = "a b;c 'd' \"$HOME\" \\; e;";
   t.Literal("\033|" + text);
@@ -53,8 +55,22 @@ TEST(Harness, LiteralSendsEveryByteAsItIs) {
 
 TEST(Harness, KeysAreNamesSeparatedByBlanks) {
   TmuxSession t("keys", Echo());
+  ASSERT_TRUE(t.WaitFor("ready"));
   t.Keys("a Space b; Escape Enter");
   EXPECT_TRUE(t.WaitFor("a b;^[^M"));
+}
+
+TEST(Harness, TheProgramRunsInTheSessionsDirectoryUnsteeredByTheUsersEnvironment) {
+  setenv("KVT_SIM_OPTIONS", "--stop-after 3", 1);
+  setenv("NO_COLOR", "1", 1);
+  setenv("LC_ALL", "C", 1);
+  TmuxSession t("env",
+                "echo \"[$KVT_SIM_OPTIONS][$NO_COLOR][$LC_ALL][$LANG]\"; pwd; exec sleep 600");
+  unsetenv("KVT_SIM_OPTIONS");
+  unsetenv("NO_COLOR");
+  unsetenv("LC_ALL");
+  EXPECT_TRUE(t.WaitFor("[][][][C.UTF-8]"));
+  EXPECT_EQ(t.Row(1).rfind("/tmp/kvt-e2e-tmux-env-", 0), 0u) << t.Row(1);
 }
 
 TEST(Harness, SessionsOfOneNameAreApart) {

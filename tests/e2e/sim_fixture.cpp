@@ -219,8 +219,16 @@ SimFixture::SimFixture(const std::string& name, const KvtRun& run) {
     }
     return "--- the monitor's last frames ---\n" + LastLines(trace, REPORTED_TRACE_LINES) + ended;
   });
-  StartSim(run.simSwitches);
-  tmux_ = std::make_unique<TmuxSession>(name, KvtCommand(run), run.columns, run.rows, run.term);
+  try {
+    StartSim(run.simSwitches);
+    tmux_ = std::make_unique<TmuxSession>(name, KvtCommand(run), run.columns, run.rows, run.term);
+  } catch (...) {
+    // No destructor runs for a constructor that throws: its part of the clean-up here.
+    RemoveWaitReport(this);
+    sims_.clear();
+    RemoveTempDir(dir_);
+    throw;
+  }
 }
 
 SimFixture::~SimFixture() {

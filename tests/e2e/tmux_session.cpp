@@ -27,6 +27,9 @@ namespace e2e {
 namespace {
 
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+// Unsets the variables of the user's environment that would change what the program does.
+const std::string UNSET_VARIABLES =
+    "unset $(env | sed -n 's/^\\(KVT_[A-Za-z0-9_]*\\)=.*/\\1/p') NO_COLOR LC_ALL LC_CTYPE; ";
 
 struct Finished {
   int status = -1;
@@ -240,13 +243,19 @@ TmuxSession::TmuxSession(const std::string& name, const std::string& command, in
   unsetenv("NO_COLOR");
   dir_ = MakeTempDir("tmux-" + name);
   socket_ = dir_ + "/socket";
-  // Set before the window opens: the program's first look finds the full size, and a command
-  // that ends at once leaves its window to be read.
+  // Set before the window opens, so that they hold from the program's first moment.
   const std::string config = dir_ + "/tmux.conf";
-  std::ofstream(config) << "set-option -g status off\nset-option -g remain-on-exit on\n";
+  if (!(std::ofstream(config) << "set-option -g status off\nset-option -g remain-on-exit on\n")) {
+    ADD_FAILURE() << "cannot write " << config;
+  }
   std::ostringstream args;
+  // The window starts in the session's directory, so that what its program writes where it
+  // runs meets no other test's files, and in the same environment whoever runs the tests:
+  // none of the variables that steer the program, a UTF-8 locale. A command sets its own.
   args << "-f " << ShellQuote(config) << " new-session -d -x " << columns << " -y " << rows
-       << " -s main " << ShellQuote("TERM=" + term + " exec sh -c " + ShellQuote(command));
+       << " -c " << ShellQuote(dir_) << " -s main "
+       << ShellQuote(UNSET_VARIABLES + "LANG=C.UTF-8 TERM=" + term + " exec sh -c " +
+                     ShellQuote(command));
   Tmux(args.str());
   AddWaitReport(this, [this] {
     std::ostringstream out;

@@ -44,8 +44,9 @@ void RemoveWaitReport(const void* owner);
 
 class TmuxSession {
  public:
-  // command runs under sh in a window of columns × rows with TERM=term; name shows in the
-  // session's directory and in the reports of failed waits.
+  // command runs under sh in a window of columns × rows with TERM=term, LANG=C.UTF-8 and none
+  // of the variables that steer the program (KVT_*, NO_COLOR, LC_ALL), in the session's own
+  // directory; name shows in that directory's name and in the reports of failed waits.
   TmuxSession(const std::string& name, const std::string& command, int columns = 80, int rows = 25,
               const std::string& term = "tmux-256color");
   ~TmuxSession();
