@@ -1,0 +1,131 @@
+#include "ctl/json_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+void JsonWriter::NewLine() {
+  *out_ += '\n';
+  out_->append(static_cast<size_t>(2 * depth_), ' ');
+}
+
+// The separator and line break before a value; none after a key, whose value follows it.
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (depth_ > 0) {
+    if (!first_) *out_ += ',';
+    NewLine();
+  }
+  first_ = false;
+}
+
+void JsonWriter::BeginObject() {
+  BeforeValue();
+  *out_ += '{';
+  ++depth_;
+  first_ = true;
+}
+
+void JsonWriter::EndObject() {
+  --depth_;
+  if (!first_) NewLine();
+  *out_ += '}';
+  first_ = false;
+}
+
+void JsonWriter::BeginArray() {
+  BeforeValue();
+  *out_ += '[';
+  ++depth_;
+  first_ = true;
+}
+
+void JsonWriter::EndArray() {
+  --depth_;
+  if (!first_) NewLine();
+  *out_ += ']';
+  first_ = false;
+}
+
+void JsonWriter::Key(std::string_view name) {
+  BeforeValue();
+  WriteEscaped(name);
+  *out_ += ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::WriteEscaped(std::string_view text) {
+  *out_ += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': *out_ += "\\\""; break;
+      case '\\': *out_ += "\\\\"; break;
+      case '\n': *out_ += "\\n"; break;
+      case '\r': *out_ += "\\r"; break;
+      case '\t': *out_ += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          *out_ += hex;
+        } else {
+          *out_ += static_cast<char>(c);
+        }
+    }
+  }
+  *out_ += '"';
+}
+
+void JsonWriter::String(std::string_view text) {
+  BeforeValue();
+  WriteEscaped(text);
+}
+
+void JsonWriter::Number(double value) {
+  if (!std::isfinite(value)) {
+    Null();
+    return;
+  }
+  BeforeValue();
+  char text[40];
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.9g", value);
+  }
+  *out_ += text;
+}
+
+void JsonWriter::Float(float value) {
+  if (!std::isfinite(value)) {
+    Null();
+    return;
+  }
+  BeforeValue();
+  char text[40];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  *out_ += text;
+}
+
+void JsonWriter::Integer(int64_t value) {
+  BeforeValue();
+  *out_ += std::to_string(value);
+}
+
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  *out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  *out_ += "null";
+}
+
+void JsonWriter::Finish() { *out_ += '\n'; }
