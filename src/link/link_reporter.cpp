@@ -14,7 +14,10 @@ LinkReporter* CurrentLinkReporter() { return gReporter; }
 
 void StreamLinkReporter::Failed(const char* text, int port) {
   const std::string problem = pc::SerialPortProblem(port);
-  if (problem.empty()) {
+  if (!context_.empty()) {
+    std::fprintf(stream_, "%s: %s (%s)%s%s\n", program_.c_str(), text, context_.c_str(),
+                 problem.empty() ? "" : ": ", problem.c_str());
+  } else if (problem.empty()) {
     std::fprintf(stream_, "%s: %s\n", program_.c_str(), text);
   } else {
     std::fprintf(stream_, "%s: %s (%s)\n", program_.c_str(), text, problem.c_str());

@@ -32,15 +32,18 @@ LinkReporter* CurrentLinkReporter();
 // One line per report on a stream, for programs without a screen: "PROGRAM: TIME OUT ERROR",
 // followed by " (PROBLEM)" when the port's problem is known ("kvtctl: TIME OUT ERROR (COM1:
 // cannot open /dev/ttyUSB0: No such file or directory; …)"), and "PROGRAM: NOTE". No tone, no
-// wait.
-class StreamLinkReporter final : public LinkReporter {
+// wait. With a context (what the link talks to, "node 1 on /dev/ttyUSB0") a failure reads
+// "PROGRAM: TIME OUT ERROR (CONTEXT)", followed by ": PROBLEM" when the problem is known.
+class StreamLinkReporter : public LinkReporter {
  public:
-  explicit StreamLinkReporter(std::string program, std::FILE* stream = stderr)
-      : program_(std::move(program)), stream_(stream) {}
+  explicit StreamLinkReporter(std::string program, std::FILE* stream = stderr,
+                              std::string context = {})
+      : program_(std::move(program)), stream_(stream), context_(std::move(context)) {}
   void Failed(const char* text, int port) override;
   void Note(const std::string& text) override;
 
  private:
   std::string program_;
   std::FILE* stream_;
+  std::string context_;
 };

@@ -128,4 +128,9 @@ int GetWorkingDirectory(char* buffer, size_t size);
 // Handles open now.
 int OpenFileCount();
 
+// The host's error number (errno) behind the error the last call of CreateFile, OpenFileRead,
+// WriteBytes or CloseFile answered, for a report in the system's words; 0 when that call
+// succeeded or failed for a reason of its own (a directory, an entry that is no regular file).
+int LastFileHostError();
+
 }  // namespace pc

@@ -25,6 +25,9 @@ struct MachineOptions {
   bool monochromeAdapter = false;  // a monochrome adapter: mode 7, text memory at B000
   int terminalIn = 0;           // the terminal front end's input and output descriptors
   int terminalOut = 1;
+  // A serial port's problem ("COM1: cannot open …") is written once to stderr while no terminal
+  // front end is active; a program that tells the problem itself (kvtctl) turns this off.
+  bool portProblemsOnStderr = true;
 };
 
 // Brings up memory, BIOS data area, devices and the front end. false with a reason when the

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/block_transfers.h"
+#include "model/clock_set.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "screens/edit_zones.h"
@@ -12,18 +13,9 @@
 
 namespace {
 
-constexpr int kClockTextLength = 6;  // yymmdd, HHMMSS
-
-bool IsSixDigits(const char* text) {
-  for (int i = 0; i < kClockTextLength; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return text[kClockTextLength] == '\0';
-}
-
 // Today's date as yymmdd and the time now as HHMMSS, read one after the other. The date is read
 // once more after the time: when midnight came between the two reads, the time is read again, so
-// that date and time belong to the same day. false when the clock gives no such texts.
+// that date and time belong to the same day. false when the clock gives no texts.
 bool ReadClockTexts(char* date, char* time) {
   char dateAfter[DATE_TIME_TEXT_SIZE] = {};
   if (DateString(date, DATE_STYLE_YYMMDD) != FORMAT_OK) return false;
@@ -33,7 +25,7 @@ bool ReadClockTexts(char* date, char* time) {
     std::strcpy(date, dateAfter);
     if (TimeString(time, TIME_STYLE_HHMMSS) != FORMAT_OK) return false;
   }
-  return IsSixDigits(date) && IsSixDigits(time);
+  return true;
 }
 
 void RedrawOverview() {
@@ -82,14 +74,8 @@ void ReleaseServiceCommand() {
 void SetClockCommand() {
   char date[DATE_TIME_TEXT_SIZE] = {};
   char time[DATE_TIME_TEXT_SIZE] = {};
-  if (!ReadClockTexts(date, time)) return;
-  // A DigitStamp: the time's digits from the seconds units up, then the date's from the day
-  // units up. The two bytes after the stamp carry nothing (zeros).
   ClockSet block;
-  for (int i = 0; i < kClockTextLength; ++i) {
-    block.bytes[i] = static_cast<uint8_t>(time[kClockTextLength - 1 - i] - '0');
-    block.bytes[kClockTextLength + i] = static_cast<uint8_t>(date[kClockTextLength - 1 - i] - '0');
-  }
+  if (!ReadClockTexts(date, time) || !ClockSetFromTexts(date, time, &block)) return;
   if (WriteClock(block) != LINK_OK) return;
   ShowCommandNotice("KVT DATE & TIME SET");
 }

@@ -1,8 +1,9 @@
 #include "screens/setup_sequences.h"
 
-#include <iterator>
+#include <span>
 
 #include "link/block_transfers.h"
+#include "link/setup_steps.h"
 #include "model/device_image.h"
 #include "pc/safe_point.h"
 #include "screens/field_helpers.h"
@@ -14,29 +15,6 @@
 
 namespace {
 
-struct SetupStep {
-  const char* message;
-  LinkResult (*operation)();
-  BlockOperation block;  // the operation in the block map
-  int waitMs;            // before the operation, with the message already shown
-};
-
-const SetupStep kGetSteps[] = {
-    {"GETTING STATUS DATA ....", ReadStatus, OP_READ_STATUS, 0},
-    {"GETTING SYSTEM DATA ....", ReadSystemParams, OP_READ_SYSTEM_PARAMS, 1000},
-    {"GETTING ZONE DATA ......", ReadZones, OP_READ_ZONES, 1000},
-    {"GETTING CAL DATA .......", ReadCalTable, OP_READ_CAL_TABLE, 1000},
-    {"GETTING FAULT LOG ......", ReadFaultLog, OP_READ_FAULT_LOG, 1000},
-    {"GETTING SENSOR DATA.....", ReadSensorData, OP_READ_SENSOR_DATA, 1000},
-    {"GETTING ALARM LOG.......", ReadAlarmLog, OP_READ_ALARM_LOG, 1000},
-};
-
-const SetupStep kSendSteps[] = {
-    {"SENDING SYSTEM DATA .....", WriteSystemParams, OP_WRITE_SYSTEM_PARAMS, 0},
-    {"SENDING CAL DATA ........", WriteCalTable, OP_WRITE_CAL_TABLE, 1000},
-    {"SENDING ZONE DATA........", WriteZones, OP_WRITE_ZONES, 1000},
-};
-
 constexpr int kWindowTop = 3, kWindowLeft = 20, kWindowRight = 47;
 constexpr int kFirstStepRow = 4;
 constexpr int kMessageColumn = 21, kOkColumn = 45;
@@ -47,9 +25,8 @@ void PutProgress(const char* text, int row, int col) {
 }
 
 // Runs the steps in the progress window until the first that fails.
-template <size_t N>
-void RunSteps(const SetupStep (&steps)[N]) {
-  const int bottom = kFirstStepRow + static_cast<int>(N);
+void RunSteps(std::span<const SetupStep> steps) {
+  const int bottom = kFirstStepRow + static_cast<int>(steps.size());
   Window* window = OpenWindow(kWindowTop, kWindowLeft, bottom, kWindowRight, FRAME_SINGLE,
                               WindowColors.fg, WindowColors.bg, WindowColors.fg, WindowColors.bg);
   // Without the window (no memory) the lines are not written: nothing would give back the
@@ -68,8 +45,7 @@ void RunSteps(const SetupStep (&steps)[N]) {
 
 // 1 when every block the steps write is known, or the user chose to send the built-in defaults
 // of the others over the monitor's own setup.
-template <size_t N>
-int SendConfirmed(const SetupStep (&steps)[N]) {
+int SendConfirmed(std::span<const SetupStep> steps) {
   for (const SetupStep& step : steps) {
     if (!BlockKnown(step.block)) {
       const char* const lines[] = {"  SETUP NOT READ FROM KVT", "      SEND ANYWAY ?"};
@@ -82,13 +58,13 @@ int SendConfirmed(const SetupStep (&steps)[N]) {
 }  // namespace
 
 void GetSetup() {
-  RunSteps(kGetSteps);
+  RunSteps(GetSetupSteps());
   DrawSystemValues();
   DrawZoneTable();
   DrawStatusValues();
 }
 
 void SendSetup() {
-  if (SendConfirmed(kSendSteps)) RunSteps(kSendSteps);
+  if (SendConfirmed(SendSetupSteps())) RunSteps(SendSetupSteps());
   ReopenMenu(MENU_KVT);
 }

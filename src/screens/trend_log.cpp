@@ -19,7 +19,7 @@
 #include "tui/screen/mouse.h"
 #include "tui/screen/window.h"
 
-char TrendLines[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
+TrendLineTexts TrendLines;
 
 namespace {
 
@@ -30,13 +30,7 @@ constexpr int kListVisible = 20;
 // DOS error (and nothing has replaced the old file).
 int WriteTrendFile(const char* path) {
   char image[TREND_FILE_SIZE];
-  char* p = image;
-  for (const char* line : TrendLines) {
-    std::memcpy(p, line, TREND_LINE_LENGTH);
-    p[TREND_LINE_LENGTH] = '\r';
-    p[TREND_LINE_LENGTH + 1] = '\n';
-    p += TREND_LINE_LENGTH + 2;
-  }
+  TrendFileImage(TrendLines, image);
   pc::FileHandle handle = 0;
   if (int error = pc::CreateFile(path, &handle)) return error;
   size_t written = 0;
@@ -50,15 +44,7 @@ int WriteTrendFile(const char* path) {
 
 }  // namespace
 
-void BuildTrendLines(const TrendLog& log) {
-  for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) {
-    const int slot = TrendSlot(log, i);
-    char stamp[DIGIT_STAMP_TEXT_LENGTH + 1];
-    FormatDigitStamp(log.sampleTime(slot), stamp);
-    std::snprintf(TrendLines[i], TREND_LINE_SLOT, "%s,%5u", stamp,
-                  static_cast<unsigned>(log.samplePpm(slot)));
-  }
-}
+void BuildTrendLines(const TrendLog& log) { FormatTrendLines(log, TrendLines); }
 
 void GetTrendCommand() {
   const int zone = ChooseZone();

@@ -4,20 +4,12 @@
 #pragma once
 
 #include "model/blocks.h"
-
-// A trend line is the sample's stamp (19 characters), a comma and its PPM right-aligned in 5:
-// "11/28/2003 09:05:07,    7". The stamp text keeps its 19 characters whatever its digits hold,
-// so every line has its 25 characters.
-inline constexpr int TREND_LINE_LENGTH = 25;
-inline constexpr int TREND_LINE_SLOT = 30;
-// A trend file: the 100 lines, newest first, each its 25 characters and CR LF.
-inline constexpr int TREND_FILE_SIZE = TREND_SAMPLE_COUNT * (TREND_LINE_LENGTH + 2);
+#include "model/trend_lines.h"
 
 // The lines of the trend log read last, line 0 the newest sample; kept until the next read.
-extern char TrendLines[TREND_SAMPLE_COUNT][TREND_LINE_SLOT];
+extern TrendLineTexts TrendLines;
 
-// Fills TrendLines from log: line i is the sample i steps back round the ring from the newest
-// (TrendSlot; a nextSample above 99 counts modulo 100).
+// Fills TrendLines from log (FormatTrendLines).
 void BuildTrendLines(const TrendLog& log);
 
 // The KVT menu's Get Trend data command: a zone from the zone chooser, its trend log read from

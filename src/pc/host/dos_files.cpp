@@ -29,11 +29,13 @@ struct OpenFile {
   int fd = -1;
   bool writing = false;
   int error = DOS_OK;  // the first error of a file being written: it is not put under its name
+  int hostError = 0;   // and the host's errno behind it
   std::string temp;    // the file being written; empty when the target is written in place
   std::string target;  // the name it goes under
 };
 
 OpenFile gFiles[DOS_HANDLE_COUNT];
+int gLastHostError = 0;
 
 int HostCreateTemp(char* pattern) { return mkostemp(pattern, O_CLOEXEC); }
 int HostOpen(const char* path, int flags) { return ::open(path, flags); }
@@ -66,6 +68,7 @@ int Critical(uint16_t code, Access access) {
 
 // The DOS result of a host error on the path.
 int DosError(int error, Access access, const std::string& path) {
+  gLastHostError = error;
   switch (error) {
     case ENOENT: {
       struct stat st;
@@ -326,6 +329,7 @@ int FileExists(const char* name) {
 }
 
 int CreateFile(const char* name, FileHandle* handle) {
+  gLastHostError = 0;
   std::string path;
   if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
@@ -360,7 +364,7 @@ int CreateFile(const char* name, FileHandle* handle) {
     if (replacing && (errno == EACCES || errno == EPERM)) {
       int file = -1;
       if (int error = OpenInPlace(target, &file)) return error;
-      *slot = OpenFile{true, file, true, DOS_OK, {}, target};
+      *slot = OpenFile{true, file, true, DOS_OK, 0, {}, target};
       return DOS_OK;
     }
     return DosError(errno, ACCESS_WRITE, target);
@@ -371,11 +375,12 @@ int CreateFile(const char* name, FileHandle* handle) {
     // Where it is not permitted the new file belongs to this user.
     [[maybe_unused]] const int ownerKept = fchown(fd, old.st_uid, old.st_gid);
   }
-  *slot = OpenFile{true, fd, true, DOS_OK, temp, target};
+  *slot = OpenFile{true, fd, true, DOS_OK, 0, temp, target};
   return DOS_OK;
 }
 
 int OpenFileRead(const char* name, FileHandle* handle) {
+  gLastHostError = 0;
   std::string path;
   if (int error = HostPathOf(name, &path)) return error;
   OpenFile* slot = FreeSlot(handle);
@@ -389,7 +394,7 @@ int OpenFileRead(const char* name, FileHandle* handle) {
     return DOS_ACCESS_DENIED;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *slot = OpenFile{true, fd, false, DOS_OK, {}, {}};
+  *slot = OpenFile{true, fd, false, DOS_OK, 0, {}, {}};
   return DOS_OK;
 }
 
@@ -412,25 +417,32 @@ int ReadBytes(FileHandle handle, size_t count, void* buffer, size_t* countRead) 
 }
 
 int WriteBytes(FileHandle handle, size_t count, const void* buffer, size_t* countWritten) {
+  gLastHostError = 0;
   *countWritten = 0;
   OpenFile* file = SlotOf(handle);
   if (!file) return DOS_INVALID_HANDLE;
   if (!file->writing) return DOS_ACCESS_DENIED;
-  if (file->error != DOS_OK) return file->error;
+  if (file->error != DOS_OK) {
+    gLastHostError = file->hostError;
+    return file->error;
+  }
   if (!WriteAll(file->fd, static_cast<const uint8_t*>(buffer), count, countWritten)) {
     file->error = DosError(errno, ACCESS_WRITE, file->target);
+    file->hostError = gLastHostError;
     return file->error;
   }
   return DOS_OK;
 }
 
 int CloseFile(FileHandle handle) {
+  gLastHostError = 0;
   OpenFile* file = SlotOf(handle);
   if (!file) return DOS_INVALID_HANDLE;
   int result = DOS_OK;
   if (!file->writing) {
     close(file->fd);
   } else {
+    if (file->error != DOS_OK) gLastHostError = file->hostError;
     result = file->error != DOS_OK ? file->error : Commit(*file);
     if (result != DOS_OK) {
       if (file->fd >= 0) close(file->fd);
@@ -547,6 +559,8 @@ const FileCalls& CurrentFileCalls() { return *gFileCalls; }
 const FileCalls& HostFileCalls() { return kHostFileCalls; }
 
 void SetFileCalls(const FileCalls* calls) { gFileCalls = calls ? calls : &kHostFileCalls; }
+
+int LastFileHostError() { return gLastHostError; }
 
 int OpenFileCount() {
   int count = 0;

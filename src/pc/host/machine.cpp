@@ -185,7 +185,7 @@ bool StartMachine(const MachineOptions& options, std::string* error) {
     }
     InstallSignalHandlers();
   }
-  InstallSerialHardware();
+  InstallSerialHardware(options.portProblemsOnStderr);
   gRunning = true;
   return true;
 }

@@ -11,7 +11,9 @@
 
 namespace pc {
 
-void InstallSerialHardware();
+// problemsOnStderr: a port's problem is also written to stderr while no terminal front end is
+// active (Uart).
+void InstallSerialHardware(bool problemsOnStderr = true);
 void RemoveSerialHardware();
 
 // Connects port 0 or 1 of the running machine to backend instead of what the environment named

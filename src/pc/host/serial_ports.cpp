@@ -70,11 +70,12 @@ std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName)
   return MakeTtySerialBackend(portName);
 }
 
-void InstallSerialHardware() {
+void InstallSerialHardware(bool problemsOnStderr) {
   RemoveSerialHardware();
   for (size_t i = 0; i < kPorts.size(); ++i) {
     const PortConfig& p = kPorts[i];
-    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(PortNameOf(p)));
+    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(PortNameOf(p)),
+                                       problemsOnStderr);
   }
 }
 

@@ -42,8 +42,9 @@ LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl) {
   return s;
 }
 
-Uart::Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend)
-    : name_(std::move(name)), base_(base), irq_(irq) {
+Uart::Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend,
+           bool problemsOnStderr)
+    : name_(std::move(name)), problemsOnStderr_(problemsOnStderr), base_(base), irq_(irq) {
   ReplaceBackend(std::move(backend));
   ClaimPorts(base_, static_cast<uint16_t>(base_ + 7), this);
   AddSafePointClient(this);
@@ -223,8 +224,9 @@ void Uart::TakeProblem() {
   if (now == backendProblem_) return;
   backendProblem_ = now;
   problem_ = now.empty() ? std::string() : name_ + ": " + now;
-  // The terminal belongs to the program's screen; elsewhere the report goes to stderr, once.
-  if (!problem_.empty() && !TerminalFrontEndActive()) {
+  // The terminal belongs to the program's screen; elsewhere the report goes to stderr, once,
+  // unless the program tells it itself.
+  if (!problem_.empty() && problemsOnStderr_ && !TerminalFrontEndActive()) {
     std::fprintf(stderr, "kvt: %s\n", problem_.c_str());
   }
 }

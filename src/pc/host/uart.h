@@ -44,8 +44,10 @@ LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl);
 
 class Uart final : public PortDevice, public SafePointClient {
  public:
-  // name: "COM1" …, used in problem reports.
-  Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend);
+  // name: "COM1" …, used in problem reports. problemsOnStderr: a new problem is also written to
+  // stderr while no terminal front end is active.
+  Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend,
+       bool problemsOnStderr = true);
   ~Uart() override;
   Uart(const Uart&) = delete;
   Uart& operator=(const Uart&) = delete;
@@ -81,6 +83,7 @@ class Uart final : public PortDevice, public SafePointClient {
   uint8_t ReadModemStatus();
 
   std::string name_;
+  bool problemsOnStderr_;
   uint16_t base_;
   int irq_;
   std::unique_ptr<SerialBackend> backend_;

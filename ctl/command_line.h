@@ -1,0 +1,61 @@
+// kvtctl's command line: the options, the commands with their operands and options, and the
+// help and usage texts.
+//
+//   kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS] COMMAND [ARGS]
+//
+// Options may stand before or after the command ("--node=3" as well as "--node 3"); "--" ends
+// them, so that a file name may begin with "-".
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The default of --pause: the wait of Get Setup before each block but the first.
+inline constexpr int CTL_DEFAULT_PAUSE_MS = 1000;
+// The default of scan's --timeout: the silence after which a node counts as absent.
+inline constexpr int CTL_DEFAULT_SCAN_TIMEOUT_MS = 200;
+inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
+
+struct CtlOptions {
+  std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, sim
+  int node = 1;
+  bool json = false;
+  std::string tracePath;  // empty: no trace
+  int pauseMs = CTL_DEFAULT_PAUSE_MS;
+
+  std::string command;
+  std::vector<std::string> operands;  // the command's arguments, options taken out
+  int zone = 0;                       // hold, ack, trend: the zone 1-16
+  bool on = false;                    // service on / off
+
+  bool force = false;   // get, trend: an existing file is replaced
+  bool yes = false;     // send: no question
+  bool verify = false;  // send: the blocks read back and compared
+  bool all = false;     // diff: every block of the files, not only the setup
+  bool chart = false;   // trend: the chart as text
+  std::string svgPath;  // trend: the chart as SVG into this file
+  int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
+  int timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;                // scan --timeout
+};
+
+enum class CommandLineAction {
+  RUN,      // options holds the command to run
+  HELP,     // print text on standard output, exit 0
+  VERSION,  // the same
+  USAGE,    // print text on standard error, exit 2
+};
+
+struct ParsedCommandLine {
+  CommandLineAction action = CommandLineAction::USAGE;
+  CtlOptions options;
+  std::string text;  // the help, the version or the usage message
+};
+
+// args: the arguments without the program's name. defaultPort: $KVT_COM1 when it is set (null
+// otherwise: /dev/ttyS0).
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* defaultPort);
+
+// The whole help (kvtctl --help).
+std::string GeneralHelp();
+// One command's help (kvtctl COMMAND --help); empty for a name that is no command.
+std::string CommandHelp(const std::string& command);

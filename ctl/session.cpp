@@ -1,0 +1,189 @@
+#include "ctl/session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "ctl/exit_codes.h"
+#include "link/block_transfers.h"
+#include "link/frame_trace.h"
+#include "link/link_reporter.h"
+#include "link/serial_driver.h"
+#include "model/device_image.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/safe_point.h"
+
+namespace {
+
+struct Session {
+  bool machineStarted = false;
+  bool linkOpen = false;
+  int pauseMs = CTL_DEFAULT_PAUSE_MS;
+  std::map<int, uint64_t> lastRequestEndMs;  // by node: when its last request ended
+  bool progress = false;                     // standard error is a terminal
+  bool progressLineOpen = false;             // a request's words shown, its outcome not yet
+  bool inPlaceLine = false;                  // a ShowProgressLine text stands on the line
+  bool failureLines = true;
+};
+
+Session gSession;
+
+// Ends what stands on the progress line, so that the next line begins in column 0.
+void EndProgressLine() {
+  if (gSession.progressLineOpen) {
+    std::fputs("\n", stderr);
+    gSession.progressLineOpen = false;
+  }
+  if (gSession.inPlaceLine) {
+    std::fputs("\r\033[K", stderr);
+    gSession.inPlaceLine = false;
+  }
+}
+
+// The session's reporter: a failure or a note on a line of its own, after the progress.
+class SessionReporter final : public StreamLinkReporter {
+ public:
+  explicit SessionReporter(std::string context)
+      : StreamLinkReporter("kvtctl", stderr, std::move(context)) {}
+  void Failed(const char* text, int port) override {
+    if (!gSession.failureLines) return;
+    EndProgressLine();
+    StreamLinkReporter::Failed(text, port);
+  }
+  void Note(const std::string& text) override {
+    EndProgressLine();
+    StreamLinkReporter::Note(text);
+  }
+};
+
+std::unique_ptr<SessionReporter> gReporter;
+
+struct OtherProgress {
+  BlockOperation block;
+  const char* text;
+};
+
+// The words of the operations that neither Get Setup nor Send Setup has.
+constexpr OtherProgress kOtherProgress[] = {
+    {OP_READ_TREND_LOG, "GETTING TREND DATA ......"},
+    {OP_WRITE_ZONE, "SENDING ZONE DATA........"},
+    {OP_SEND_ZONE_HOLD, "SENDING ZONE HOLD ........"},
+    {OP_SEND_RELEASE_HOLD, "SENDING HOLD RELEASE ....."},
+    {OP_SEND_ENTER_SERVICE, "SENDING SERVICE MODE ....."},
+    {OP_SEND_RELEASE_SERVICE, "SENDING SERVICE RELEASE .."},
+    {OP_WRITE_CLOCK, "SENDING DATE & TIME ......"},
+};
+
+}  // namespace
+
+const char* ProgressText(BlockOperation block) {
+  for (const SetupStep& step : GetSetupSteps()) {
+    if (step.block == block) return step.message;
+  }
+  for (const SetupStep& step : SendSetupSteps()) {
+    if (step.block == block) return step.message;
+  }
+  for (const OtherProgress& other : kOtherProgress) {
+    if (other.block == block) return other.text;
+  }
+  return BLOCK_MAP[block].name;
+}
+
+int OpenSession(const CtlOptions& options) {
+  CloseSession();
+  // The virtual PC takes its ports from the environment, as kvt does.
+  setenv("KVT_COM1", options.port.c_str(), 1);
+  setenv("KVT_COM2", "none", 1);
+  pc::MachineOptions machine;
+  machine.headless = true;
+  machine.portProblemsOnStderr = false;  // the reporter tells them, with the node and port
+  std::string error;
+  if (!pc::StartMachine(machine, &error)) {
+    std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
+    return EXIT_LINK;
+  }
+  gSession = Session{};
+  gSession.machineStarted = true;
+  gSession.pauseMs = options.pauseMs;
+  gSession.progress = isatty(STDERR_FILENO) == 1;
+  if (!options.tracePath.empty() && !StartFrameTrace(options.tracePath, &error)) {
+    std::fprintf(stderr, "kvtctl: --trace: %s\n", error.c_str());
+    CloseSession();
+    return EXIT_FILE;
+  }
+  const std::string port = options.port.empty() ? std::string("none") : options.port;
+  gReporter =
+      std::make_unique<SessionReporter>("node " + std::to_string(options.node) + " on " + port);
+  SetLinkReporter(gReporter.get());
+  ResetDeviceImage();
+  DeviceImage.system.setNodeAddress(static_cast<uint8_t>(options.node));
+  gSession.linkOpen = true;
+  if (OpenLink(0) != SERIAL_OK) {
+    CloseSession();
+    return EXIT_LINK;
+  }
+  return EXIT_DONE;
+}
+
+void CloseSession() {
+  if (!gSession.machineStarted) return;
+  EndProgressLine();
+  if (gSession.linkOpen) CloseLink();
+  SetLinkReporter(nullptr);
+  gReporter.reset();
+  StopFrameTrace();
+  pc::StopMachine();
+  gSession = Session{};
+}
+
+LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation) {
+  const int node = DeviceImage.system.nodeAddress();
+  const bool shown = gSession.progress && gSession.failureLines;
+  if (shown) {
+    EndProgressLine();
+    std::fputs(ProgressText(block), stderr);
+    std::fflush(stderr);
+    gSession.progressLineOpen = true;
+  }
+  // As Get Setup waits with the step's words already shown.
+  if (const auto last = gSession.lastRequestEndMs.find(node);
+      last != gSession.lastRequestEndMs.end()) {
+    const uint64_t since = pc::NowMs() - last->second;
+    const uint64_t pause = static_cast<uint64_t>(gSession.pauseMs);
+    if (since < pause) pc::Delay(static_cast<uint32_t>(pause - since));
+  }
+  const LinkResult result = operation();
+  gSession.lastRequestEndMs[node] = pc::NowMs();
+  if (shown && gSession.progressLineOpen) {
+    std::fputs(result == LINK_OK ? " OK\n" : "\n", stderr);
+    gSession.progressLineOpen = false;
+  }
+  return result;
+}
+
+LinkResult RunSteps(std::span<const SetupStep> steps) {
+  for (const SetupStep& step : steps) {
+    const LinkResult result = Request(step.block, step.operation);
+    if (result != LINK_OK) return result;
+  }
+  return LINK_OK;
+}
+
+int LinkExitCode(LinkResult result) { return result == LINK_OK ? EXIT_DONE : EXIT_LINK; }
+
+void SetFailureLines(bool on) { gSession.failureLines = on; }
+
+void ShowProgressLine(const std::string& text) {
+  if (!gSession.progress) return;
+  if (gSession.progressLineOpen) EndProgressLine();
+  std::fputs("\r\033[K", stderr);
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  gSession.inPlaceLine = !text.empty();
+}
+
+bool ProgressShown() { return gSession.progress; }

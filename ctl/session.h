@@ -1,0 +1,44 @@
+// kvtctl's link session: the virtual PC without a screen on the host clock, its COM1 connected to
+// the port of the command line, the link opened to the node, and every request of a command
+// made through it: the pause before each request to a node but the first, the progress on
+// standard error while it is a terminal, and a failure told as one line on standard error
+// ("kvtctl: TIME OUT ERROR (node 1 on /dev/ttyUSB0): COM1: cannot open …").
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "ctl/command_line.h"
+#include "link/link_result.h"
+#include "link/setup_steps.h"
+#include "model/block_map.h"
+
+// Starts the machine with KVT_COM1 set to options.port (and nothing on COM2), opens the link,
+// addresses options.node and starts the frame trace of --trace. EXIT_DONE, or the exit code
+// with the reason already on standard error (EXIT_FILE: the trace file; EXIT_LINK: the port).
+int OpenSession(const CtlOptions& options);
+// Closes the link and stops the machine (the port given back as it was). Safe to call twice.
+void CloseSession();
+
+// One request: the pause when the node of the image's nodeAddress has been asked before
+// (counted from the end of its last request), the progress words of block, the operation.
+LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation);
+// The steps in order until the first that fails; its result, or LINK_OK. Each step's wait is
+// the session's pause (Request).
+LinkResult RunSteps(std::span<const SetupStep> steps);
+
+// The exit code of a link result: EXIT_DONE for LINK_OK, else EXIT_LINK.
+int LinkExitCode(LinkResult result);
+
+// While off, a failure writes no line (scan's silent nodes); on by default.
+void SetFailureLines(bool on);
+// A line of progress of the command's own (scan's "ASKING NODE 17 OF 1-247"), shown in place
+// while standard error is a terminal; an empty text clears it.
+void ShowProgressLine(const std::string& text);
+// Whether progress is shown (standard error is a terminal).
+bool ProgressShown();
+
+// The progress words of a block operation: Get Setup's and Send Setup's where they have the
+// block ("GETTING SYSTEM DATA ...."), words of the same kind for the others.
+const char* ProgressText(BlockOperation block);

@@ -1,0 +1,24 @@
+// The steps of Get Setup and Send Setup: the block operations in their order, each with the words
+// the progress shows while it runs and the wait before it. The full-screen program runs them in
+// its progress window; kvtctl runs the same operations in the same order.
+#pragma once
+
+#include <span>
+
+#include "link/link_result.h"
+#include "model/block_map.h"
+
+struct SetupStep {
+  const char* message;
+  LinkResult (*operation)();
+  BlockOperation block;  // the operation in the block map
+  int waitMs;            // before the operation, with the message already shown
+};
+
+// Get Setup: status, system, zones, calibration, fault log, sensor data, alarm log.
+std::span<const SetupStep> GetSetupSteps();
+// The steps of Get Setup that read the blocks a setup file holds: all but the last (the alarm
+// log is not in the file).
+std::span<const SetupStep> SetupFileSteps();
+// Send Setup: system, calibration, zones.
+std::span<const SetupStep> SendSetupSteps();
