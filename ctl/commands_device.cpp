@@ -25,13 +25,15 @@ int Finish(LinkResult result, const char* notice) {
 }  // namespace
 
 int RunHold(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
   if (Request(OP_READ_STATUS, ReadStatus) != LINK_OK) return EXIT_LINK;
   DeviceImage.status.setMode(MODE_HOLDING);
   DeviceImage.status.setActiveZone(static_cast<uint8_t>(options.zone - 1));
   return Finish(Request(OP_SEND_ZONE_HOLD, SendZoneHold), "HOLDING ZONE");
 }
 
-int RunRelease(const CtlOptions&) {
+int RunRelease(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
   // kvt writes the status block as last read with only its mode changed; nothing has been read
   // here, and the monitor takes the mode of the write.
   DeviceImage.status.setMode(MODE_SCANNING);
@@ -39,6 +41,7 @@ int RunRelease(const CtlOptions&) {
 }
 
 int RunService(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
   if (Request(OP_READ_STATUS, ReadStatus) != LINK_OK) return EXIT_LINK;
   if (options.on) {
     DeviceImage.status.setMode(MODE_SERVICE);
@@ -50,7 +53,8 @@ int RunService(const CtlOptions& options) {
   return Finish(Request(OP_SEND_RELEASE_SERVICE, SendReleaseService), "SERVICE MODE RELEASED");
 }
 
-int RunClock(const CtlOptions&) {
+int RunClock(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
   // One read of the local date and time: date and time belong to the same moment.
   const pc::DateTime now = pc::Now();
   char date[16], time[16];
@@ -65,6 +69,7 @@ int RunClock(const CtlOptions&) {
 }
 
 int RunAck(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
   const int zone = options.zone - 1;
   if (Request(OP_READ_ZONES, ReadZones) != LINK_OK) return EXIT_LINK;
   ZoneParams& z = DeviceImage.zones[zone];

@@ -17,6 +17,7 @@ int RunTrend(const CtlOptions& options) {
   if (!file.empty()) {
     if (int code = CheckFileMayBeWritten(file, options.force)) return code;
   }
+  if (int code = OpenSession(options)) return code;
   if (Request(OP_READ_TREND_LOG, [zone] { return ReadTrendLog(zone); }) != LINK_OK) {
     return EXIT_LINK;
   }

@@ -1,5 +1,4 @@
 // kvtctl: the KVT monitor from the command line, over kvt's link, blocks and files.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "ctl/exit_codes.h"
 #include "ctl/session.h"
 #include "pc/host/serial_backend.h"
-#include "pc/machine.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
 
@@ -20,29 +18,15 @@ namespace {
 struct CommandRun {
   const char* name;
   int (*run)(const CtlOptions&);
-  bool link;  // runs in a session with the monitor
+  bool link;  // talks to the monitor
 };
 
 const CommandRun kRuns[] = {
-    {"trend", RunTrend, true},     {"hold", RunHold, true}, {"release", RunRelease, true},
-    {"service", RunService, true}, {"clock", RunClock, true}, {"ack", RunAck, true},
+    {"get", RunGet, true},         {"send", RunSend, true},     {"trend", RunTrend, true},
+    {"hold", RunHold, true},       {"release", RunRelease, true}, {"service", RunService, true},
+    {"clock", RunClock, true},     {"ack", RunAck, true},       {"scan", RunScan, true},
+    {"ports", RunPorts, false},    {"metrics", RunMetrics, true},
 };
-
-// A terminating signal while the machine runs ends the program at the next safe point, with the
-// port given back as it was.
-void OnTerminatingSignal(int sig) { pc::RequestTermination(sig); }
-
-void InstallSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnTerminatingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
-  }
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 }  // namespace
 
@@ -69,11 +53,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvtctl: %s: not built yet\n", options.command.c_str());
     return EXIT_USAGE;
   }
-  if (!command->link) return command->run(options);
-
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.
   pc::SetSimBackendFactory(sim::MakeSimBackend);
-  if (options.port == "sim") {
+  if (command->link && options.port == "sim") {
     sim::SimOptions simOptions;
     std::string error;
     if (!sim::ReadSimBackendOptions(&simOptions, &error)) {
@@ -81,8 +63,7 @@ int main(int argc, char** argv) {
       return EXIT_USAGE;
     }
   }
-  InstallSignals();
-  if (int code = OpenSession(options)) return code;
+  // The command opens the session when it is ready to talk to the monitor.
   const int code = command->run(options);
   CloseSession();
   return code;

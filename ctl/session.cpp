@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -62,6 +63,22 @@ class SessionReporter final : public StreamLinkReporter {
 
 std::unique_ptr<SessionReporter> gReporter;
 
+// A terminating signal while the session is open ends the program at the next safe point, with
+// the port given back as it was.
+void OnTerminatingSignal(int sig) { pc::RequestTermination(sig); }
+
+void InstallSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminatingSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 struct OtherProgress {
   BlockOperation block;
   const char* text;
@@ -108,6 +125,7 @@ int OpenSession(const CtlOptions& options) {
   }
   gSession = Session{};
   gSession.machineStarted = true;
+  InstallSignals();
   gSession.pauseMs = options.pauseMs;
   gSession.progress = isatty(STDERR_FILENO) == 1;
   if (!options.tracePath.empty() && !StartFrameTrace(options.tracePath, &error)) {
