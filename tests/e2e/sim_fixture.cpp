@@ -123,6 +123,26 @@ const std::vector<std::vector<std::string>> MENU_ITEM_HELP = {
      "Return to normal measurement mode"},
     {"Unsaved Data Will Be Lost!"}};
 
+std::string AnswerBlockIn(const std::vector<Frame>& frames, int reg, bool latest) {
+  std::string block;
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    const Frame& ask = frames[i];
+    const Frame& answer = frames[i + 1];
+    if (ask.request && ask.Function() == 3 && ask.Register() == reg && !answer.request &&
+        answer.Function() == 3 && answer.bytes.size() > 5) {
+      block.assign(answer.bytes.begin() + 3, answer.bytes.end() - 2);
+      if (!latest) break;
+    }
+  }
+  return block;
+}
+
+std::string SetupFileImageIn(const std::vector<Frame>& frames) {
+  std::string image;
+  for (int reg : {16, 18, 20, 25, 22, 17}) image += AnswerBlockIn(frames, reg);
+  return image;
+}
+
 std::function<bool(const Frame&)> IsRequest(int function, int reg) {
   return [=](const Frame& f) { return f.Function() == function && f.Register() == reg; };
 }
@@ -283,25 +303,10 @@ bool SimFixture::ProgramHolds(dev_t device) {
 }
 
 std::string SimFixture::AnswerBlock(int reg, bool latest) const {
-  const std::vector<Frame> frames = Frames();
-  std::string block;
-  for (size_t i = 0; i + 1 < frames.size(); ++i) {
-    const Frame& ask = frames[i];
-    const Frame& answer = frames[i + 1];
-    if (ask.request && ask.Function() == 3 && ask.Register() == reg && !answer.request &&
-        answer.Function() == 3 && answer.bytes.size() > 5) {
-      block.assign(answer.bytes.begin() + 3, answer.bytes.end() - 2);
-      if (!latest) break;
-    }
-  }
-  return block;
+  return AnswerBlockIn(Frames(), reg, latest);
 }
 
-std::string SimFixture::SetupFileImage() const {
-  std::string image;
-  for (int reg : {16, 18, 20, 25, 22, 17}) image += AnswerBlock(reg);
-  return image;
-}
+std::string SimFixture::SetupFileImage() const { return SetupFileImageIn(Frames()); }
 
 void SimFixture::StopSim() {
   // Like an unplugged adapter whose device node is gone. The path leads nowhere before the pty

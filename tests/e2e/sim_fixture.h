@@ -34,6 +34,13 @@ struct Frame {
 // The complete lines of a trace ("  12.345 RX 01 03 …  (note)").
 std::vector<Frame> ParseTrace(const std::string& text);
 
+// The block of the first (or the latest) read answer to reg among frames, without node,
+// function, byte count and CRC; empty when there is none.
+std::string AnswerBlockIn(const std::vector<Frame>& frames, int reg, bool latest = false);
+// A setup file of the blocks of the first read answers among frames (system, zones,
+// calibration, fault log, sensor data, status: 1870 bytes).
+std::string SetupFileImageIn(const std::vector<Frame>& frames);
+
 // The request of function and register, e.g. a write (16) to register 16.
 std::function<bool(const Frame&)> IsRequest(int function, int reg);
 

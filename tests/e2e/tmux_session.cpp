@@ -160,9 +160,10 @@ bool ProcessParentAndName(int pid, int* parent, std::string* name) {
 
 }  // namespace
 
-int RunStatus(const std::string& command, std::string* out) {
+int RunStatus(const std::string& command, std::string* out, std::string* err) {
   Finished f = Execute(command);
   if (out) *out = std::move(f.out);
+  if (err) *err = std::move(f.err);
   return f.status;
 }
 

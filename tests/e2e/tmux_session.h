@@ -19,8 +19,8 @@ inline constexpr std::chrono::seconds LONG_WAIT{60};
 // than 0 fails the test, with the command and what it wrote on standard error.
 std::string Run(const std::string& command);
 // The same for a command whose failure the test expects: its exit status (128 + n when signal
-// n ended it), its standard output in *out.
-int RunStatus(const std::string& command, std::string* out = nullptr);
+// n ended it), its standard output in *out and its standard error in *err.
+int RunStatus(const std::string& command, std::string* out = nullptr, std::string* err = nullptr);
 std::string ShellQuote(const std::string& text);
 
 // The directory of the binaries (build/).
