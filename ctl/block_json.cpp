@@ -53,6 +53,15 @@ void WriteElementName(JsonWriter& json, FieldElements elements, int element) {
 
 std::string DecodedText(const std::string& cp437) { return pc::Cp437ToUtf8(TrimmedRight(cp437)); }
 
+void WriteStampValue(JsonWriter& json, const DigitStamp& stamp) {
+  const std::string iso = DigitStampIso(stamp);
+  if (iso.empty()) {
+    json.Null();
+  } else {
+    json.String(iso);
+  }
+}
+
 void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t* block,
                        int element) {
   const uint8_t* p = FieldBytes(field, block, element);
@@ -78,15 +87,9 @@ void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t*
       json.String(TableText(*field.table, integer));
       json.Member(std::string(field.name) + "Value", integer);
       break;
-    case FieldKind::Stamp: {
-      const std::string iso = DigitStampIso(LoadDigitStamp(p));
-      if (iso.empty()) {
-        json.Null();
-      } else {
-        json.String(iso);
-      }
+    case FieldKind::Stamp:
+      WriteStampValue(json, LoadDigitStamp(p));
       break;
-    }
     case FieldKind::FaultFlags:
       json.BeginArray();
       json.Integer(p[0]);

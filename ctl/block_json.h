@@ -10,9 +10,13 @@
 
 #include "ctl/json_writer.h"
 #include "model/block_fields.h"
+#include "model/digit_stamp.h"
 
 // A text field's text for JSON and reports: decoded to UTF-8, without trailing blanks.
 std::string DecodedText(const std::string& cp437);
+
+// A stamp as its ISO 8601 local time, or null when it is not a valid time.
+void WriteStampValue(JsonWriter& json, const DigitStamp& stamp);
 
 // The members of one element of field (an enumeration has two, a fault entry's flags two).
 void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t* block,
