@@ -11,6 +11,7 @@
 #include "model/digit_stamp.h"
 #include "pc/dos_files.h"
 #include "screens/edit_zones.h"
+#include "screens/trend_chart.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/field_editor.h"
 #include "tui/entry/pick_list.h"
@@ -55,8 +56,10 @@ void GetTrendCommand() {
   for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) items[i] = TrendLines[i];
   char title[32];
   std::snprintf(title, sizeof title, "ZONE %02u TREND DATA", static_cast<unsigned>(zone + 1));
-  ScrollingPickList(3, 25, items, TREND_SAMPLE_COUNT, kListVisible, WindowColors.fg,
-                    WindowColors.bg, FRAME_SINGLE, title, 0, nullptr);
+  int chartZone = zone;  // F2 in the list shows the chart of the log just read
+  ScrollingPickListWithKeys(3, 25, items, TREND_SAMPLE_COUNT, kListVisible, WindowColors.fg,
+                            WindowColors.bg, FRAME_SINGLE, title, 0, nullptr,
+                            PickListKeys{TrendListKey, &chartZone});
   SaveTrendPrompt();
 }
 

@@ -14,7 +14,8 @@ void BuildTrendLines(const TrendLog& log);
 
 // The KVT menu's Get Trend data command: a zone from the zone chooser, its trend log read from
 // the monitor (a failed read ends the command after the link's notice, the old lines kept), the
-// lines in a scrolling list however it is left, then SaveTrendPrompt. No key is queued.
+// lines in a scrolling list however it is left (F2 there shows the chart of the samples and comes
+// back to the list as it was), then SaveTrendPrompt. No key is queued.
 void GetTrendCommand();
 // Asks for a name of up to 8 characters and saves the trend lines under it, blanks removed, with
 // ".txt" added. Escape, or a name that is empty once its blanks are gone, saves nothing.

@@ -81,7 +81,6 @@ class PickListTest : public ToolkitTest {
   const std::string& Item(int i) const { return thirty_.texts[i]; }
 
   ThirtyItems thirty_;
-
 };
 
 TEST_F(PickListTest, Geometry) {
@@ -357,6 +356,73 @@ TEST_F(PickListTest, ScrollingListThatShowsAllItems) {
     EXPECT_EQ(ScrollingPickList(5, 10, kThree, 3, 3, kFg, kBg, FRAME_SINGLE, "", 0, nullptr),
               c.result);
     EXPECT_EQ(pc::TonesSounded() - tones, c.beeps);
+  }
+}
+
+// The caller's handler sees only the keys the list has no use for, with the highlighted item,
+// and a key it takes neither beeps nor changes the list.
+TEST_F(PickListTest, CallerKeysGetWhatTheListDoesNotUse) {
+  struct Seen {
+    std::vector<std::pair<int, int>> keys;  // key, current
+  };
+  const PickListKeys keys{[](int key, int current, void* context) {
+                            static_cast<Seen*>(context)->keys.push_back({key, current});
+                            return key == KEYCODE_F2;
+                          },
+                          nullptr};
+  struct Case {
+    const char* what;
+    std::function<void()> type;
+    int result;
+    unsigned beeps;
+    std::vector<std::pair<int, int>> seen;
+  } cases[] = {
+      {"F2 taken, F3 and a letter of no item not",
+       [] {
+         Repeat(2, pc::SCAN_DOWN);
+         Repeat(1, pc::SCAN_F1 + 1);
+         Repeat(1, pc::SCAN_F1 + 2);
+         TypeText("x");
+         Repeat(1, pc::SCAN_DOWN);
+         Enter();
+       },
+       3,
+       2,
+       {{KEYCODE_F2, 2}, {KEYCODE_F2 - 1, 2}, {'x', 2}}},
+      {"the list's own keys and hot letters never reach it",
+       [] {
+         Repeat(9, pc::SCAN_DOWN);
+         Repeat(1, pc::SCAN_PAGE_DOWN);
+         Repeat(1, pc::SCAN_HOME);
+         Repeat(1, pc::SCAN_F1);  // code 0: with hot letters in force it ends the list
+       },
+       PICKLIST_KEY_ZERO,
+       0,
+       {}},
+      {"a hot letter", [] { TypeText("c"); }, 12, 0, {}},
+      {"taken on a later page",
+       [] {
+         Repeat(1, pc::SCAN_END);
+         Repeat(1, pc::SCAN_F1 + 1);
+         Escape();
+       },
+       PICKLIST_CANCEL,
+       0,
+       {{KEYCODE_F2, 29}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seen seen;
+    PickListKeys withContext = keys;
+    withContext.context = &seen;
+    const uint32_t tones = pc::TonesSounded();
+    c.type();
+    EXPECT_EQ(ScrollingPickListWithKeys(3, 20, thirty_.pointers.data(), 30, 8, kFg, kBg,
+                                        FRAME_SINGLE, "", 0, nullptr, withContext),
+              c.result);
+    EXPECT_EQ(pc::TonesSounded() - tones, c.beeps);
+    EXPECT_EQ(seen.keys, c.seen);
+    EXPECT_EQ(KeyAvailable(), 0);
   }
 }
 

@@ -30,6 +30,7 @@ struct List {
   const int* letters;
   bool lettersInForce;
   const HelpLine* help;
+  PickListKeys callerKeys;
   HelpLineSpot helpSpot;
   int current = 0;  // the highlighted item
   int offset = 0;   // the bar's row, from firstRow
@@ -277,6 +278,7 @@ struct List {
       *result = item;
       return true;
     }
+    if (callerKeys.handler && callerKeys.handler(key, current, callerKeys.context)) return false;
     ErrorBeep();
     return false;
   }
@@ -316,7 +318,7 @@ struct List {
 
 int RunList(bool scrolling, int top, int left, const char* const* items, int count, int visible,
             int fg, int bg, FrameStyle frameStyle, const char* title, int titleBelow,
-            const HelpLine* help) {
+            const HelpLine* help, const PickListKeys& callerKeys) {
   if (!items || count < 1 || top < 0 || left < 0 || top > ::LastRow || left > ::LastColumn) {
     return PICKLIST_CANCEL;
   }
@@ -328,6 +330,7 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
   list.count = count;
   list.letters = letters;
   list.help = help;
+  list.callerKeys = callerKeys;
   list.fg = fg;
   list.bg = bg;
   list.frameStyle = frameStyle;
@@ -372,13 +375,20 @@ int RunList(bool scrolling, int top, int left, const char* const* items, int cou
 
 int PickList(int top, int left, const char* const* items, int count, int fg, int bg,
              FrameStyle frameStyle, const char* title, int titleBelow, const HelpLine* help) {
-  return RunList(false, top, left, items, count, count, fg, bg, frameStyle, title, titleBelow,
-                 help);
+  return RunList(false, top, left, items, count, count, fg, bg, frameStyle, title, titleBelow, help,
+                 PickListKeys{});
 }
 
 int ScrollingPickList(int top, int left, const char* const* items, int count, int visible, int fg,
                       int bg, FrameStyle frameStyle, const char* title, int titleBelow,
                       const HelpLine* help) {
   return RunList(true, top, left, items, count, visible, fg, bg, frameStyle, title, titleBelow,
-                 help);
+                 help, PickListKeys{});
+}
+
+int ScrollingPickListWithKeys(int top, int left, const char* const* items, int count, int visible,
+                              int fg, int bg, FrameStyle frameStyle, const char* title,
+                              int titleBelow, const HelpLine* help, const PickListKeys& keys) {
+  return RunList(true, top, left, items, count, visible, fg, bg, frameStyle, title, titleBelow,
+                 help, keys);
 }

@@ -24,3 +24,17 @@ int PickList(int top, int left, const char* const* items, int count, int fg, int
 int ScrollingPickList(int top, int left, const char* const* items, int count, int visible, int fg,
                       int bg, FrameStyle frameStyle, const char* title, int titleBelow,
                       const HelpLine* help);
+
+// Keys of the caller's beside the list's own: a key the list has no use for (one it would answer
+// with the error beep) goes to handler with the highlighted item's index. When the handler takes
+// it (true) the list goes on as it was, with no beep; a handler that draws gives back the screen
+// it covered before it returns.
+struct PickListKeys {
+  bool (*handler)(int key, int current, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// ScrollingPickList with the caller's keys.
+int ScrollingPickListWithKeys(int top, int left, const char* const* items, int count, int visible,
+                              int fg, int bg, FrameStyle frameStyle, const char* title,
+                              int titleBelow, const HelpLine* help, const PickListKeys& keys);

@@ -1,0 +1,144 @@
+#include "ctl/trend_chart_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "model/digit_stamp.h"
+#include "model/trend_chart.h"
+#include "pc/host/cp437.h"
+
+namespace {
+
+constexpr int kStepsPerRow = 8;
+// The part of a cell a bar fills, in eighths: nothing, ▁ … ▇, █.
+constexpr const char* kEighths[kStepsPerRow + 1] = {
+    " ", "\u2581", "\u2582", "\u2583", "\u2584", "\u2585", "\u2586", "\u2587", "\u2588"};
+constexpr const char* kLevelLine = "\u2500";  // ─
+constexpr const char* kAxis = "\u2502";       // │
+constexpr const char* kTick = "\u2524";       // ┤
+constexpr const char* kCorner = "\u2514";     // └
+
+void AppendUtf8(std::string* out, char32_t ch) {
+  if (ch < 0x80) {
+    *out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    *out += static_cast<char>(0xC0 | (ch >> 6));
+    *out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    *out += static_cast<char>(0xE0 | (ch >> 12));
+    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// One line of cells, each a UTF-8 character (or a run of ASCII put in one cell per character).
+class TextLine {
+ public:
+  explicit TextLine(int columns) : cells_(static_cast<size_t>(std::max(columns, 0)), " ") {}
+  void Put(int col, const std::string& cell) {
+    if (col >= 0 && col < static_cast<int>(cells_.size())) cells_[static_cast<size_t>(col)] = cell;
+  }
+  void PutAscii(int col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+      Put(col + static_cast<int>(i), std::string(1, text[i]));
+  }
+  std::string Text() const {
+    size_t end = cells_.size();
+    while (end > 0 && cells_[end - 1] == " ") --end;
+    std::string text;
+    for (size_t i = 0; i < end; ++i) text += cells_[i];
+    return text + "\n";
+  }
+
+ private:
+  std::vector<std::string> cells_;
+};
+
+std::string RightAligned(uint64_t value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*llu", width, static_cast<unsigned long long>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
+  char head[32];
+  std::snprintf(head, sizeof head, "ZONE %02d TREND CHART", zoneIndex + 1);
+  std::string location = zone.location();
+  while (!location.empty() && location.back() == ' ') location.pop_back();
+  std::string title = head;
+  if (location.empty()) return title;
+  title += "  ";
+  for (char c : location) AppendUtf8(&title, pc::Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return title;
+}
+
+std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zoneIndex, int width) {
+  const TrendChart chart = MakeTrendChart(log, zone);
+  const TrendChartGrid grid = LayTrendChart(chart, TREND_TEXT_ROWS, kStepsPerRow);
+  const int scaleWidth = static_cast<int>(RightAligned(chart.scaleTop, 0).size());
+  const int plotColumn = scaleWidth + 1;
+  const int plotWidth =
+      std::clamp(width - plotColumn - TREND_LEVEL_NAME_LENGTH, 1, TREND_SAMPLE_COUNT);
+  const int nameColumn = plotColumn + plotWidth;
+  const int columns = nameColumn + TREND_LEVEL_NAME_LENGTH;
+  const TrendView view = NewestTrendView(plotWidth);
+
+  std::string text;
+  // The title, cut to the width in characters.
+  const std::string title = TrendChartTitle(zone, zoneIndex);
+  int shown = 0;
+  size_t end = 0;
+  while (end < title.size() && shown < std::max(width, 1)) {
+    ++end;
+    while (end < title.size() && (static_cast<uint8_t>(title[end]) & 0xC0) == 0x80) ++end;
+    ++shown;
+  }
+  text += title.substr(0, end) + "\n";
+
+  int middleRow = -1;
+  if (chart.scaleTop % 2 == 0) {
+    middleRow =
+        TrendRowOf(chart, static_cast<uint32_t>(chart.scaleTop / 2), TREND_TEXT_ROWS, kStepsPerRow);
+  }
+  for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) {
+    TextLine line(columns);
+    int level = -1;  // the highest level on the row names it
+    for (int l = 0; l < TREND_LEVEL_COUNT; ++l) {
+      if (grid.levelRow[l] == row) level = l;
+    }
+    if (row == TREND_TEXT_ROWS - 1) {
+      line.PutAscii(0, RightAligned(chart.scaleTop, scaleWidth));
+      line.Put(scaleWidth, kTick);
+    } else if (row == middleRow) {
+      line.PutAscii(0, RightAligned(chart.scaleTop / 2, scaleWidth));
+      line.Put(scaleWidth, kTick);
+    } else {
+      line.Put(scaleWidth, kAxis);
+    }
+    for (int i = 0; i < view.count; ++i) {
+      const int steps = TrendCellSteps(grid.barSteps[view.first + i], row, kStepsPerRow);
+      line.Put(plotColumn + i, steps == 0 && level >= 0 ? kLevelLine : kEighths[steps]);
+    }
+    if (level >= 0) line.PutAscii(nameColumn, TrendLevelName(level));
+    text += line.Text();
+  }
+
+  TextLine baseline(columns);
+  baseline.PutAscii(0, RightAligned(0, scaleWidth));
+  baseline.Put(scaleWidth, kCorner);
+  for (int i = 0; i < view.count; ++i) baseline.Put(plotColumn + i, kLevelLine);
+  text += baseline.Text();
+
+  TextLine times(columns);
+  const TrendTimePlaces places = PlaceTrendTimes(view, DIGIT_STAMP_TEXT_LENGTH);
+  for (int k = 0; k < 3; ++k) {
+    if (places.column[k] < 0) continue;
+    times.PutAscii(plotColumn + places.column[k],
+                   DigitStampText(chart.samples[places.sample[k]].time));
+  }
+  text += times.Text();
+  return text;
+}

@@ -1,0 +1,14 @@
+// kvtctl's trend chart as a standalone SVG picture, for a service report.
+#pragma once
+
+#include <string>
+
+#include "model/blocks.h"
+
+// The zone's 100 samples, oldest on the left, as a line (a polyline for each run of samples
+// between gaps, a dot for a run of one; a gap is a sample whose stamp is no valid time), on a
+// PPM scale from 0 to the round top of the samples and the EVAC LEVEL, with the axes, the zone's
+// LEAK, SPILL and EVAC levels as lines with their names, the first, middle and last sample times
+// and the title of TrendChartTitle. One SVG document (UTF-8, texts escaped) that needs no other
+// file and holds no script.
+std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex);
