@@ -11,6 +11,7 @@
 #include "ctl/output.h"
 #include "ctl/session.h"
 #include "ctl/setup_file_io.h"
+#include "ctl/setup_report.h"
 #include "link/setup_steps.h"
 #include "model/device_image.h"
 
@@ -55,6 +56,20 @@ Consent AskSendConsent(const CtlOptions& options, const std::string& file, int f
 }
 
 }  // namespace
+
+int RunStatus(const CtlOptions& options) {
+  if (int code = OpenSession(options)) return code;
+  // Status, system and zones, as Get Setup begins.
+  if (RunSteps(GetSetupSteps().first(3)) != LINK_OK) return EXIT_LINK;
+  return PrintOutput(options.json ? OverviewJson(DeviceImage, false) : OverviewText(DeviceImage));
+}
+
+int RunShow(const CtlOptions& options) {
+  DeviceBlocks image = InitialDeviceImage();
+  if (int code = ReadSetupFile(options.operands[0], &image)) return code;
+  if (options.json) return PrintOutput(OverviewJson(image, true));
+  return PrintOutput(OverviewText(image) + "\n" + CalibrationText(image.cal));
+}
 
 int RunGet(const CtlOptions& options) {
   const std::string& path = options.operands[0];

@@ -22,10 +22,11 @@ struct CommandRun {
 };
 
 const CommandRun kRuns[] = {
-    {"get", RunGet, true},         {"send", RunSend, true},     {"trend", RunTrend, true},
-    {"hold", RunHold, true},       {"release", RunRelease, true}, {"service", RunService, true},
-    {"clock", RunClock, true},     {"ack", RunAck, true},       {"scan", RunScan, true},
-    {"ports", RunPorts, false},    {"metrics", RunMetrics, true},
+    {"status", RunStatus, true},   {"get", RunGet, true},         {"send", RunSend, true},
+    {"show", RunShow, false},      {"trend", RunTrend, true},     {"logs", RunLogs, true},
+    {"sensors", RunSensors, true}, {"hold", RunHold, true},       {"release", RunRelease, true},
+    {"service", RunService, true}, {"clock", RunClock, true},     {"ack", RunAck, true},
+    {"scan", RunScan, true},       {"ports", RunPorts, false},    {"metrics", RunMetrics, true},
 };
 
 }  // namespace
