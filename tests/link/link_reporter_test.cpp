@@ -179,6 +179,31 @@ TEST_F(StreamLinkReporterTest, OneLinePerReportWithThePortsProblemWhenKnown) {
           "kvtctl: COM1: the adapter echoes what it sends (2-wire RS-485); echo is skipped\n");
 }
 
+// With a context, what the link talks to stands in the parentheses and the port's problem after
+// them.
+TEST_F(StreamLinkReporterTest, AContextNamesWhatTheLinkTalksTo) {
+  setenv("KVT_COM2", "/nonexistent/ttyUSB9", 1);
+  StartHeadless({});
+  unsetenv("KVT_COM2");
+  EXPECT_FALSE(pc::SerialPortConnected(1));
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  {
+    StreamLinkReporter reporter("kvtctl", stream, "node 3 on /nonexistent/ttyUSB9");
+    reporter.Failed("TIME OUT ERROR", 1);
+    reporter.Failed("CRC ERROR", 0);
+  }
+  std::fclose(stream);
+  const std::string written(text, size);
+  free(text);
+  EXPECT_EQ(written, "kvtctl: TIME OUT ERROR (node 3 on /nonexistent/ttyUSB9): " +
+                         pc::SerialPortProblem(1) +
+                         "\n"
+                         "kvtctl: CRC ERROR (node 3 on /nonexistent/ttyUSB9)\n");
+}
+
 // The link behind a stream reporter: the line comes at once, with no tone and no wait.
 TEST_F(LinkReporterTest, AStreamReporterNeitherSoundsNorWaits) {
   char* text = nullptr;

@@ -167,6 +167,50 @@ TEST_F(DosFilesTest, AfterAFailedWriteTheFileStaysSpoilt) {
   EXPECT_TRUE(Entries(dir_.path()).empty());
 }
 
+// The host's errno behind each failure, for a report in the system's words; 0 after a success
+// and after a refusal of the file services' own.
+TEST_F(DosFilesTest, TheHostsReasonOfTheLastFailure) {
+  const std::string path = dir_ / "site.cfg";
+  const struct Case {
+    const char* what;
+    FileStep step;
+    int error;
+  } cases[] = {
+      {"no room for a new file", FILE_STEP_CREATE, ENOSPC},
+      {"I/O error on write", FILE_STEP_WRITE, EIO},
+      {"sync fails", FILE_STEP_SYNC, EIO},
+      {"permission refused at the rename", FILE_STEP_RENAME, EACCES},
+  };
+  for (const Case& c : cases) {
+    ClearFileFaults();
+    FailFileStep(c.step, c.error);
+    FileHandle handle = 0;
+    int result = CreateFile(path.c_str(), &handle);
+    if (result == DOS_OK) {
+      size_t count = 0;
+      result = WriteBytes(handle, 4, "data", &count);
+      if (result != DOS_OK) {
+        EXPECT_EQ(LastFileHostError(), c.error) << c.what;
+        EXPECT_NE(WriteBytes(handle, 4, "more", &count), DOS_OK) << c.what;
+        EXPECT_EQ(LastFileHostError(), c.error) << c.what << ": a later write";
+      }
+      result = CloseFile(handle);
+    }
+    EXPECT_NE(result, DOS_OK) << c.what;
+    EXPECT_EQ(LastFileHostError(), c.error) << c.what;
+  }
+  ClearFileFaults();
+  ASSERT_EQ(Save(path, "data"), DOS_OK);
+  EXPECT_EQ(LastFileHostError(), 0) << "after a success";
+  FileHandle handle = 0;
+  EXPECT_EQ(CreateFile((dir_ / "none/site.cfg").c_str(), &handle), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(LastFileHostError(), ENOENT);
+  EXPECT_EQ(CreateFile(dir_.path().c_str(), &handle), DOS_ACCESS_DENIED);
+  EXPECT_EQ(LastFileHostError(), 0) << "a directory: the services' own refusal";
+  EXPECT_EQ(OpenFileRead((dir_ / "missing.cfg").c_str(), &handle), DOS_FILE_NOT_FOUND);
+  EXPECT_EQ(LastFileHostError(), ENOENT);
+}
+
 TEST_F(DosFilesTest, DiscardingAFileBeingWrittenLeavesTheOldOne) {
   const std::string path = dir_ / "site.cfg";
   WriteFile(path, "old");

@@ -280,6 +280,25 @@ TEST_F(UartTest, EveryBackendIsAskedThroughOneInterface) {
   EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
 }
 
+// Without a terminal front end a problem goes to stderr once, unless the program tells it itself.
+class UartProblemReportTest : public HeadlessTest {};
+
+TEST_F(UartProblemReportTest, OnStderrOnceUnlessTheProgramTellsIt) {
+  for (const bool onStderr : {true, false}) {
+    SCOPED_TRACE(onStderr);
+    pc::MachineOptions options;
+    options.portProblemsOnStderr = onStderr;
+    StartHeadless(options);
+    ASSERT_TRUE(pc::ConnectSerialBackend(0, std::make_unique<TroubledBackend>()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(pc::SerialPortConnected(0));
+    EXPECT_FALSE(pc::SerialPortConnected(0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              onStderr ? "kvt: COM1: the line is down\n" : "");
+    EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
+  }
+}
+
 TEST_F(UartTest, AFloodBeyondTheHostQueueIsAnOverrunNotUnboundedMemory) {
   peer->ArriveAt(pc::NowMs(), std::vector<uint8_t>(70000, 0x55));
   for (int i = 0; i < 20; ++i) pc::SafePoint();

@@ -1,0 +1,150 @@
+#include "ctl/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Command lines that run, with what they set.
+TEST(CommandLine, OptionsAndOperandsOfARun) {
+  const struct {
+    Args args;
+    const char* defaultPort;
+    std::string port;
+    int node, pauseMs;
+    bool json;
+    std::string command;
+    Args operands;
+  } cases[] = {
+      {{"status"}, nullptr, "/dev/ttyS0", 1, 1000, false, "status", {}},
+      {{"status"}, "tcp:192.0.2.1:4001", "tcp:192.0.2.1:4001", 1, 1000, false, "status", {}},
+      {{"--port", "sim", "--node=7", "--pause", "0", "--json", "status"}, "/dev/ttyUSB0", "sim",
+       7, 0, true, "status", {}},
+      // Options after the command too.
+      {{"get", "a.cfg", "--node", "247", "--port=/dev/ttyUSB1"}, nullptr, "/dev/ttyUSB1", 247,
+       1000, false, "get", {"a.cfg"}},
+      // "--" ends the options: a file name may begin with "-".
+      {{"--", "get", "-x.cfg"}, nullptr, "/dev/ttyS0", 1, 1000, false, "get", {"-x.cfg"}},
+      {{"diff", "a.cfg", "b.cfg", "--pause", "600000"}, nullptr, "/dev/ttyS0", 1, 600000, false,
+       "diff", {"a.cfg", "b.cfg"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ParsedCommandLine p = ParseCommandLine(c.args, c.defaultPort);
+    ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+    EXPECT_EQ(p.options.port, c.port);
+    EXPECT_EQ(p.options.node, c.node);
+    EXPECT_EQ(p.options.pauseMs, c.pauseMs);
+    EXPECT_EQ(p.options.json, c.json);
+    EXPECT_EQ(p.options.command, c.command);
+    EXPECT_EQ(p.options.operands, c.operands);
+  }
+}
+
+TEST(CommandLine, TheCommandsOwnOptionsAndOperands) {
+  ParsedCommandLine p = ParseCommandLine({"hold", "16"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.zone, 16);
+  p = ParseCommandLine({"service", "on"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_TRUE(p.options.on);
+  p = ParseCommandLine({"service", "off"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_FALSE(p.options.on);
+  p = ParseCommandLine({"scan", "--nodes", "5-9", "--timeout=50"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.firstNode, 5);
+  EXPECT_EQ(p.options.lastNode, 9);
+  EXPECT_EQ(p.options.timeoutMs, 50);
+  p = ParseCommandLine({"scan", "--nodes", "7"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.firstNode, 7);
+  EXPECT_EQ(p.options.lastNode, 7);
+  p = ParseCommandLine({"scan"}, nullptr);
+  EXPECT_EQ(p.options.firstNode, 1);
+  EXPECT_EQ(p.options.lastNode, 247);
+  EXPECT_EQ(p.options.timeoutMs, 200);
+  p = ParseCommandLine({"send", "a.cfg", "--yes", "--verify"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_TRUE(p.options.yes && p.options.verify);
+  p = ParseCommandLine({"trend", "3", "t.txt", "--svg", "t.svg", "--force", "--chart"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.zone, 3);
+  EXPECT_EQ(p.options.svgPath, "t.svg");
+  EXPECT_TRUE(p.options.force && p.options.chart);
+  EXPECT_EQ(p.options.operands, (Args{"3", "t.txt"}));
+  p = ParseCommandLine({"diff", "a.cfg", "--all"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_TRUE(p.options.all);
+}
+
+// Wrong command lines: the message on the first line, the usage under it.
+TEST(CommandLine, UsageErrors) {
+  const struct {
+    Args args;
+    std::string message;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frob"}, "unknown command frob"},
+      {{"--frob", "status"}, "unknown option --frob"},
+      {{"--json=1", "status"}, "--json: takes no value"},
+      {{"status", "--port"}, "--port: needs a value"},
+      {{"--node", "0", "status"}, "--node: needs a node address from 1 to 247"},
+      {{"--node", "248", "status"}, "--node: needs a node address from 1 to 247"},
+      {{"--node", "-1", "status"}, "--node: needs a node address from 1 to 247"},
+      {{"--node", "1x", "status"}, "--node: needs a node address from 1 to 247"},
+      {{"--pause", "-5", "status"}, "--pause: needs milliseconds from 0 to 600000"},
+      {{"--pause", "600001", "status"}, "--pause: needs milliseconds from 0 to 600000"},
+      {{"--trace=", "status"}, "--trace: needs a file name"},
+      {{"hold"}, "hold: too few arguments"},
+      {{"hold", "0"}, "hold: ZONE must be a zone from 1 to 16, not \"0\""},
+      {{"ack", "17"}, "ack: ZONE must be a zone from 1 to 16, not \"17\""},
+      {{"trend", "three"}, "trend: ZONE must be a zone from 1 to 16, not \"three\""},
+      {{"service", "maybe"}, "service: on or off, not \"maybe\""},
+      {{"status", "now"}, "status: too many arguments"},
+      {{"diff", "a", "b", "c"}, "diff: too many arguments"},
+      {{"get", "a.cfg", "--json"}, "--json is not an option of get"},
+      {{"status", "--force"}, "--force is not an option of status"},
+      {{"get", "a.cfg", "--svg", "x.svg"}, "--svg is not an option of get"},
+      {{"trend", "3", "--json", "--chart"}, "--json and --chart exclude each other"},
+      {{"scan", "--nodes", "9-5"}, "--nodes: needs nodes A-B, 1 <= A <= B <= 247"},
+      {{"scan", "--nodes", "0-5"}, "--nodes: needs nodes A-B, 1 <= A <= B <= 247"},
+      {{"scan", "--timeout", "0"}, "--timeout: needs milliseconds from 1 to 10000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ParsedCommandLine p = ParseCommandLine(c.args, nullptr);
+    ASSERT_EQ(p.action, CommandLineAction::USAGE);
+    EXPECT_EQ(p.text.substr(0, p.text.find('\n')), "kvtctl: " + c.message);
+    EXPECT_NE(p.text.find("\nUsage: kvtctl "), std::string::npos) << p.text;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  ParsedCommandLine p = ParseCommandLine({"--help"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::HELP);
+  EXPECT_EQ(p.text, GeneralHelp());
+  EXPECT_EQ(ParseCommandLine({"-h"}, nullptr).text, GeneralHelp());
+  for (const char* command : {"status", "get", "send", "show", "diff", "trend", "logs", "sensors",
+                              "hold", "release", "service", "clock", "ack", "scan", "ports",
+                              "metrics"}) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(GeneralHelp().find(std::string("\n  ") + command), std::string::npos);
+    p = ParseCommandLine({command, "--help"}, nullptr);
+    ASSERT_EQ(p.action, CommandLineAction::HELP);
+    EXPECT_EQ(p.text, CommandHelp(command));
+    EXPECT_EQ(p.text.rfind(std::string("Usage: kvtctl [OPTIONS] ") + command, 0), 0u) << p.text;
+  }
+  // Help wins over an operand that would be wrong.
+  EXPECT_EQ(ParseCommandLine({"hold", "99", "--help"}, nullptr).action, CommandLineAction::HELP);
+  EXPECT_EQ(CommandHelp("frob"), "");
+  p = ParseCommandLine({"--version"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::VERSION);
+  EXPECT_EQ(p.text, std::string("kvtctl ") + KVT_VERSION + "\n");
+}
+
+}  // namespace
