@@ -29,6 +29,9 @@ session=$!
 reaction=$!
 "$build/bench/bench_clock_waits" >"$out/waits" 2>&1 &
 waits=$!
+# kvtctl's scan of silent nodes waits out 247 time-outs (about 50 s).
+"$build/bench/bench_kvtctl" scan >"$out/scan" 2>&1 &
+scan=$!
 
 echo "== idle over 10 s in tmux 80 x 25: kvt at three screens (KVT_COM1=sim) and at its menu on a"
 echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side"
@@ -81,6 +84,12 @@ echo "== link: block transfers paced by kvt-sim --pty; unpaced round trips again
 run link "$build/bench/bench_link" --benchmark_counters_tabular=true
 
 echo
+echo "== kvtctl: get --pause 0 against paced kvt-sim --pty (its --trace), its start; scan of silent nodes"
+run ctlget "$build/bench/bench_kvtctl" get
+wait "$scan" || failed="$failed scan"
+sed '/^RESULT|/d' "$out/scan"
+
+echo
 echo "== terminal front end: a synthetic full redraw of 80 x 25 and one changed cell (bytes)"
 run frontend "$build/bench/bench_terminal_bytes"
 awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front end alone)|" $4 " B|-|-" }' \
@@ -90,8 +99,8 @@ echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
 cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" \
-  "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
-  BEGIN { n = split("cpu reaction waits link terminal memory start-up", order, " ") }
+  "$out/ctlget" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
+  BEGIN { n = split("cpu reaction waits link kvtctl terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6
     if (length($2) > w1) w1 = length($2)
