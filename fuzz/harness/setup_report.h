@@ -41,7 +41,7 @@ inline std::string CheckJson(const char* what, const std::string& json) {
 
 inline std::string RunSetupReportInput(const uint8_t* bytes, size_t size) {
   uint8_t file[SETUP_FILE_SIZE] = {};
-  std::memcpy(file, bytes, std::min(size, SETUP_FILE_SIZE));
+  if (size > 0) std::memcpy(file, bytes, std::min(size, SETUP_FILE_SIZE));
   const DeviceBlocks defaults = InitialDeviceImage();
   DeviceBlocks image = defaults;
   if (!SetupImageFromFile(file, sizeof file, &image)) return "a whole file was refused";

@@ -4,9 +4,20 @@
 #pragma once
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/device_image.h"
 #include "model/gas_table.h"
+
+// A report's lines, without their '\n'.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 inline DeviceBlocks ReportFixture() {
   DeviceBlocks image = InitialDeviceImage();
