@@ -76,8 +76,8 @@ std::string Printable(const std::string& utf8) {
   std::string out;
   for (const char c : utf8) {
     const uint8_t byte = static_cast<uint8_t>(c);
-    out += byte < 0x20 || byte == 0x7F ? pc::Cp437GlyphsToUtf8(std::string(1, c))
-                                       : std::string(1, c);
+    out +=
+        byte < 0x20 || byte == 0x7F ? pc::Cp437GlyphsToUtf8(std::string(1, c)) : std::string(1, c);
   }
   return out;
 }

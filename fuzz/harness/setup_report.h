@@ -28,7 +28,8 @@ namespace fuzz {
 inline std::string CheckText(const char* what, const std::string& text) {
   for (const char c : text) {
     const uint8_t byte = static_cast<uint8_t>(c);
-    if ((byte < 0x20 && c != '\n') || byte == 0x7F) return std::string(what) + " has a control byte";
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F)
+      return std::string(what) + " has a control byte";
   }
   if (!text.empty() && text.back() != '\n') return std::string(what) + " does not end its line";
   return {};

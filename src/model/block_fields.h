@@ -38,11 +38,11 @@ struct BlockField {
   uint16_t offset;    // of element 0
   uint8_t size;       // of one element
   FieldKind kind;
-  const char* format = nullptr;  // numbers: the printf format of the value
-  int width = 0;                 // the value's cells; 0: as long as its text
-  const char* suffix = "";       // the fixed text after the cells (a unit)
+  const char* format = nullptr;      // numbers: the printf format of the value
+  int width = 0;                     // the value's cells; 0: as long as its text
+  const char* suffix = "";           // the fixed text after the cells (a unit)
   const TextTable* table = nullptr;  // enumerations
-  bool measured = false;  // a value the monitor measures, not a setting
+  bool measured = false;             // a value the monitor measures, not a setting
   FieldElements elements = FieldElements::Single;
   uint8_t count = 1;   // elements
   uint8_t stride = 0;  // bytes from one element to the next

@@ -64,7 +64,7 @@ inline DeviceBlocks ReportFixture() {
   ZoneParams& cafe = image.zones[2];
   cafe.setLocation("CAF\x82 BAR");  // é
   cafe.setFlowOk(1);
-  cafe.setRefrigerant(40);      // outside the gas table
+  cafe.setRefrigerant(40);       // outside the gas table
   cafe.setCurrentPpm(70000.0f);  // low 16 bits: 4464
   cafe.setPeakPpm(65535);        // five digits in four cells
   cafe.setAlarmState(1);         // LEAK
