@@ -234,7 +234,3 @@ std::string FieldName(const BlockField& field, int element) {
   if (field.elements == E::Single) return field.name;
   return FormattedText("%s[%d]", field.name, element);
 }
-
-std::string AlignedLabel(const BlockField& field, int width) {
-  return FormattedText("%*s", width, field.label);
-}

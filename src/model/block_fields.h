@@ -154,6 +154,3 @@ std::string FieldText(const BlockField& field, const uint8_t* block, int element
 std::string FieldLabel(const BlockField& field, int element = 0);
 // The accessor's name, with the element's index for a field that repeats: "calFactor[8]".
 std::string FieldName(const BlockField& field, int element = 0);
-// The label as shown (alignment blanks kept) for a label of fixed width, right-aligned in
-// width cells: "       ALARMS:".
-std::string AlignedLabel(const BlockField& field, int width);
