@@ -70,8 +70,8 @@ std::string LogsText(const FaultLog& faults, const AlarmLog& alarms, const ZoneP
   const int alarmSelected = FirstLogEntry(alarms.currentEntry());
   AddHeader(lines, ALARM_LOG_TITLE_FORMAT, alarms.alarmTime(alarmSelected), "ALARMS");
   for (int entry = 0; entry < LOG_ENTRY_COUNT; ++entry) {
-    lines.Add(EntryLine(entry, alarmSelected, alarms.alarmTime(entry),
-                        AlarmsOf(alarms, entry, zones)));
+    lines.Add(
+        EntryLine(entry, alarmSelected, alarms.alarmTime(entry), AlarmsOf(alarms, entry, zones)));
   }
   return lines.Text();
 }
