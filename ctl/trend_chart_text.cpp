@@ -98,21 +98,13 @@ std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zone
   }
   text += title.substr(0, end) + "\n";
 
-  int middleRow = -1;
-  if (chart.scaleTop % 2 == 0) {
-    middleRow =
-        TrendRowOf(chart, static_cast<uint32_t>(chart.scaleTop / 2), TREND_TEXT_ROWS, kStepsPerRow);
-  }
   for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) {
     TextLine line(columns);
-    int level = -1;  // the highest level on the row names it
-    for (int l = 0; l < TREND_LEVEL_COUNT; ++l) {
-      if (grid.levelRow[l] == row) level = l;
-    }
+    const int level = TrendLevelOnRow(grid, row);
     if (row == TREND_TEXT_ROWS - 1) {
       line.PutAscii(0, RightAligned(chart.scaleTop, scaleWidth));
       line.Put(scaleWidth, kTick);
-    } else if (row == middleRow) {
+    } else if (row == grid.halfScaleRow) {
       line.PutAscii(0, RightAligned(chart.scaleTop / 2, scaleWidth));
       line.Put(scaleWidth, kTick);
     } else {
