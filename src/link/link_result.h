@@ -6,7 +6,7 @@
 using LinkResult = int16_t;
 
 inline constexpr LinkResult LINK_OK = 1;               // response right; a read's block copied
-inline constexpr LinkResult LINK_TIMEOUT = 0;          // 10 s without a byte before it was in
+inline constexpr LinkResult LINK_TIMEOUT = 0;          // the idle limit (10 s) without a byte
 inline constexpr LinkResult LINK_CRC_ERROR = -1;       // full response, wrong CRC
 inline constexpr LinkResult LINK_RESPONSE_ERROR = -2;  // CRC right, another function code
 // A request the link does not make (a function code other than 3 and 16, a block longer than the

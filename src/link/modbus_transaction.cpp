@@ -57,6 +57,8 @@ constexpr int kEchoOrResponseQuietMs = 100;
 
 bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
 
+TransactionLimits gLimits;
+
 // Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
 // milliseconds that passed, at least one per empty poll.
 int WaitForNextByte() {
@@ -78,8 +80,9 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
   bool maybeEcho = true;
   int idleMs = 0;
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
-  // The limit is per gap: a response that trickles in without a 10 s pause is never cut short.
-  while (idleMs < LINK_IDLE_LIMIT_MS) {
+  // The limit is per gap: a response that trickles in without a pause of the idle limit is never
+  // cut short. For a silent node the one gap is counted from the request's sending.
+  while (idleMs < gLimits.idleLimitMs) {
     if (received == expected &&
         (!maybeEcho || (mayBeResponse && idleMs >= kEchoOrResponseQuietMs))) {
       break;
@@ -149,9 +152,9 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   }
   const uint64_t start = pc::NowMs();
   const int size = BuildRequest(node, functionCode, registerNumber, data, length);
-  LinkResult results[2] = {};
+  LinkResult results[LINK_MAX_ATTEMPTS] = {};
   int attempts = 0;
-  while (attempts < 2) {
+  while (attempts < gLimits.attempts) {
     if (attempts > 0) pc::Delay(LINK_RETRY_PAUSE_MS);
     SerialFlush(port);
     SendRequest(port, size, block);
@@ -165,6 +168,13 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   }
   return results[attempts - 1];
 }
+
+void SetTransactionLimits(const TransactionLimits& limits) {
+  gLimits.idleLimitMs = std::max(limits.idleLimitMs, 1);
+  gLimits.attempts = std::clamp(limits.attempts, 1, LINK_MAX_ATTEMPTS);
+}
+
+TransactionLimits CurrentTransactionLimits() { return gLimits; }
 
 bool LastTransactionSkippedEcho(int port) {
   return port >= 0 && port < SERIAL_PORT_COUNT && gEchoSkipped[port];

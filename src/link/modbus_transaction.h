@@ -9,11 +9,28 @@
 
 // A gap of this many milliseconds without a byte ends an attempt.
 inline constexpr int LINK_IDLE_LIMIT_MS = 10000;
-// The pause before the one retry.
+// The pause before each retry.
 inline constexpr int LINK_RETRY_PAUSE_MS = 250;
+// The most attempts a transaction makes, whatever the limits ask.
+inline constexpr int LINK_MAX_ATTEMPTS = 8;
+
+// How long a transaction waits and how often it tries. The defaults are the program's own: a
+// 10 s gap ends an attempt, and one retry follows after 250 ms. A scan of many node addresses
+// sets a short gap and one attempt, so that each silent address costs little.
+struct TransactionLimits {
+  int idleLimitMs = LINK_IDLE_LIMIT_MS;  // a gap this long without a byte ends an attempt
+  int attempts = 2;                      // the first attempt and its retries
+};
+
+// The limits every transaction from now on runs with: idleLimitMs taken as at least 1 ms,
+// attempts as 1 to LINK_MAX_ATTEMPTS.
+void SetTransactionLimits(const TransactionLimits& limits);
+// The limits in force (the defaults until SetTransactionLimits is called).
+TransactionLimits CurrentTransactionLimits();
 
 // Sends the request on the serial port (0 or 1, opened) to node, receives and checks the
-// response, and tries once more after 250 ms when the first attempt failed in any way. When the
+// response, and tries again after 250 ms when an attempt failed in any way, as many attempts as
+// the limits allow (by default once more). When the
 // bytes after the request begin with the whole request, byte for byte, they are the adapter's
 // echo (2-wire RS-485): they are skipped and the response read after them. A port whose device
 // or server cannot be opened when the transaction starts gives LINK_TIMEOUT at once, nothing

@@ -1,5 +1,7 @@
 #include "model/digit_stamp.h"
 
+#include <cstdio>
+
 #include "pc/calendar.h"
 
 namespace {
@@ -42,6 +44,15 @@ int FormatDigitStamp(const DigitStamp& stamp, char* text) {
 std::string DigitStampText(const DigitStamp& stamp) {
   char text[DIGIT_STAMP_TEXT_LENGTH + 1];
   FormatDigitStamp(stamp, text);
+  return text;
+}
+
+std::string DigitStampIso(const DigitStamp& stamp) {
+  StampTime t;
+  if (!DecodeDigitStamp(stamp, &t)) return {};
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 

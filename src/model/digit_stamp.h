@@ -37,6 +37,8 @@ constexpr void StoreDigitStamp(uint8_t* p, const DigitStamp& stamp) {
 // above 9 shows as "?", so the text keeps its 19 characters whatever the stamp holds.
 int FormatDigitStamp(const DigitStamp& stamp, char* text);
 std::string DigitStampText(const DigitStamp& stamp);
+// The stamp as an ISO 8601 local time, "2003-11-28T09:05:07"; "" when DecodeDigitStamp refuses it.
+std::string DigitStampIso(const DigitStamp& stamp);
 
 // The stamp of a date and time; the year is kept within its century (the stamp holds two digits),
 // other fields are taken modulo their digit range so every byte stays 0–9.

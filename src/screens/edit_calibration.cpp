@@ -2,6 +2,7 @@
 
 #include "link/block_transfers.h"
 #include "model/device_image.h"
+#include "model/form_labels.h"
 #include "model/gas_table.h"
 #include "pc/safe_point.h"
 #include "screens/field_helpers.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-const char* const kLabels[] = {" REFRIGERANT", "  CAL FACTOR", "    GAS NAME", "       CURVE"};
-constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
-enum Item { ITEM_REFRIGERANT, ITEM_CAL_FACTOR, ITEM_GAS_NAME, ITEM_CURVE };
+const char* const* const kLabels = CAL_FORM_LABELS;
+constexpr int kLabelCount = CAL_ITEM_COUNT;
+constexpr int ITEM_CAL_FACTOR = CAL_ITEM_CAL_FACTOR;
 
 // The window, its labels from row 9, column 21, the values from column 34 to the inside edge.
 constexpr int kTop = 8, kLeft = 20, kBottom = 13, kRight = 47;
@@ -54,7 +55,7 @@ void EditCalibrationCommand() {
       WindowGoto(window, i, 0);
       WindowPrint(window, kLabels[i], WindowColors.fg, WindowColors.bg);
     }
-    PutText("CAL DATA", WindowColors.fg, WindowColors.bg, kTop, kTitleCol);
+    PutText(CAL_WINDOW_TITLE, WindowColors.fg, WindowColors.bg, kTop, kTitleCol);
 
     int item = PICKLIST_CANCEL;
     do {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "link/block_transfers.h"
+#include "model/block_fields.h"
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
+#include "model/form_labels.h"
 #include "model/gas_table.h"
 #include "pc/safe_point.h"
 #include "screens/field_helpers.h"
@@ -31,24 +33,23 @@ constexpr int kZoneItemCount = sizeof kZoneItems / sizeof kZoneItems[0];
 constexpr int kItemsPerGroup = 5;  // four zones and a separator
 constexpr int kChooserRow = 4, kChooserCol = 34;
 
-const char* const kLabels[] = {"    LOCATION", " REFRIGERANT", " degC @ ZONE", " CURRENT PPM",
-                               "    PEAK PPM", "   PEAK TIME", "  RESET PEAK", "    DISTANCE",
-                               "LOG INTERVAL", "  LEAK LEVEL", " SPILL LEVEL", "  EVAC LEVEL"};
-constexpr int kLabelCount = sizeof kLabels / sizeof kLabels[0];
+const char* const* const kLabels = ZONE_FORM_LABELS;
+constexpr int kLabelCount = ZONE_ITEM_COUNT;
 
+// The window's items: the zone fields in its order, with RESET PEAK among them.
 enum Item {
-  ITEM_LOCATION,
-  ITEM_REFRIGERANT,
-  ITEM_ZONE_TEMP,
-  ITEM_CURRENT_PPM,
-  ITEM_PEAK_PPM,
-  ITEM_PEAK_TIME,
-  ITEM_RESET_PEAK,
-  ITEM_DISTANCE,
-  ITEM_LOG_INTERVAL,
-  ITEM_LEAK_LEVEL,
-  ITEM_SPILL_LEVEL,
-  ITEM_EVAC_LEVEL,
+  ITEM_LOCATION = ZONE_ITEM_LOCATION,
+  ITEM_REFRIGERANT = ZONE_ITEM_REFRIGERANT,
+  ITEM_ZONE_TEMP = ZONE_ITEM_ZONE_TEMP,
+  ITEM_CURRENT_PPM = ZONE_ITEM_CURRENT_PPM,
+  ITEM_PEAK_PPM = ZONE_ITEM_PEAK_PPM,
+  ITEM_PEAK_TIME = ZONE_ITEM_PEAK_TIME,
+  ITEM_RESET_PEAK = ZONE_ITEM_RESET_PEAK,
+  ITEM_DISTANCE = ZONE_ITEM_DISTANCE,
+  ITEM_LOG_INTERVAL = ZONE_ITEM_LOG_INTERVAL,
+  ITEM_LEAK_LEVEL = ZONE_ITEM_LEAK_LEVEL,
+  ITEM_SPILL_LEVEL = ZONE_ITEM_SPILL_LEVEL,
+  ITEM_EVAC_LEVEL = ZONE_ITEM_EVAC_LEVEL,
 };
 
 // The window, its labels from row 4, column 39, the values from column 52 up to the inside edge.
@@ -84,19 +85,23 @@ void PutValue(int item, ValueWidths& widths, const char* format, ...) {
   widths[item] = length;
 }
 
+// The field of each value item, in the zone field table.
+constexpr struct {
+  Item item;
+  ZoneFieldIndex field;
+} kValueFields[] = {
+    {ITEM_LOCATION, ZONE_FIELD_LOCATION},         {ITEM_REFRIGERANT, ZONE_FIELD_REFRIGERANT},
+    {ITEM_ZONE_TEMP, ZONE_FIELD_ZONE_TEMP},       {ITEM_CURRENT_PPM, ZONE_FIELD_CURRENT_PPM},
+    {ITEM_PEAK_PPM, ZONE_FIELD_PEAK_PPM},         {ITEM_DISTANCE, ZONE_FIELD_DISTANCE},
+    {ITEM_LOG_INTERVAL, ZONE_FIELD_LOG_INTERVAL}, {ITEM_LEAK_LEVEL, ZONE_FIELD_LEAK_LEVEL},
+    {ITEM_SPILL_LEVEL, ZONE_FIELD_SPILL_LEVEL},   {ITEM_EVAC_LEVEL, ZONE_FIELD_EVAC_LEVEL},
+};
+
 void DrawZoneValues(const ZoneParams& z, const char* peakTime, ValueWidths& widths) {
-  PutValue(ITEM_LOCATION, widths, "%-12s", z.location().substr(0, kLocationWidth).c_str());
-  PutValue(ITEM_REFRIGERANT, widths, "%-12s", GasName(z.refrigerant()));
-  PutValue(ITEM_ZONE_TEMP, widths, "%02d", int{z.zoneTempC()});
-  PutValue(ITEM_CURRENT_PPM, widths, "%04u", unsigned{TruncatedPpm(z.currentPpm())});
-  // Left-aligned, blank-padded to four ("%-04u": the zero flag gives way to the minus).
-  PutValue(ITEM_PEAK_PPM, widths, "%-4u", unsigned{z.peakPpm()});
-  PutValue(ITEM_PEAK_TIME, widths, "%s", peakTime);
-  PutValue(ITEM_DISTANCE, widths, "%03u ft", unsigned{z.distanceFeet()});
-  PutValue(ITEM_LOG_INTERVAL, widths, "%04u min", unsigned{z.logIntervalMinutes()});
-  PutValue(ITEM_LEAK_LEVEL, widths, "%03u PPM", unsigned{z.leakLevelPpm()});
-  PutValue(ITEM_SPILL_LEVEL, widths, "%03u PPM", unsigned{z.spillLevelPpm()});
-  PutValue(ITEM_EVAC_LEVEL, widths, "%03u PPM", unsigned{z.evacLevelPpm()});
+  for (const auto& v : kValueFields) {
+    PutValue(v.item, widths, "%s", FieldCells(ZONE_FIELD_TABLE.fields[v.field], z.bytes).c_str());
+    if (v.item == ITEM_PEAK_PPM) PutValue(ITEM_PEAK_TIME, widths, "%s", peakTime);
+  }
 }
 
 // An unsigned zone field through its getter and setter.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/cell_text.h"
 #include "pc/safe_point.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/field_editor.h"
@@ -218,15 +219,9 @@ void PutCells(int row, int col, int width, const ColorPair& colors, const char* 
 
 void PutFormattedCells(int row, int col, int width, const ColorPair& colors, const char* format,
                        ...) {
-  char text[FORMAT_BUFFER_SIZE];
   va_list values;
   va_start(values, format);
-  const int n = std::vsnprintf(text, sizeof text, format, values);
+  const std::string cells = FormattedCellsV(width, format, values);
   va_end(values);
-  if (n < 0 || n > width) {
-    const int stars = width < FORMAT_BUFFER_SIZE - 1 ? width : FORMAT_BUFFER_SIZE - 1;
-    std::memset(text, '*', static_cast<size_t>(stars));
-    text[stars] = '\0';
-  }
-  PutCells(row, col, width, colors, text);
+  PutCells(row, col, width, colors, cells.c_str());
 }

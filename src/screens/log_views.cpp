@@ -6,6 +6,7 @@
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
 #include "model/enumerations.h"
+#include "model/log_texts.h"
 #include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
@@ -34,23 +35,6 @@ constexpr int kStampColumn = 40;  // where the stamp stands in the title
 constexpr uint8_t kCellSet = 0xC1;    // an upward tee: the fault was active
 constexpr uint8_t kCellClear = 0xC4;  // a horizontal line
 
-// One row of the fault chart: the label and the flag that sets its cells (mask 0: no cells).
-struct FaultRow {
-  const char* label;
-  int byte;
-  uint8_t mask;
-};
-
-constexpr FaultRow kFaultRows[] = {
-    {"        BOX TEMP", 0, FAULT0_BOX_TEMP},         {"      BENCH TEMP", 0, FAULT0_BENCH_TEMP},
-    {" PRESSURE SENSOR", 0, FAULT0_PRESSURE_SENSOR},  {"                ", 0, 0},
-    {"       LOOP OPEN", 0, FAULT0_LOOP_OPEN},        {"   CONFIGURATION", 0, FAULT0_CONFIGURATION},
-    {"     A/D TRIGGER", 1, FAULT1_AD_TRIGGER},       {"       ZONE FLOW", 1, FAULT1_ZONE_FLOW},
-    {"      PURGE FLOW", 1, FAULT1_PURGE_FLOW},       {"         NO FLOW", 1, FAULT1_NO_FLOW},
-    {"ZERO VOLTAGE TOL", 1, FAULT1_ZERO_VOLTAGE_TOL}, {"        CLIPPING", 1, FAULT1_CLIPPING},
-};
-constexpr int kFaultRowCount = sizeof kFaultRows / sizeof kFaultRows[0];
-
 // The differences between the two views.
 struct LogView {
   int bottom, right;        // the window runs from row 3, column 22
@@ -66,14 +50,14 @@ struct LogView {
 int ChartFg() { return WindowColors.fg + CGA_BRIGHT_BACKGROUND; }
 
 void DrawFaultLabels() {
-  for (int i = 0; i < kFaultRowCount; ++i) {
-    PutText(kFaultRows[i].label, WindowColors.fg, WindowColors.bg, kFirstChartRow + i,
+  for (int i = 0; i < FAULT_ROW_COUNT; ++i) {
+    PutText(FAULT_ROWS[i].label, WindowColors.fg, WindowColors.bg, kFirstChartRow + i,
             kLabelColumn);
   }
 }
 
 uint8_t FaultCell(int entry, int chartRow, bool* written) {
-  const FaultRow& row = kFaultRows[chartRow];
+  const FaultRow& row = FAULT_ROWS[chartRow];
   *written = row.mask != 0;
   return DeviceImage.faultLog.faultBits(entry, row.byte) & row.mask ? kCellSet : kCellClear;
 }
@@ -137,7 +121,7 @@ void RunLogView(const LogView& view) {
       }
     }
     // A currentEntry outside the log would put the cursor beside the chart.
-    int entry = FaultLog::InLog(view.currentEntry) ? view.currentEntry : 0;
+    int entry = FirstLogEntry(static_cast<uint8_t>(view.currentEntry));
     SetColumnColors(view, entry, true);
     WriteStamp(view, entry, kTitleColumn, view.titleFormat);
 
@@ -163,11 +147,11 @@ void RunLogView(const LogView& view) {
 }  // namespace
 
 void FaultsCommand() {
-  RunLogView({16, 61, kFaultRowCount, "FAULTS AT %-20s", MENU_DIAGNOSTICS,
+  RunLogView({16, 61, FAULT_ROW_COUNT, FAULT_LOG_TITLE_FORMAT, MENU_DIAGNOSTICS,
               DeviceImage.faultLog.currentEntry(), DrawFaultLabels, FaultCell, FaultStamp});
 }
 
 void AlarmLogCommand() {
-  RunLogView({20, 60, ZONE_COUNT, "ALARMS AT %-20s", MENU_KVT, DeviceImage.alarmLog.currentEntry(),
+  RunLogView({20, 60, ZONE_COUNT, ALARM_LOG_TITLE_FORMAT, MENU_KVT, DeviceImage.alarmLog.currentEntry(),
               DrawZoneNames, AlarmCell, AlarmStamp});
 }

@@ -5,6 +5,7 @@
 
 #include "link/block_transfers.h"
 #include "model/device_image.h"
+#include "model/sensor_texts.h"
 #include "screens/log_views.h"
 #include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
@@ -32,23 +33,9 @@ __attribute__((format(printf, 2, 3))) void WriteLine(int row, const char* format
 }
 
 void DrawReadings() {
-  const SensorData& s = DeviceImage.sensors;
-  WriteLine(4, " DETECTOR=%06.4f VPKPK NOISE=%06.4f", double{s.detectorVpp()},
-            double{s.noiseVpp()});
-  WriteLine(5, " DETECTOR=%06.4f VPKPK AVE", double{s.detectorAvgVpp()});
-  WriteLine(6, "     ZERO=%06.4f VPKPK", double{s.zeroVpp()});
-  WriteLine(7, "   AVE AU=%07.5f", double{s.avgAbsorbance()});
-  WriteLine(8, " UMOLES/L=%+06.3fB %+06.3fAMB", double{s.umolPerLitreBench()},
-            double{s.umolPerLitreAmbient()});
-  WriteLine(9, "      PPM=%+06.1fB %+06.1fSTP", double{s.ppmBench()}, double{s.ppmStp()});
-  WriteLine(10, "   ZERO T=%05.2fC BENCH", double{s.zeroTempBenchC()});
-  WriteLine(11, "   ZERO T=%05.2fC BOX", double{s.zeroTempBoxC()});
-  WriteLine(12, "  BENCH T=%05.2fC    %05.3fV", double{s.benchTempC()}, double{s.benchTempVolts()});
-  WriteLine(13, "    BOX T=%05.2fC    %05.3fV", double{s.boxTempC()}, double{s.boxTempVolts()});
-  WriteLine(14, " PRESSURE=%05.2fPSIA %05.3fV", double{s.benchPressurePsia()},
-            double{s.pressureSensorVolts()});
-  WriteLine(15, "   VACUUM=%05.2fPSIA", double{s.vacuumPsia()});
-  WriteLine(16, "  AMBIENT=%05.2fPSIA", double{s.ambientPsia()});
+  for (int line = 0; line < SENSOR_LINE_COUNT; ++line) {
+    WriteLine(4 + line, "%s", SensorLineText(DeviceImage.sensors, line).c_str());
+  }
 }
 
 }  // namespace

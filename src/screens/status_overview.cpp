@@ -1,11 +1,13 @@
 #include "screens/status_overview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "model/block_fields.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
-#include "model/gas_table.h"
+#include "model/overview_texts.h"
 #include "screens/field_helpers.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
@@ -25,24 +27,16 @@ constexpr int kBottomRow = 23;
 
 constexpr int kSystemColumn = 2;
 constexpr int kValueColumn = 17;
-constexpr int kValueWidth = 14;  // columns 17 to 30, inside the box's right line
 
 constexpr int kZoneColumn = 33;
-// The zone table's cells between its vertical lines: number, location, alarm, PPM, peak, type.
-constexpr int kZoneCellWidths[] = {2, 12, 8, 4, 4, 8};
-constexpr int kLocationColumn = 37, kLocationWidth = 12;
-constexpr int kAlarmColumn = 50, kAlarmWidth = 8;
-constexpr int kPpmColumn = 59, kPpmWidth = 4;
-constexpr int kPeakColumn = 64, kPeakWidth = 4;
-constexpr int kTypeColumn = 69, kTypeWidth = 8;
+constexpr int kLocationColumn = 37, kAlarmColumn = 50, kPpmColumn = 59, kPeakColumn = 64,
+              kTypeColumn = 69;
+constexpr int kZoneCellColumns[ZONE_COLUMN_COUNT] = {34, kLocationColumn, kAlarmColumn,
+                                                     kPpmColumn, kPeakColumn, kTypeColumn};
+constexpr int kAlarmWidth = ZONE_COLUMNS[ZONE_COLUMN_ALARM].width;
 
-const char* const kSystemLabels[] = {
-    "     LOCATION:", "         NODE:", "           SN:", "      # ZONES:", "  REZERO MODE:",
-    "    ZONE HOLD:", " DETECT LIMIT:", "AUDIBLE ALARM:", "ALRM ACK MODE:", "LOOP 2 FACTOR:",
-    "   RS485 BAUD:", "  # STOP BITS:", " SERVICE TIME:"};
-const char* const kStatusLabels[] = {
-    "         MODE:", "        STATE:", "  ACTIVE ZONE:    ALARMS:   ", "4-20mA OPTION:",
-    "   FAULT WORD:"};
+const BlockField& SystemField(int index) { return SYSTEM_FIELD_TABLE.fields[index]; }
+const BlockField& StatusField(int index) { return STATUS_FIELD_TABLE.fields[index]; }
 
 std::string Rule(int n) { return std::string(static_cast<size_t>(n), kHorizontal); }
 
@@ -53,15 +47,15 @@ void PutLine(int row, int col, const std::string& line) {
 // A line of the zone table: its ends and, between the cells, the junctions.
 std::string ZoneLine(char left, char junction, char right, char fill) {
   std::string line(1, left);
-  for (size_t i = 0; i < std::size(kZoneCellWidths); ++i) {
+  for (int i = 0; i < ZONE_COLUMN_COUNT; ++i) {
     if (i > 0) line += junction;
-    line.append(static_cast<size_t>(kZoneCellWidths[i]), fill);
+    line.append(static_cast<size_t>(ZONE_COLUMNS[i].width), fill);
   }
   return line + right;
 }
 
 // A system box line with a label (or two labels) and blank value cells.
-std::string LabelLine(const char* labels) {
+std::string LabelLine(const std::string& labels) {
   std::string line(1, kVertical);
   line += labels;
   line.resize(29, ' ');
@@ -79,25 +73,42 @@ int ZoneRow(int zone) { return 4 + zone + zone / 4; }
 
 void DrawSystemFrame() {
   PutLine(kTopRow, kSystemColumn,
-          kTopLeft + Rule(4) + "  K V T  " + Rule(1) + " REV 0.00 " + Rule(4) + kTopRight);
+          kTopLeft + Rule(4) + OVERVIEW_PRODUCT_TITLE + Rule(1) + " " +
+              SystemField(SYSTEM_FIELD_REVISION).label + " " + OVERVIEW_REVISION_PLACEHOLDER + " " +
+              Rule(4) + kTopRight);
   int row = kTopRow + 1;
-  for (const char* label : kSystemLabels) PutLine(row++, kSystemColumn, LabelLine(label));
-  PutLine(row++, kSystemColumn, kTeeRight + Rule(6) + " SYSTEM STATUS " + Rule(7) + kTeeLeft);
-  for (const char* label : kStatusLabels) PutLine(row++, kSystemColumn, LabelLine(label));
+  for (int i = SYSTEM_FIELD_LOCATION; i < SYSTEM_FIELD_COUNT; ++i) {
+    PutLine(row++, kSystemColumn, LabelLine(SystemField(i).label));
+  }
+  PutLine(row++, kSystemColumn, kTeeRight + Rule(6) + OVERVIEW_STATUS_TITLE + Rule(7) + kTeeLeft);
+  for (int i = 0; i < STATUS_FIELD_COUNT; ++i) {
+    std::string labels = StatusField(i).label;
+    // Active zone and alarms share a line.
+    if (i == STATUS_FIELD_ACTIVE_ZONE) labels += std::string("    ") + StatusField(++i).label;
+    PutLine(row++, kSystemColumn, LabelLine(labels));
+  }
   PutLine(kBottomRow, kSystemColumn, kBottomLeft + Rule(28) + kBottomRight);
 }
 
+// The header line: each column's heading after its indent, the rest horizontal lines.
+std::string ZoneHeader() {
+  std::string line(1, kTopLeft);
+  for (int i = 0; i < ZONE_COLUMN_COUNT; ++i) {
+    const ZoneColumnText& column = ZONE_COLUMNS[i];
+    if (i > 0) line += kTeeDown;
+    const int rest = column.width - column.headingIndent - static_cast<int>(std::strlen(column.heading));
+    line += Rule(column.headingIndent) + column.heading + Rule(rest);
+  }
+  return line + kTopRight;
+}
+
 void DrawZoneFrame() {
-  PutLine(kTopRow, kZoneColumn,
-          kTopLeft + Rule(1) + "#" + kTeeDown + Rule(2) + "LOCATION" + Rule(2) + kTeeDown +
-              Rule(2) + "ALARM" + Rule(1) + kTeeDown + "PPM" + Rule(1) + kTeeDown + "PEAK" +
-              kTeeDown + "TYPE" + Rule(4) + kTopRight);
+  PutLine(kTopRow, kZoneColumn, ZoneHeader());
   const std::string empty = ZoneLine(kVertical, kVertical, kVertical, ' ');
   const std::string separator = ZoneLine(kTeeRight, kCross, kTeeLeft, kHorizontal);
   for (int zone = 0; zone < ZONE_COUNT; ++zone) {
     std::string line = empty;
-    line[1] = static_cast<char>('0' + (zone + 1) / 10);
-    line[2] = static_cast<char>('0' + (zone + 1) % 10);
+    line.replace(1, 2, ZoneNumberText(zone));
     PutLine(ZoneRow(zone), kZoneColumn, line);
     if (zone % 4 == 3 && zone + 1 < ZONE_COUNT) PutLine(ZoneRow(zone) + 1, kZoneColumn, separator);
   }
@@ -105,46 +116,29 @@ void DrawZoneFrame() {
 }
 
 void DrawSystemValues() {
-  const SystemParams& p = DeviceImage.system;
-  PutFormattedCells(3, 22, 4, ScreenColors, "%4.2f", static_cast<double>(p.firmwareRevision()));
-  PutCells(4, kValueColumn, 12, ScreenColors, p.location().c_str());
-  PutSuffix(" ");
-  PutFormattedCells(5, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.nodeAddress()});
-  PutSuffix(" ");
-  PutFormattedCells(6, kValueColumn, 5, ScreenColors, "%05u", unsigned{p.serialNumber()});
-  PutSuffix(" ");
-  PutFormattedCells(7, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.zoneCount()});
-  PutSuffix(" ");
-  PutCells(8, kValueColumn, 12, ScreenColors, RezeroModeText(p.rezeroMode()));
-  PutSuffix(" ");
-  PutFormattedCells(9, kValueColumn, 3, ScreenColors, "%03u", unsigned{p.zoneHoldMinutes()});
-  PutSuffix(" min");
-  PutFormattedCells(10, kValueColumn, 2, ScreenColors, "%02u", unsigned{p.detectLimitPpm()});
-  PutSuffix("PPM ");
-  PutCells(11, kValueColumn, 12, ScreenColors, AudibleAlarmText(p.audibleAlarm()));
-  PutSuffix(" ");
-  PutCells(12, kValueColumn, 6, ScreenColors, AckModeText(p.alarmAckMode()));
-  PutSuffix(" ");
-  PutFormattedCells(13, kValueColumn, 6, ScreenColors, "%06.4f",
-                    static_cast<double>(p.loop2Factor()));
-  PutSuffix("ma/PPM ");
-  PutCells(14, kValueColumn, 8, ScreenColors, BaudText(p.rs485BaudIndex()));
-  PutSuffix(" ");
-  PutFormattedCells(15, kValueColumn, 1, ScreenColors, "%1u", unsigned{p.stopBits()});
-  PutSuffix(" ");
-  PutFormattedCells(16, kValueColumn, 3, ScreenColors, "%03u", unsigned{p.serviceTimeMinutes()});
-  PutSuffix(" min ");
+  const uint8_t* block = DeviceImage.system.bytes;
+  const BlockField& revision = SystemField(SYSTEM_FIELD_REVISION);
+  PutCells(3, 22, revision.width, ScreenColors, FieldCells(revision, block).c_str());
+  for (int i = SYSTEM_FIELD_LOCATION; i < SYSTEM_FIELD_COUNT; ++i) {
+    const BlockField& field = SystemField(i);
+    const std::string cells = FieldCells(field, block);
+    // The cells, then the unit or blank after them.
+    PutCells(kTopRow + i, kValueColumn, field.width, ScreenColors, cells.substr(0, field.width).c_str());
+    PutSuffix(field.suffix);
+  }
 }
 
 void DrawStatusValues() {
-  const StatusBlock& s = DeviceImage.status;
-  PutCells(18, kValueColumn, kValueWidth, ScreenColors, MonitorModeText(s.mode()));
-  PutCells(19, kValueColumn, kValueWidth, ScreenColors, MonitorStateText(s.state()));
-  PutFormattedCells(20, kValueColumn, 2, ScreenColors, "%02u", s.activeZone() + 1u);
-  PutFormattedCells(20, 28, 2, ScreenColors, "%02u", unsigned{s.alarms()});
-  PutCells(21, kValueColumn, kValueWidth, ScreenColors, OptionStateText(s.analogOption()));
-  // Left-aligned hexadecimal; the blanks after it clear the digits of a longer earlier word.
-  PutFormattedCells(22, kValueColumn, 4, ScreenColors, "%x", unsigned{s.faultWord()});
+  const uint8_t* block = DeviceImage.status.bytes;
+  for (int i = 0; i < STATUS_FIELD_COUNT; ++i) {
+    const BlockField& field = StatusField(i);
+    // Active zone and alarms share row 20; the alarms stand at column 28.
+    const int row = 18 + i - (i > STATUS_FIELD_ACTIVE_ZONE);
+    const int col = i == STATUS_FIELD_ALARMS ? 28 : kValueColumn;
+    // The text values fill the whole value width; the blanks after the fault word's hexadecimal
+    // clear the digits of a longer earlier word.
+    PutCells(row, col, field.width, ScreenColors, FieldCells(field, block).c_str());
+  }
 }
 
 void DrawZoneTable() {
@@ -153,21 +147,19 @@ void DrawZoneTable() {
   for (int zone = 0; zone < zones; ++zone) {
     const ZoneParams& z = DeviceImage.zones[zone];
     const int row = ZoneRow(zone);
-    if (z.flowOk() != 0) {
-      PutCells(row, kLocationColumn, kLocationWidth, ScreenColors, z.location().c_str());
-    } else {
-      // The cells after the text keep the blanks of the frame.
-      PutText("NO FLOW!!", ScreenColors.bg, ScreenColors.fg, row, kLocationColumn);
+    for (int column = ZONE_COLUMN_LOCATION; column < ZONE_COLUMN_COUNT; ++column) {
+      if (column == ZONE_COLUMN_LOCATION && z.flowOk() == 0) {
+        // The cells after the text keep the blanks of the frame.
+        PutText(NO_FLOW_TEXT, ScreenColors.bg, ScreenColors.fg, row, kLocationColumn);
+        continue;
+      }
+      PutCells(row, kZoneCellColumns[column], ZONE_COLUMNS[column].width, ScreenColors,
+               ZoneCellText(z, zone, static_cast<ZoneColumn>(column)).c_str());
     }
-    PutCells(row, kAlarmColumn, kAlarmWidth, ScreenColors, AlarmStateText(z.alarmState()));
     if (z.alarmState() != ALARM_NONE) {
       FillAttr(row, kAlarmColumn, row, kAlarmColumn + kAlarmWidth - 1, AlertColors.fg,
                AlertColors.bg);
     }
-    PutFormattedCells(row, kPpmColumn, kPpmWidth, ScreenColors, "%04u",
-                      unsigned{TruncatedPpm(z.currentPpm())});
-    PutFormattedCells(row, kPeakColumn, kPeakWidth, ScreenColors, "%04u", unsigned{z.peakPpm()});
-    PutCells(row, kTypeColumn, kTypeWidth, ScreenColors, GasName(z.refrigerant()));
   }
 }
 

@@ -63,6 +63,7 @@ class TransactionTest : public HeadlessTest {
     ASSERT_EQ(status, SERIAL_OK);
   }
   void TearDown() override {
+    SetTransactionLimits({});
     SerialClose(0);
     gSerialPorts[0] = SerialPortDefaults(0);
     HeadlessTest::TearDown();
@@ -243,6 +244,72 @@ TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
   }
   EXPECT_TRUE(peer->SentBytes().empty());
   EXPECT_EQ(data, Bytes(MODBUS_MAX_BLOCK_LENGTH + 1, 0));
+}
+
+TEST_F(TransactionTest, LimitsStartAsTheDefaultsAndAreKeptInRange) {
+  EXPECT_EQ(CurrentTransactionLimits().idleLimitMs, LINK_IDLE_LIMIT_MS);
+  EXPECT_EQ(CurrentTransactionLimits().attempts, 2);
+  struct Case {
+    TransactionLimits asked;
+    int idleLimitMs, attempts;
+  };
+  const Case cases[] = {
+      {{200, 1}, 200, 1},
+      {{0, 0}, 1, 1},
+      {{-5, -1}, 1, 1},
+      {{50, 100}, 50, LINK_MAX_ATTEMPTS},
+  };
+  for (const Case& c : cases) {
+    SetTransactionLimits(c.asked);
+    EXPECT_EQ(CurrentTransactionLimits().idleLimitMs, c.idleLimitMs);
+    EXPECT_EQ(CurrentTransactionLimits().attempts, c.attempts);
+  }
+}
+
+// A 10-byte read of the status block under each set of limits, against a node that answers
+// after a given time or never.
+TEST_F(TransactionTest, TheLimitsSetTheGapAndTheAttempts) {
+  const Bytes good = ReadResponse(Block(10));
+  struct Case {
+    const char* name;
+    TransactionLimits limits;
+    int answerAfterMs;  // after the first request; -1 never
+    LinkResult expected;
+    size_t requests;
+    uint64_t endAfterLastRequestMs;  // from the last request's last byte to the result
+  };
+  const Case cases[] = {
+      {"silent, defaults: a retry after 250 ms", {}, -1, LINK_TIMEOUT, 2, LINK_IDLE_LIMIT_MS},
+      {"silent, 200 ms, one attempt", {200, 1}, -1, LINK_TIMEOUT, 1, 200},
+      {"silent, 200 ms, two attempts", {200, 2}, -1, LINK_TIMEOUT, 2, 200},
+      {"silent, 50 ms, three attempts", {50, 3}, -1, LINK_TIMEOUT, 3, 50},
+      {"an answer within the short gap", {200, 1}, 150, LINK_OK, 1, 0},
+      {"an answer after the short gap", {200, 1}, 260, LINK_TIMEOUT, 1, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTransactionLimits(c.limits);
+    peer = pc::AttachScriptedSerialPeer(0);
+    if (c.answerAfterMs >= 0) Answer(1, 8, {{static_cast<uint64_t>(c.answerAfterMs), good}});
+    Bytes data(10, 0xCC);
+    const uint64_t start = pc::NowMs();
+    EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), c.expected);
+    const uint64_t end = pc::NowMs();
+    const auto& sent = peer->SentLog();
+    ASSERT_EQ(sent.size(), 8 * c.requests);
+    for (size_t i = 1; i < c.requests; ++i) {
+      const uint64_t previousEnd = sent[8 * i - 1].atMs;
+      EXPECT_GE(sent[8 * i].atMs, previousEnd + c.limits.idleLimitMs + LINK_RETRY_PAUSE_MS);
+      EXPECT_LE(sent[8 * i].atMs, previousEnd + c.limits.idleLimitMs + LINK_RETRY_PAUSE_MS + 3);
+    }
+    if (c.expected == LINK_OK) {
+      EXPECT_EQ(data, Block(10));
+      EXPECT_LE(end - start, static_cast<uint64_t>(c.answerAfterMs) + 20);
+    } else {
+      EXPECT_GE(end, sent.back().atMs + c.endAfterLastRequestMs);
+      EXPECT_LE(end, sent.back().atMs + c.endAfterLastRequestMs + 2);
+    }
+  }
 }
 
 }  // namespace

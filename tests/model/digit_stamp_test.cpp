@@ -88,4 +88,23 @@ TEST(DigitStamp, DecodeAcceptsRealTimesOnly) {
   EXPECT_FALSE(DecodeDigitStamp(big, &t));
 }
 
+TEST(DigitStamp, IsoTextOfRealTimesAndEmptyOtherwise) {
+  DigitStamp aboveNine = Stamp(11, 28, 3, 9, 5, 7);
+  aboveNine.digits[1] = 10;  // seconds tens
+  const struct {
+    DigitStamp stamp;
+    const char* iso;
+  } cases[] = {
+      {Stamp(11, 28, 3, 9, 5, 7), "2003-11-28T09:05:07"},
+      {Stamp(12, 31, 99, 23, 59, 59), "1999-12-31T23:59:59"},
+      {Stamp(2, 29, 4, 0, 0, 0), "2004-02-29T00:00:00"},
+      {Stamp(6, 15, 98, 12, 0, 1), "2098-06-15T12:00:01"},
+      {Stamp(2, 29, 3, 0, 0, 0), ""},
+      {Stamp(1, 1, 3, 24, 0, 0), ""},
+      {DigitStamp{}, ""},
+      {aboveNine, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DigitStampIso(c.stamp), c.iso) << DigitStampText(c.stamp);
+}
+
 }  // namespace

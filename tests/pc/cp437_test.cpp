@@ -31,6 +31,11 @@ TEST(Cp437TextTest, HostTextsBothWays) {
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(every)), every) << "every byte comes back";
 }
 
+TEST(Cp437TextTest, GlyphsOfControlBytesAsTheScreenShowsThem) {
+  EXPECT_EQ(Cp437GlyphsToUtf8(std::string("a\0\x01\x1B\x7F\x82", 6)),
+            "a \xE2\x98\xBA\xE2\x86\x90\xE2\x8C\x82\xC3\xA9");
+}
+
 TEST(Cp437TextTest, WhatTheCodePageLacksShowsAsQuestionMarks) {
   const struct {
     const char* what;

@@ -58,24 +58,38 @@ int UnicodeToCp437(char32_t ch) {
   return -1;
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+    return;
+  }
+  if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (ch & 0x3F));
+}
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      out += c;
-      continue;
-    }
-    const char32_t ch = kHigh[byte - 0x80];
-    if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (ch & 0x3F));
+    AppendUtf8(out, byte < 0x80 ? char32_t{byte} : kHigh[byte - 0x80]);
   }
+  return out;
+}
+
+std::string Cp437GlyphsToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
   return out;
 }
 

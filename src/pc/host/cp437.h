@@ -16,6 +16,9 @@ int UnicodeToCp437(char32_t ch);
 // below 0x80 are ASCII both ways, control characters included; code page 437 has a character for
 // each of its other bytes, so the UTF-8 of a code page 437 text converts back to it unchanged.
 std::string Cp437ToUtf8(std::string_view text);
+// The UTF-8 of a code page 437 text as the screen shows it: every byte as its glyph
+// (Cp437ToUnicode), so that no control character reaches the terminal; 0 as a blank.
+std::string Cp437GlyphsToUtf8(std::string_view text);
 // The code page 437 form of a UTF-8 text: "?" for a character the code page lacks and for each
 // byte that is not part of a well-formed UTF-8 character.
 std::string Utf8ToCp437(std::string_view text);
