@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ctl/block_json.h"
+#include "ctl/field_text.h"
 #include "ctl/json_writer.h"
 #include "model/block_fields.h"
 #include "model/byte_fields.h"
@@ -19,7 +20,7 @@ struct ValueText {
 
 ValueText Displayed(const BlockField& field, const uint8_t* block, int element) {
   if (field.kind == FieldKind::Text) {
-    return {DecodedText(LoadText(FieldBytes(field, block, element), field.size)), true};
+    return {FieldTextUtf8(LoadText(FieldBytes(field, block, element), field.size)), true};
   }
   return {FieldText(field, block, element), false};
 }

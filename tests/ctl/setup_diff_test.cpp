@@ -110,7 +110,7 @@ TEST(SetupDiff, ControlCharactersOfATextShowAsGlyphs) {
   b.zones[0].setLocation("A\x1B[2J");
   const std::vector<FieldDifference> d = SetupDifferences(a, b, DiffScope::Setup);
   ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].after, "A\x1B[2J");
+  EXPECT_EQ(d[0].after, "A\xE2\x86\x90[2J");
   EXPECT_EQ(Lines(d),
             std::vector<std::string>{"zone 1 LOCATION: \"COLD ROOM\" -> \"A\xE2\x86\x90[2J\""});
 }
