@@ -1,5 +1,7 @@
 #include "ctl/block_json.h"
 
+#include "ctl/field_text.h"
+
 #include "model/cell_text.h"
 #include "model/digit_stamp.h"
 #include "model/gas_table.h"
@@ -51,8 +53,6 @@ void WriteElementName(JsonWriter& json, FieldElements elements, int element) {
 
 }  // namespace
 
-std::string DecodedText(const std::string& cp437) { return pc::Cp437ToUtf8(TrimmedRight(cp437)); }
-
 void WriteStampValue(JsonWriter& json, const DigitStamp& stamp) {
   const std::string iso = DigitStampIso(stamp);
   if (iso.empty()) {
@@ -69,7 +69,7 @@ void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t*
   json.Key(field.name);
   switch (field.kind) {
     case FieldKind::Text:
-      json.String(DecodedText(LoadText(p, field.size)));
+      json.String(FieldTextUtf8(LoadText(p, field.size)));
       break;
     case FieldKind::Unsigned:
     case FieldKind::Signed:

@@ -12,9 +12,6 @@
 #include "model/block_fields.h"
 #include "model/digit_stamp.h"
 
-// A text field's text for JSON and reports: decoded to UTF-8, without trailing blanks.
-std::string DecodedText(const std::string& cp437);
-
 // A stamp as its ISO 8601 local time, or null when it is not a valid time.
 void WriteStampValue(JsonWriter& json, const DigitStamp& stamp);
 

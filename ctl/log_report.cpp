@@ -1,6 +1,7 @@
 #include "ctl/log_report.h"
 
 #include "ctl/block_json.h"
+#include "ctl/field_text.h"
 #include "ctl/json_writer.h"
 #include "ctl/report_lines.h"
 #include "model/block_fields.h"
@@ -70,8 +71,8 @@ std::string LogsText(const FaultLog& faults, const AlarmLog& alarms, const ZoneP
   const int alarmSelected = FirstLogEntry(alarms.currentEntry());
   AddHeader(lines, ALARM_LOG_TITLE_FORMAT, alarms.alarmTime(alarmSelected), "ALARMS");
   for (int entry = 0; entry < LOG_ENTRY_COUNT; ++entry) {
-    lines.Add(EntryLine(entry, alarmSelected, alarms.alarmTime(entry),
-                        AlarmsOf(alarms, entry, zones)));
+    lines.Add(
+        EntryLine(entry, alarmSelected, alarms.alarmTime(entry), AlarmsOf(alarms, entry, zones)));
   }
   return lines.Text();
 }
@@ -102,7 +103,7 @@ std::string LogsJson(const FaultLog& faults, const AlarmLog& alarms, const ZoneP
       if (state == ALARM_NONE) continue;
       json.BeginObject();
       json.Member("zone", zone + 1);
-      if (zones) json.Member("location", DecodedText(zones[zone].location()));
+      if (zones) json.Member("location", FieldTextUtf8(zones[zone].location()));
       json.Member("alarmState", AlarmStateText(state));
       json.Member("alarmStateValue", unsigned{state});
       json.EndObject();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/cell_text.h"
 #include "model/digit_stamp.h"
 #include "model/trend_chart.h"
 #include "pc/host/cp437.h"
@@ -18,19 +19,6 @@ constexpr const char* kLevelLine = "\u2500";  // ─
 constexpr const char* kAxis = "\u2502";       // │
 constexpr const char* kTick = "\u2524";       // ┤
 constexpr const char* kCorner = "\u2514";     // └
-
-void AppendUtf8(std::string* out, char32_t ch) {
-  if (ch < 0x80) {
-    *out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out += static_cast<char>(0xC0 | (ch >> 6));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (ch >> 12));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // One line of cells, each a UTF-8 character (or a run of ASCII put in one cell per character).
 class TextLine {
@@ -66,13 +54,9 @@ std::string RightAligned(uint64_t value, int width) {
 std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
   char head[32];
   std::snprintf(head, sizeof head, "ZONE %02d TREND CHART", zoneIndex + 1);
-  std::string location = zone.location();
-  while (!location.empty() && location.back() == ' ') location.pop_back();
-  std::string title = head;
-  if (location.empty()) return title;
-  title += "  ";
-  for (char c : location) AppendUtf8(&title, pc::Cp437ToUnicode(static_cast<uint8_t>(c)));
-  return title;
+  const std::string location = TrimmedRight(zone.location());
+  if (location.empty()) return head;
+  return std::string(head) + "  " + pc::Cp437GlyphsToUtf8(location);
 }
 
 std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zoneIndex, int width) {
@@ -98,21 +82,13 @@ std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zone
   }
   text += title.substr(0, end) + "\n";
 
-  int middleRow = -1;
-  if (chart.scaleTop % 2 == 0) {
-    middleRow =
-        TrendRowOf(chart, static_cast<uint32_t>(chart.scaleTop / 2), TREND_TEXT_ROWS, kStepsPerRow);
-  }
   for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) {
     TextLine line(columns);
-    int level = -1;  // the highest level on the row names it
-    for (int l = 0; l < TREND_LEVEL_COUNT; ++l) {
-      if (grid.levelRow[l] == row) level = l;
-    }
+    const int level = TrendLevelOnRow(grid, row);
     if (row == TREND_TEXT_ROWS - 1) {
       line.PutAscii(0, RightAligned(chart.scaleTop, scaleWidth));
       line.Put(scaleWidth, kTick);
-    } else if (row == middleRow) {
+    } else if (row == grid.halfScaleRow) {
       line.PutAscii(0, RightAligned(chart.scaleTop / 2, scaleWidth));
       line.Put(scaleWidth, kTick);
     } else {

@@ -270,8 +270,8 @@ void OverviewSeeds() {
   Write(target, "system_only", input(0, Cut(startBytes, 0, SYSTEM_PARAMS_SIZE)));
 }
 
-void SetupFileSeeds() {
-  const std::string target = "fuzz_setup_file";
+// The loader's and kvtctl's reports share their seeds: setup files, whole, cut and too long.
+void SetupFileSeeds(const std::string& target) {
   DeviceBlocks start = StartImage();
   Bytes file;
   for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
   ReceiverSeeds();
   SimSeeds();
   OverviewSeeds();
-  SetupFileSeeds();
+  SetupFileSeeds("fuzz_setup_file");
+  SetupFileSeeds("fuzz_setup_report");
   ViewSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;

@@ -23,8 +23,7 @@ const BlockField kSystemFields[] = {
     {"nodeAddress", "         NODE:", 8, 1, K::Unsigned, "%02u", 2, " "},
     {"serialNumber", "           SN:", 6, 2, K::Unsigned, "%05u", 5, " "},
     {"zoneCount", "      # ZONES:", 25, 1, K::Unsigned, "%02u", 2, " "},
-    {"rezeroMode", "  REZERO MODE:", 39, 1, K::Enumeration, nullptr, 12, " ",
-     &REZERO_MODE_TABLE},
+    {"rezeroMode", "  REZERO MODE:", 39, 1, K::Enumeration, nullptr, 12, " ", &REZERO_MODE_TABLE},
     {"zoneHoldMinutes", "    ZONE HOLD:", 40, 2, K::Unsigned, "%03u", 3, " min"},
     {"detectLimitPpm", " DETECT LIMIT:", 42, 1, K::Unsigned, "%02u", 2, "PPM "},
     {"audibleAlarm", "AUDIBLE ALARM:", 23, 1, K::SignedEnumeration, nullptr, 12, " ",
@@ -42,8 +41,8 @@ const BlockField kStatusFields[] = {
     {"state", "        STATE:", 1, 1, K::Enumeration, nullptr, 14, "", &MONITOR_STATE_TABLE, true},
     {"activeZone", "  ACTIVE ZONE:", 3, 1, K::ZoneNumber, "%02u", 2, "", nullptr, true},
     {"alarms", "ALARMS:", 5, 1, K::Unsigned, "%02u", 2, "", nullptr, true},
-    {"analogOption", "4-20mA OPTION:", 7, 1, K::Enumeration, nullptr, 14, "",
-     &OPTION_STATE_TABLE, true},
+    {"analogOption", "4-20mA OPTION:", 7, 1, K::Enumeration, nullptr, 14, "", &OPTION_STATE_TABLE,
+     true},
     // Left-aligned hexadecimal.
     {"faultWord", "   FAULT WORD:", 8, 2, K::Unsigned, "%x", 4, "", nullptr, true},
 };
@@ -52,8 +51,8 @@ static_assert(std::size(kStatusFields) == STATUS_FIELD_COUNT);
 // With the zone window's formats; flowOk and alarmState as the overview heads them.
 const BlockField kZoneFields[] = {
     {"location", ZONE_FORM_LABELS[ZONE_ITEM_LOCATION], 0, TEXT_FIELD_SIZE, K::Text, nullptr, 12},
-    {"refrigerant", ZONE_FORM_LABELS[ZONE_ITEM_REFRIGERANT], 14, 1, K::Enumeration, nullptr, 12,
-     "", &GAS_TABLE},
+    {"refrigerant", ZONE_FORM_LABELS[ZONE_ITEM_REFRIGERANT], 14, 1, K::Enumeration, nullptr, 12, "",
+     &GAS_TABLE},
     {"zoneTempC", ZONE_FORM_LABELS[ZONE_ITEM_ZONE_TEMP], 17, 2, K::Signed, "%02d"},
     {"currentPpm", ZONE_FORM_LABELS[ZONE_ITEM_CURRENT_PPM], 23, 4, K::Ppm, "%04u", 0, "", nullptr,
      true},
@@ -234,8 +233,4 @@ std::string FieldLabel(const BlockField& field, int element) {
 std::string FieldName(const BlockField& field, int element) {
   if (field.elements == E::Single) return field.name;
   return FormattedText("%s[%d]", field.name, element);
-}
-
-std::string AlignedLabel(const BlockField& field, int width) {
-  return FormattedText("%*s", width, field.label);
 }

@@ -38,11 +38,11 @@ struct BlockField {
   uint16_t offset;    // of element 0
   uint8_t size;       // of one element
   FieldKind kind;
-  const char* format = nullptr;  // numbers: the printf format of the value
-  int width = 0;                 // the value's cells; 0: as long as its text
-  const char* suffix = "";       // the fixed text after the cells (a unit)
+  const char* format = nullptr;      // numbers: the printf format of the value
+  int width = 0;                     // the value's cells; 0: as long as its text
+  const char* suffix = "";           // the fixed text after the cells (a unit)
   const TextTable* table = nullptr;  // enumerations
-  bool measured = false;  // a value the monitor measures, not a setting
+  bool measured = false;             // a value the monitor measures, not a setting
   FieldElements elements = FieldElements::Single;
   uint8_t count = 1;   // elements
   uint8_t stride = 0;  // bytes from one element to the next
@@ -154,6 +154,3 @@ std::string FieldText(const BlockField& field, const uint8_t* block, int element
 std::string FieldLabel(const BlockField& field, int element = 0);
 // The accessor's name, with the element's index for a field that repeats: "calFactor[8]".
 std::string FieldName(const BlockField& field, int element = 0);
-// The label as shown (alignment blanks kept) for a label of fixed width, right-aligned in
-// width cells: "       ALARMS:".
-std::string AlignedLabel(const BlockField& field, int width);

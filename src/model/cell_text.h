@@ -11,7 +11,8 @@ std::string TextCells(int width, std::string_view text);
 
 // A value formatted with format in exactly width cells; a text longer than width (a value out of
 // its range) shows as width '*'s.
-std::string FormattedCells(int width, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string FormattedCells(int width, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 std::string FormattedCellsV(int width, const char* format, va_list values);
 
 // The whole printf text of format and its values.

@@ -22,8 +22,13 @@ inline constexpr const char* ZONE_FORM_LABELS[ZONE_ITEM_COUNT] = {
     "    LOCATION", " REFRIGERANT", " degC @ ZONE", " CURRENT PPM", "    PEAK PPM", "   PEAK TIME",
     "  RESET PEAK", "    DISTANCE", "LOG INTERVAL", "  LEAK LEVEL", " SPILL LEVEL", "  EVAC LEVEL"};
 
-enum CalFormItem { CAL_ITEM_REFRIGERANT, CAL_ITEM_CAL_FACTOR, CAL_ITEM_GAS_NAME, CAL_ITEM_CURVE,
-                   CAL_ITEM_COUNT };
+enum CalFormItem {
+  CAL_ITEM_REFRIGERANT,
+  CAL_ITEM_CAL_FACTOR,
+  CAL_ITEM_GAS_NAME,
+  CAL_ITEM_CURVE,
+  CAL_ITEM_COUNT
+};
 
 // The calibration window's title on its top frame line.
 inline constexpr char CAL_WINDOW_TITLE[] = "CAL DATA";

@@ -33,7 +33,8 @@ struct ZoneColumnText {
 };
 
 inline constexpr ZoneColumnText ZONE_COLUMNS[ZONE_COLUMN_COUNT] = {
-    {"#", 2, 1}, {"LOCATION", 12, 2}, {"ALARM", 8, 2}, {"PPM", 4, 0}, {"PEAK", 4, 0}, {"TYPE", 8, 0},
+    {"#", 2, 1},   {"LOCATION", 12, 2}, {"ALARM", 8, 2},
+    {"PPM", 4, 0}, {"PEAK", 4, 0},      {"TYPE", 8, 0},
 };
 
 // The zone's number as the table shows it, "01" to "16", for zone index 0–15.

@@ -65,7 +65,19 @@ TrendChartGrid LayTrendChart(const TrendChart& chart, int rows, int stepsPerRow)
   for (int level = 0; level < TREND_LEVEL_COUNT; ++level) {
     grid.levelRow[level] = TrendRowOf(chart, chart.levelPpm[level], rows, stepsPerRow);
   }
+  if (chart.scaleTop % 2 == 0) {
+    grid.halfScaleRow =
+        TrendRowOf(chart, static_cast<uint32_t>(chart.scaleTop / 2), rows, stepsPerRow);
+  }
   return grid;
+}
+
+int TrendLevelOnRow(const TrendChartGrid& grid, int row) {
+  int level = -1;
+  for (int l = 0; l < TREND_LEVEL_COUNT; ++l) {
+    if (grid.levelRow[l] == row) level = l;
+  }
+  return level;
 }
 
 int TrendCellSteps(int barSteps, int row, int stepsPerRow) {

@@ -51,8 +51,12 @@ struct TrendChartGrid {
   int rows = 0, stepsPerRow = 0;
   int barSteps[TREND_SAMPLE_COUNT] = {};  // 0 … rows × stepsPerRow; 0 for a gap
   int levelRow[TREND_LEVEL_COUNT] = {};   // TrendRowOf each level
+  int halfScaleRow = -1;  // the row marked with half the top; −1 when that is no whole number
 };
 TrendChartGrid LayTrendChart(const TrendChart& chart, int rows, int stepsPerRow);
+
+// The level a row shows: the highest of those on it (its name stands at the row's end), or −1.
+int TrendLevelOnRow(const TrendChartGrid& grid, int row);
 
 // The part of a bar of barSteps that falls in row (0 the bottom row): 0 (empty) to stepsPerRow
 // (the whole cell).

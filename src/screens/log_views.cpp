@@ -152,6 +152,6 @@ void FaultsCommand() {
 }
 
 void AlarmLogCommand() {
-  RunLogView({20, 60, ZONE_COUNT, ALARM_LOG_TITLE_FORMAT, MENU_KVT, DeviceImage.alarmLog.currentEntry(),
-              DrawZoneNames, AlarmCell, AlarmStamp});
+  RunLogView({20, 60, ZONE_COUNT, ALARM_LOG_TITLE_FORMAT, MENU_KVT,
+              DeviceImage.alarmLog.currentEntry(), DrawZoneNames, AlarmCell, AlarmStamp});
 }

@@ -31,8 +31,8 @@ constexpr int kValueColumn = 17;
 constexpr int kZoneColumn = 33;
 constexpr int kLocationColumn = 37, kAlarmColumn = 50, kPpmColumn = 59, kPeakColumn = 64,
               kTypeColumn = 69;
-constexpr int kZoneCellColumns[ZONE_COLUMN_COUNT] = {34, kLocationColumn, kAlarmColumn,
-                                                     kPpmColumn, kPeakColumn, kTypeColumn};
+constexpr int kZoneCellColumns[ZONE_COLUMN_COUNT] = {34,         kLocationColumn, kAlarmColumn,
+                                                     kPpmColumn, kPeakColumn,     kTypeColumn};
 constexpr int kAlarmWidth = ZONE_COLUMNS[ZONE_COLUMN_ALARM].width;
 
 const BlockField& SystemField(int index) { return SYSTEM_FIELD_TABLE.fields[index]; }
@@ -96,7 +96,8 @@ std::string ZoneHeader() {
   for (int i = 0; i < ZONE_COLUMN_COUNT; ++i) {
     const ZoneColumnText& column = ZONE_COLUMNS[i];
     if (i > 0) line += kTeeDown;
-    const int rest = column.width - column.headingIndent - static_cast<int>(std::strlen(column.heading));
+    const int rest =
+        column.width - column.headingIndent - static_cast<int>(std::strlen(column.heading));
     line += Rule(column.headingIndent) + column.heading + Rule(rest);
   }
   return line + kTopRight;
@@ -123,7 +124,8 @@ void DrawSystemValues() {
     const BlockField& field = SystemField(i);
     const std::string cells = FieldCells(field, block);
     // The cells, then the unit or blank after them.
-    PutCells(kTopRow + i, kValueColumn, field.width, ScreenColors, cells.substr(0, field.width).c_str());
+    PutCells(kTopRow + i, kValueColumn, field.width, ScreenColors,
+             cells.substr(0, field.width).c_str());
     PutSuffix(field.suffix);
   }
 }

@@ -1,7 +1,6 @@
 #include "screens/trend_chart.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
@@ -40,15 +39,6 @@ struct ChartScreen {
   TrendView view;
 
   int ScreenRow(int row) const { return kBaselineRow - 1 - row; }
-  // The level drawn on a plot row: the highest of those in it, or −1.
-  int LevelOn(int row) const {
-    int level = -1;
-    for (int l = 0; l < TREND_LEVEL_COUNT; ++l) {
-      if (grid.levelRow[l] == row) level = l;
-    }
-    return level;
-  }
-
   void PutCell(int row, int col, uint8_t ch, const ColorPair& colors) const {
     SetCursor(row, col);
     PutCharAttr(ch, colors.fg, colors.bg);
@@ -70,14 +60,13 @@ struct ChartScreen {
     const uint64_t top = chart.scaleTop;
     DrawScaleMark(ScreenRow(kPlotRows - 1), top);
     PutCell(ScreenRow(kPlotRows - 1), kAxisColumn, kTick, WindowColors);
-    if (top % 2 == 0) {
-      const int middle = TrendRowOf(chart, static_cast<uint32_t>(top / 2), kPlotRows, kStepsPerRow);
-      DrawScaleMark(ScreenRow(middle), top / 2);
-      PutCell(ScreenRow(middle), kAxisColumn, kTick, WindowColors);
+    if (grid.halfScaleRow >= 0) {
+      DrawScaleMark(ScreenRow(grid.halfScaleRow), top / 2);
+      PutCell(ScreenRow(grid.halfScaleRow), kAxisColumn, kTick, WindowColors);
     }
     DrawScaleMark(kBaselineRow, 0);
     for (int row = 0; row < kPlotRows; ++row) {
-      const int level = LevelOn(row);
+      const int level = TrendLevelOnRow(grid, row);
       if (level < 0) continue;
       char name[TREND_LEVEL_NAME_LENGTH + 1];
       std::snprintf(name, sizeof name, "%-*s", TREND_LEVEL_NAME_LENGTH, TrendLevelName(level));
@@ -90,7 +79,7 @@ struct ChartScreen {
     for (int i = 0; i < view.count; ++i) {
       const int sample = view.first + i;
       for (int row = 0; row < kPlotRows; ++row) {
-        const bool level = LevelOn(row) >= 0;
+        const bool level = TrendLevelOnRow(grid, row) >= 0;
         const int steps = TrendCellSteps(grid.barSteps[sample], row, kStepsPerRow);
         uint8_t ch = level ? kHorizontal : ' ';
         if (steps == kStepsPerRow) ch = kFullBlock;

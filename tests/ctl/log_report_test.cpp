@@ -4,20 +4,12 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ctl/report_fixture.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 struct Logs {
   FaultLog faults;
@@ -34,7 +26,7 @@ Logs LogFixture() {
   logs.alarms.setAlarmState(0, 2, 2);  // SPILL
   logs.alarms.setAlarmState(5, 1, 7);  // outside the table
   logs.alarms.setAlarmTime(0, MakeDigitStamp({2004, 2, 29, 23, 59, 58}));
-  logs.alarms.setCurrentEntry(25);     // outside the log: the view selects entry 0
+  logs.alarms.setCurrentEntry(25);  // outside the log: the view selects entry 0
   return logs;
 }
 
@@ -63,8 +55,7 @@ TEST(LogReport, LogsTextWithoutZonesNamesZonesByNumber) {
 TEST(LogReport, LogsJsonHasEntriesTimesAndZonesInAlarm) {
   const Logs logs = LogFixture();
   const DeviceBlocks image = ReportFixture();
-  const nlohmann::json doc =
-      nlohmann::json::parse(LogsJson(logs.faults, logs.alarms, image.zones));
+  const nlohmann::json doc = nlohmann::json::parse(LogsJson(logs.faults, logs.alarms, image.zones));
   const nlohmann::json& faults = doc["faultLog"];
   EXPECT_EQ(faults["currentEntry"], 3);
   ASSERT_EQ(faults["entries"].size(), 20u);

@@ -135,7 +135,7 @@ DeviceBlocks ThreeZones() {
   a.setAlarmState(ALARM_LEAK);
   a.setFlowOk(1);
   ZoneParams& b = image.zones[1];
-  b.setLocation("K\x81HL\nRAUM");  // ü in code page 437, and a line feed
+  b.setLocation("K\x81HL\nRAUM");  // ü in code page 437, and a line feed: its glyph ◙
   b.setRefrigerant(GAS_NH3);
   b.setCurrentPpm(std::numeric_limits<float>::quiet_NaN());
   b.setPeakPpm(0);
@@ -164,7 +164,7 @@ TEST(MetricsText, EveryValueOfTheConfiguredZonesAndTheMonitor) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const ZoneCase zones[] = {
       {"1", "SH\"ELF\\2", "R22", 12.5, 340, 1, 0},
-      {"2", "K\xC3\xBCHL\nRAUM", "NH3", nan, 0, 3, 1},
+      {"2", "K\xC3\xBCHL\xE2\x97\x99RAUM", "NH3", nan, 0, 3, 1},
       {"3", "", "?", 0.016f, 0, 0, 0},
   };
   for (const ZoneCase& z : zones) {
@@ -203,7 +203,7 @@ TEST(MetricsText, TheEscapesAsWritten) {
   EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"1\",zone_name=\"SH\\\"ELF\\\\2\","
                       "gas=\"R22\"} 12.5\n"),
             std::string::npos);
-  EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"2\",zone_name=\"K\xC3\xBCHL\\nRAUM\","
+  EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"2\",zone_name=\"K\xC3\xBCHL\xE2\x97\x99RAUM\","
                       "gas=\"NH3\"} NaN\n"),
             std::string::npos);
   EXPECT_NE(text.find("# TYPE kvt_zone_alarm_state gauge\n"), std::string::npos);

@@ -4,9 +4,20 @@
 #pragma once
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/device_image.h"
 #include "model/gas_table.h"
+
+// A report's lines, without their '\n'.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 inline DeviceBlocks ReportFixture() {
   DeviceBlocks image = InitialDeviceImage();
@@ -53,7 +64,7 @@ inline DeviceBlocks ReportFixture() {
   ZoneParams& cafe = image.zones[2];
   cafe.setLocation("CAF\x82 BAR");  // é
   cafe.setFlowOk(1);
-  cafe.setRefrigerant(40);      // outside the gas table
+  cafe.setRefrigerant(40);       // outside the gas table
   cafe.setCurrentPpm(70000.0f);  // low 16 bits: 4464
   cafe.setPeakPpm(65535);        // five digits in four cells
   cafe.setAlarmState(1);         // LEAK

@@ -18,7 +18,8 @@ namespace {
 template <class Block>
 Block Patterned() {
   Block block;
-  for (size_t i = 0; i < sizeof block.bytes; ++i) block.bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t i = 0; i < sizeof block.bytes; ++i)
+    block.bytes[i] = static_cast<uint8_t>(i * 37 + 11);
   return block;
 }
 
@@ -31,9 +32,10 @@ double TableValue(const BlockField& field, const uint8_t* block, int element = 0
 }
 
 template <class Block>
-void ExpectTableMatchesAccessors(const BlockFieldTable& table,
-                                 const std::map<std::string, std::function<double(const Block&)>>& numbers,
-                                 const std::map<std::string, std::function<std::string(const Block&)>>& others) {
+void ExpectTableMatchesAccessors(
+    const BlockFieldTable& table,
+    const std::map<std::string, std::function<double(const Block&)>>& numbers,
+    const std::map<std::string, std::function<std::string(const Block&)>>& others) {
   const Block block = Patterned<Block>();
   EXPECT_EQ(table.blockSize, sizeof block.bytes);
   std::vector<bool> covered(sizeof block.bytes, false);
@@ -79,7 +81,8 @@ TEST(BlockFields, SystemFieldsLieWhereTheAccessorsReadThem) {
        {"loop2Factor", [](auto& p) { return p.loop2Factor(); }},
        {"serviceTimeMinutes", [](auto& p) { return p.serviceTimeMinutes(); }},
        {"rs485BaudIndex", [](auto& p) { return p.rs485BaudIndex(); }}},
-      {{"location", [](auto& p) { return (p.location() + std::string(12, ' ')).substr(0, 12) + " "; }}});
+      {{"location",
+        [](auto& p) { return (p.location() + std::string(12, ' ')).substr(0, 12) + " "; }}});
 }
 
 TEST(BlockFields, StatusAndZoneFieldsLieWhereTheAccessorsReadThem) {

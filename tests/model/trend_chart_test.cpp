@@ -69,21 +69,25 @@ TEST(TrendChartTest, ScaleReachesTheHighestSampleAndTheEvacLevel) {
     TrendLog log;
     uint16_t evac;
     uint64_t top;
+    int halfRow;  // on 10 rows of 2 steps
   };
   TrendLog highGap = FlatLog();
   highGap.setSamplePpm(10, 65535);
   highGap.setSampleTime(10, DigitStamp{});
   const Case cases[] = {
-      {"rise to 1000, gap at 65535 left out", RiseLog(), kEvac, kScaleTop},
-      {"evac above every sample", RiseLog(), 1200, 2000},
-      {"flat line at 0, evac 0", FlatLog(), 0, 1},
-      {"flat line at 0, evac 30", FlatLog(), 30, 50},
-      {"only a gap is high", highGap, 0, 1},
+      {"rise to 1000, gap at 65535 left out", RiseLog(), kEvac, kScaleTop, 4},
+      {"evac above every sample", RiseLog(), 1200, 2000, 4},
+      {"flat line at 0, evac 0", FlatLog(), 0, 1, -1},  // no half of 1
+      {"flat line at 0, evac 30", FlatLog(), 30, 50, 4},
+      {"flat line at 0, evac 3", FlatLog(), 3, 5, -1},  // nor of 5
+      {"only a gap is high", highGap, 0, 1, -1},
   };
   for (const Case& c : cases) {
     ZoneParams zone = RiseZone();
     zone.setEvacLevelPpm(c.evac);
-    EXPECT_EQ(MakeTrendChart(c.log, zone).scaleTop, c.top) << c.name;
+    const TrendChart chart = MakeTrendChart(c.log, zone);
+    EXPECT_EQ(chart.scaleTop, c.top) << c.name;
+    EXPECT_EQ(LayTrendChart(chart, 10, 2).halfScaleRow, c.halfRow) << c.name;
   }
 }
 
@@ -112,6 +116,8 @@ TEST(TrendChartTest, BarHeightsInSteps) {
     EXPECT_EQ(eighth.barSteps[c.sample], c.eighthSteps) << c.sample;
   }
   EXPECT_EQ(half.rows, 10);
+  EXPECT_EQ(half.halfScaleRow, 4) << "500 PPM, 10 steps";
+  EXPECT_EQ(eighth.halfScaleRow, 1) << "16 steps";
   EXPECT_EQ(eighth.stepsPerRow, 8);
 }
 
@@ -142,6 +148,14 @@ TEST(TrendChartTest, LevelRows) {
     EXPECT_EQ(grid.levelRow[TREND_EVAC], c.evacRow) << c.name;
   }
   EXPECT_STREQ(TrendLevelName(TREND_LEAK), "LEAK");
+  ZoneParams close;  // LEAK and SPILL on one row: SPILL is named there
+  close.setLeakLevelPpm(100);
+  close.setSpillLevelPpm(110);
+  close.setEvacLevelPpm(500);
+  const TrendChartGrid grid = LayTrendChart(MakeTrendChart(FlatLog(), close), 10, 2);
+  EXPECT_EQ(TrendLevelOnRow(grid, grid.levelRow[TREND_LEAK]), TREND_SPILL);
+  EXPECT_EQ(TrendLevelOnRow(grid, grid.levelRow[TREND_EVAC]), TREND_EVAC);
+  EXPECT_EQ(TrendLevelOnRow(grid, 5), -1);
   EXPECT_STREQ(TrendLevelName(TREND_SPILL), "SPILL");
   EXPECT_STREQ(TrendLevelName(TREND_EVAC), "EVAC");
 }

@@ -1,0 +1,140 @@
+#include "ctl/setup_diff.h"
+
+#include <cstring>
+
+#include "ctl/block_json.h"
+#include "ctl/field_text.h"
+#include "ctl/json_writer.h"
+#include "model/block_fields.h"
+#include "model/byte_fields.h"
+#include "model/cell_text.h"
+#include "pc/host/cp437.h"
+
+namespace {
+
+// A value's text: decoded for a text field, the display format for the others.
+struct ValueText {
+  std::string text;
+  bool isText;
+};
+
+ValueText Displayed(const BlockField& field, const uint8_t* block, int element) {
+  if (field.kind == FieldKind::Text) {
+    return {FieldTextUtf8(LoadText(FieldBytes(field, block, element), field.size)), true};
+  }
+  return {FieldText(field, block, element), false};
+}
+
+std::string HexBytes(const uint8_t* p, size_t size) {
+  std::string hex = "0x";
+  for (size_t i = 0; i < size; ++i) hex += FormattedText("%02X", unsigned{p[i]});
+  return hex;
+}
+
+// The texts of a field whose bytes differ: in the display format, or, where that shows both
+// alike, a float to all its digits or else the bytes themselves.
+void AddField(std::vector<FieldDifference>& out, const std::string& where, const BlockField& field,
+              int element, const uint8_t* a, const uint8_t* b) {
+  const uint8_t* pa = FieldBytes(field, a, element);
+  const uint8_t* pb = FieldBytes(field, b, element);
+  if (std::memcmp(pa, pb, field.size) == 0) return;
+  ValueText before = Displayed(field, a, element), after = Displayed(field, b, element);
+  if (before.text == after.text && field.kind == FieldKind::Float) {
+    before = {FormattedText("%.9g", double{LoadF32(pa)}), false};
+    after = {FormattedText("%.9g", double{LoadF32(pb)}), false};
+  }
+  if (before.text == after.text) {
+    before = {HexBytes(pa, field.size), false};
+    after = {HexBytes(pb, field.size), false};
+  }
+  out.push_back({where, FieldName(field, element), FieldLabel(field, element), before.text,
+                 after.text, before.isText});
+}
+
+void AddBlock(std::vector<FieldDifference>& out, const std::string& where,
+              const BlockFieldTable& table, const uint8_t* a, const uint8_t* b, DiffScope scope) {
+  std::vector<bool> named(table.blockSize, false);
+  for (int i = 0; i < table.count; ++i) {
+    const BlockField& field = table.fields[i];
+    for (int element = 0; element < field.count; ++element) {
+      const size_t start = static_cast<size_t>(FieldBytes(field, a, element) - a);
+      for (size_t k = 0; k < field.size && start + k < named.size(); ++k) named[start + k] = true;
+      if (field.measured && scope == DiffScope::Setup) continue;
+      AddField(out, where, field, element, a, b);
+    }
+  }
+  for (size_t offset = 0; offset < table.blockSize; ++offset) {
+    if (named[offset] || a[offset] == b[offset]) continue;
+    out.push_back({where, "reserved", FormattedText("byte %zu", offset),
+                   FormattedText("0x%02X", unsigned{a[offset]}),
+                   FormattedText("0x%02X", unsigned{b[offset]})});
+  }
+}
+
+// Control characters of a decoded text as the glyphs the screen shows for them, so that a line
+// printed on a terminal carries none.
+std::string Printable(const std::string& utf8) {
+  std::string out;
+  for (const char c : utf8) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    out +=
+        byte < 0x20 || byte == 0x7F ? pc::Cp437GlyphsToUtf8(std::string(1, c)) : std::string(1, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<FieldDifference> SetupDifferences(const DeviceBlocks& a, const DeviceBlocks& b,
+                                              DiffScope scope) {
+  std::vector<FieldDifference> out;
+  AddBlock(out, SYSTEM_FIELD_TABLE.where, SYSTEM_FIELD_TABLE, a.system.bytes, b.system.bytes,
+           scope);
+  for (int zone = 0; zone < ZONE_COUNT; ++zone) {
+    AddBlock(out, FormattedText("%s %d", ZONE_FIELD_TABLE.where, zone + 1), ZONE_FIELD_TABLE,
+             a.zones[zone].bytes, b.zones[zone].bytes, scope);
+  }
+  AddBlock(out, CAL_FIELD_TABLE.where, CAL_FIELD_TABLE, a.cal.bytes, b.cal.bytes, scope);
+  if (scope == DiffScope::All) {
+    AddBlock(out, FAULT_LOG_FIELD_TABLE.where, FAULT_LOG_FIELD_TABLE, a.faultLog.bytes,
+             b.faultLog.bytes, scope);
+    AddBlock(out, SENSOR_FIELD_TABLE.where, SENSOR_FIELD_TABLE, a.sensors.bytes, b.sensors.bytes,
+             scope);
+    AddBlock(out, STATUS_FIELD_TABLE.where, STATUS_FIELD_TABLE, a.status.bytes, b.status.bytes,
+             scope);
+  }
+  return out;
+}
+
+std::string DifferencesText(const std::vector<FieldDifference>& differences) {
+  std::string text;
+  for (const FieldDifference& d : differences) {
+    const char* quote = d.text ? "\"" : "";
+    text += Printable(d.where + " " + d.label + ": " + quote + d.before + quote + " -> " + quote +
+                      d.after + quote) +
+            "\n";
+  }
+  return text;
+}
+
+std::string DifferencesJson(const std::vector<FieldDifference>& differences) {
+  std::string out;
+  JsonWriter json(&out);
+  json.BeginObject();
+  json.Member("equal", differences.empty());
+  json.Key("differences");
+  json.BeginArray();
+  for (const FieldDifference& d : differences) {
+    json.BeginObject();
+    json.Member("where", d.where);
+    json.Member("name", d.name);
+    json.Member("label", d.label);
+    json.Member("before", d.before);
+    json.Member("after", d.after);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+  return out;
+}
