@@ -82,8 +82,8 @@ int RunGet() {
     bench::Row("kvtctl", "get --pause 0, each block (paced kvt-sim)", "failed", "-", false);
     return 1;
   }
-  const std::string dir = std::filesystem::temp_directory_path() /
-                          ("kvtctl-bench-" + std::to_string(getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("kvtctl-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::regex done(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\w+) read: OK, (\d+) ms)");
   double worstOver = -1e9;
@@ -111,12 +111,12 @@ int RunGet() {
     }
   }
   ok = ok && blocks == 6 * kGetRuns;
-  bench::Row("kvtctl", bench::Format("get --pause 0, each of 6 blocks, %d runs (paced kvt-sim)", kGetRuns),
-             ok ? bench::Format("worst %+.1f ms over its wire time (%s)", worstOver,
-                                worstBlock.c_str())
-                : "failed",
-             bench::Format("<= +%.0f ms (response + turnaround %.0f ms)", kSlackMs, kTurnaroundMs),
-             ok && worstOver <= kSlackMs);
+  bench::Row(
+      "kvtctl", bench::Format("get --pause 0, each of 6 blocks, %d runs (paced kvt-sim)", kGetRuns),
+      ok ? bench::Format("worst %+.1f ms over its wire time (%s)", worstOver, worstBlock.c_str())
+         : "failed",
+      bench::Format("<= +%.0f ms (response + turnaround %.0f ms)", kSlackMs, kTurnaroundMs),
+      ok && worstOver <= kSlackMs);
 
   // The start: from the fork of kvtctl to the first request byte on its line.
   std::vector<double> starts;
@@ -138,14 +138,12 @@ int RunGet() {
   }
   const bool started = static_cast<int>(starts.size()) == kStartRuns;
   for (size_t i = 0; i < starts.size(); ++i) std::printf("start %zu: %.2f ms\n", i, starts[i]);
-  bench::Row("kvtctl",
-             bench::Format("start to its first request (median of %d, status on a pty)",
-                           kStartRuns),
-             started ? bench::Format("%.1f ms (max %.1f)", bench::Median(starts),
-                                     bench::Max(starts))
-                     : "failed",
-             bench::Format("< %.0f ms", kStartLimitMs),
-             started && bench::Median(starts) < kStartLimitMs);
+  bench::Row(
+      "kvtctl",
+      bench::Format("start to its first request (median of %d, status on a pty)", kStartRuns),
+      started ? bench::Format("%.1f ms (max %.1f)", bench::Median(starts), bench::Max(starts))
+              : "failed",
+      bench::Format("< %.0f ms", kStartLimitMs), started && bench::Median(starts) < kStartLimitMs);
   std::filesystem::remove_all(dir);
   return ok && started ? 0 : 1;
 }
@@ -163,8 +161,7 @@ int RunScan() {
   const auto t0 = Clock::now();
   const int code = WaitExit(StartKvtctl({"--port", pty, "scan"}));
   const double s = MsSince(t0) / 1000;
-  std::printf("scan of %d silent nodes: %.2f s, exit %d (3: none answered)\n", kScanNodes, s,
-              code);
+  std::printf("scan of %d silent nodes: %.2f s, exit %d (3: none answered)\n", kScanNodes, s, code);
   bench::Row("kvtctl", what, bench::Format("%.2f s", s), goal, code == 3 && s < limit);
   return code == 3 ? 0 : 1;
 }

@@ -220,7 +220,7 @@ const ValueOption kValueOptions[] = {
     {"--pause", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 0, 600000, &o.pauseMs) ? nullptr
-                                                   : "needs milliseconds from 0 to 600000";
+                                                    : "needs milliseconds from 0 to 600000";
      }},
     {"--svg", TAKES_SVG,
      [](const std::string& v, CtlOptions& o) -> const char* {
@@ -230,14 +230,13 @@ const ValueOption kValueOptions[] = {
      }},
     {"--nodes", TAKES_NODES,
      [](const std::string& v, CtlOptions& o) -> const char* {
-       return ParseNodeRange(v, &o.firstNode, &o.lastNode)
-                  ? nullptr
-                  : "needs nodes A-B, 1 <= A <= B <= 247";
+       return ParseNodeRange(v, &o.firstNode, &o.lastNode) ? nullptr
+                                                           : "needs nodes A-B, 1 <= A <= B <= 247";
      }},
     {"--timeout", TAKES_TIMEOUT,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 1, 10000, &o.timeoutMs) ? nullptr
-                                                    : "needs milliseconds from 1 to 10000";
+                                                     : "needs milliseconds from 1 to 10000";
      }},
 };
 
@@ -248,9 +247,9 @@ struct FlagOption {
 };
 
 const FlagOption kFlagOptions[] = {
-    {"--json", TAKES_JSON, &CtlOptions::json},      {"--force", TAKES_FORCE, &CtlOptions::force},
-    {"--yes", TAKES_YES, &CtlOptions::yes},         {"--verify", TAKES_VERIFY, &CtlOptions::verify},
-    {"--all", TAKES_ALL, &CtlOptions::all},         {"--chart", TAKES_CHART, &CtlOptions::chart},
+    {"--json", TAKES_JSON, &CtlOptions::json}, {"--force", TAKES_FORCE, &CtlOptions::force},
+    {"--yes", TAKES_YES, &CtlOptions::yes},    {"--verify", TAKES_VERIFY, &CtlOptions::verify},
+    {"--all", TAKES_ALL, &CtlOptions::all},    {"--chart", TAKES_CHART, &CtlOptions::chart},
 };
 
 // An option the command does not take, found after the command is known.
@@ -280,8 +279,9 @@ std::string GeneralHelp() {
   }
   text += "\n";
   text += kExitCodes;
-  text += "Progress goes to standard error while it is a terminal; standard output holds only\n"
-          "the result.\n";
+  text +=
+      "Progress goes to standard error while it is a terminal; standard output holds only\n"
+      "the result.\n";
   return text;
 }
 
@@ -375,11 +375,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   const int count = static_cast<int>(o.operands.size());
   if (count < c->minOperands) return Usage(std::string(c->name) + ": too few arguments", c);
   if (count > c->maxOperands) return Usage(std::string(c->name) + ": too many arguments", c);
-  if (c->first == FirstOperand::ZONE &&
-      !ParseNumber(o.operands[0], 1, 16, &o.zone)) {
-    return Usage(std::string(c->name) + ": ZONE must be a zone from 1 to 16, not \"" +
-                     o.operands[0] + "\"",
-                 c);
+  if (c->first == FirstOperand::ZONE && !ParseNumber(o.operands[0], 1, 16, &o.zone)) {
+    return Usage(
+        std::string(c->name) + ": ZONE must be a zone from 1 to 16, not \"" + o.operands[0] + "\"",
+        c);
   }
   if (c->first == FirstOperand::ON_OFF) {
     if (o.operands[0] != "on" && o.operands[0] != "off") {

@@ -35,7 +35,7 @@ struct CtlOptions {
   bool chart = false;   // trend: the chart as text
   std::string svgPath;  // trend: the chart as SVG into this file
   int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
-  int timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;                // scan --timeout
+  int timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;               // scan --timeout
 };
 
 enum class CommandLineAction {

@@ -10,8 +10,10 @@
 #include "ctl/file_io.h"
 #include "ctl/output.h"
 #include "ctl/session.h"
+#include "ctl/setup_diff.h"
 #include "ctl/setup_file_io.h"
 #include "ctl/setup_report.h"
+#include "link/block_transfers.h"
 #include "link/setup_steps.h"
 #include "model/device_image.h"
 
@@ -55,6 +57,14 @@ Consent AskSendConsent(const CtlOptions& options, const std::string& file, int f
   return Consent::DECLINED;
 }
 
+// The differences on standard output: EXIT_DIFFERENCES when there are any.
+int ReportDifferences(const std::vector<FieldDifference>& differences, bool json) {
+  if (int code = PrintOutput(json ? DifferencesJson(differences) : DifferencesText(differences))) {
+    return code;
+  }
+  return differences.empty() ? EXIT_DONE : EXIT_DIFFERENCES;
+}
+
 }  // namespace
 
 int RunStatus(const CtlOptions& options) {
@@ -81,10 +91,6 @@ int RunGet(const CtlOptions& options) {
 
 int RunSend(const CtlOptions& options) {
   const std::string& path = options.operands[0];
-  if (options.verify) {
-    std::fprintf(stderr, "kvtctl: send --verify: not built yet\n");
-    return EXIT_USAGE;
-  }
   DeviceBlocks file = InitialDeviceImage();
   if (int code = ReadSetupFile(path, &file)) return code;
   switch (AskSendConsent(options, path, file.system.nodeAddress())) {
@@ -100,5 +106,32 @@ int RunSend(const CtlOptions& options) {
   DeviceImage = file;
   DeviceImage.system.setNodeAddress(static_cast<uint8_t>(options.node));
   if (RunSteps(SendSetupSteps()) != LINK_OK) return EXIT_LINK;
-  return EXIT_DONE;
+  if (!options.verify) return EXIT_DONE;
+  // The three blocks read back in the order they were written, compared with what was sent.
+  const DeviceBlocks sent = DeviceImage;
+  constexpr SetupStep kReadBack[] = {
+      {"", ReadSystemParams, OP_READ_SYSTEM_PARAMS, 0},
+      {"", ReadCalTable, OP_READ_CAL_TABLE, 0},
+      {"", ReadZones, OP_READ_ZONES, 0},
+  };
+  if (RunSteps(kReadBack) != LINK_OK) return EXIT_LINK;
+  return ReportDifferences(SetupDifferences(sent, DeviceImage, DiffScope::Setup), false);
+}
+
+int RunDiff(const CtlOptions& options) {
+  const DiffScope scope = options.all ? DiffScope::All : DiffScope::Setup;
+  DeviceBlocks a = InitialDeviceImage();
+  if (int code = ReadSetupFile(options.operands[0], &a)) return code;
+  if (options.operands.size() > 1) {
+    DeviceBlocks b = InitialDeviceImage();
+    if (int code = ReadSetupFile(options.operands[1], &b)) return code;
+    return ReportDifferences(SetupDifferences(a, b, scope), options.json);
+  }
+  if (int code = OpenSession(options)) return code;
+  // The monitor's blocks in Get Setup's order: system, zones and calibration, or all six blocks
+  // of a setup file.
+  const std::span<const SetupStep> steps =
+      options.all ? SetupFileSteps() : GetSetupSteps().subspan(1, 3);
+  if (RunSteps(steps) != LINK_OK) return EXIT_LINK;
+  return ReportDifferences(SetupDifferences(a, DeviceImage, scope), options.json);
 }

@@ -23,10 +23,11 @@ struct CommandRun {
 
 const CommandRun kRuns[] = {
     {"status", RunStatus, true},   {"get", RunGet, true},         {"send", RunSend, true},
-    {"show", RunShow, false},      {"trend", RunTrend, true},     {"logs", RunLogs, true},
-    {"sensors", RunSensors, true}, {"hold", RunHold, true},       {"release", RunRelease, true},
-    {"service", RunService, true}, {"clock", RunClock, true},     {"ack", RunAck, true},
-    {"scan", RunScan, true},       {"ports", RunPorts, false},    {"metrics", RunMetrics, true},
+    {"show", RunShow, false},      {"diff", RunDiff, true},       {"trend", RunTrend, true},
+    {"logs", RunLogs, true},       {"sensors", RunSensors, true}, {"hold", RunHold, true},
+    {"release", RunRelease, true}, {"service", RunService, true}, {"clock", RunClock, true},
+    {"ack", RunAck, true},         {"scan", RunScan, true},       {"ports", RunPorts, false},
+    {"metrics", RunMetrics, true},
 };
 
 }  // namespace
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     if (options.command == run.name) command = &run;
   }
   if (!command) {
-    std::fprintf(stderr, "kvtctl: %s: not built yet\n", options.command.c_str());
+    std::fprintf(stderr, "kvtctl: %s: no such command\n", options.command.c_str());
     return EXIT_USAGE;
   }
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.

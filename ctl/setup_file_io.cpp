@@ -10,10 +10,10 @@ int ReadSetupFile(const std::string& path, DeviceBlocks* image) {
   std::string bytes;
   if (int code = ReadWholeFile(path, SETUP_FILE_SIZE, &bytes)) return code;
   if (!SetupImageFromFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) {
-    std::fprintf(stderr, "kvtctl: %s: no setup file: %s bytes, a setup file has %zu\n",
-                 path.c_str(),
-                 bytes.size() > SETUP_FILE_SIZE ? "more than 1870" : std::to_string(bytes.size()).c_str(),
-                 SETUP_FILE_SIZE);
+    std::fprintf(
+        stderr, "kvtctl: %s: no setup file: %s bytes, a setup file has %zu\n", path.c_str(),
+        bytes.size() > SETUP_FILE_SIZE ? "more than 1870" : std::to_string(bytes.size()).c_str(),
+        SETUP_FILE_SIZE);
     return EXIT_FILE;
   }
   return EXIT_DONE;

@@ -22,15 +22,33 @@ TEST(CommandLine, OptionsAndOperandsOfARun) {
   } cases[] = {
       {{"status"}, nullptr, "/dev/ttyS0", 1, 1000, false, "status", {}},
       {{"status"}, "tcp:192.0.2.1:4001", "tcp:192.0.2.1:4001", 1, 1000, false, "status", {}},
-      {{"--port", "sim", "--node=7", "--pause", "0", "--json", "status"}, "/dev/ttyUSB0", "sim",
-       7, 0, true, "status", {}},
+      {{"--port", "sim", "--node=7", "--pause", "0", "--json", "status"},
+       "/dev/ttyUSB0",
+       "sim",
+       7,
+       0,
+       true,
+       "status",
+       {}},
       // Options after the command too.
-      {{"get", "a.cfg", "--node", "247", "--port=/dev/ttyUSB1"}, nullptr, "/dev/ttyUSB1", 247,
-       1000, false, "get", {"a.cfg"}},
+      {{"get", "a.cfg", "--node", "247", "--port=/dev/ttyUSB1"},
+       nullptr,
+       "/dev/ttyUSB1",
+       247,
+       1000,
+       false,
+       "get",
+       {"a.cfg"}},
       // "--" ends the options: a file name may begin with "-".
       {{"--", "get", "-x.cfg"}, nullptr, "/dev/ttyS0", 1, 1000, false, "get", {"-x.cfg"}},
-      {{"diff", "a.cfg", "b.cfg", "--pause", "600000"}, nullptr, "/dev/ttyS0", 1, 600000, false,
-       "diff", {"a.cfg", "b.cfg"}},
+      {{"diff", "a.cfg", "b.cfg", "--pause", "600000"},
+       nullptr,
+       "/dev/ttyS0",
+       1,
+       600000,
+       false,
+       "diff",
+       {"a.cfg", "b.cfg"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -129,9 +147,9 @@ TEST(CommandLine, HelpAndVersion) {
   ASSERT_EQ(p.action, CommandLineAction::HELP);
   EXPECT_EQ(p.text, GeneralHelp());
   EXPECT_EQ(ParseCommandLine({"-h"}, nullptr).text, GeneralHelp());
-  for (const char* command : {"status", "get", "send", "show", "diff", "trend", "logs", "sensors",
-                              "hold", "release", "service", "clock", "ack", "scan", "ports",
-                              "metrics"}) {
+  for (const char* command :
+       {"status", "get", "send", "show", "diff", "trend", "logs", "sensors", "hold", "release",
+        "service", "clock", "ack", "scan", "ports", "metrics"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(GeneralHelp().find(std::string("\n  ") + command), std::string::npos);
     p = ParseCommandLine({command, "--help"}, nullptr);

@@ -260,12 +260,24 @@ TEST_F(KvtctlOutput, SensorsInTheirFormatsAndAsJson) {
   const struct {
     const char* name;
     size_t at;
-  } fields[] = {{"benchPressurePsia", 0},    {"pressureSensorVolts", 4}, {"vacuumPsia", 8},
-                {"ambientPsia", 12},         {"boxTempC", 16},           {"boxTempVolts", 20},
-                {"benchTempC", 24},          {"benchTempVolts", 28},     {"zeroTempBenchC", 32},
-                {"zeroTempBoxC", 36},        {"detectorVpp", 42},        {"detectorAvgVpp", 46},
-                {"zeroVpp", 50},             {"noiseVpp", 54},           {"avgAbsorbance", 62},
-                {"ppmBench", 66},            {"ppmStp", 70},             {"umolPerLitreBench", 74},
+  } fields[] = {{"benchPressurePsia", 0},
+                {"pressureSensorVolts", 4},
+                {"vacuumPsia", 8},
+                {"ambientPsia", 12},
+                {"boxTempC", 16},
+                {"boxTempVolts", 20},
+                {"benchTempC", 24},
+                {"benchTempVolts", 28},
+                {"zeroTempBenchC", 32},
+                {"zeroTempBoxC", 36},
+                {"detectorVpp", 42},
+                {"detectorAvgVpp", 46},
+                {"zeroVpp", 50},
+                {"noiseVpp", 54},
+                {"avgAbsorbance", 62},
+                {"ppmBench", 66},
+                {"ppmStp", 70},
+                {"umolPerLitreBench", 74},
                 {"umolPerLitreAmbient", 78}};
   const json j = Json("sensors");
   for (const auto& f : fields) EXPECT_EQ(AsFloat(j.at(f.name)), F32(s, f.at)) << f.name;
@@ -351,10 +363,10 @@ TEST_F(KvtctlOutput, MetricsOfTheConfiguredZones) {
     const std::string r = zones.substr(78 * i, 78);
     const std::string labels = "{port=\"" + port + "\",node=\"1\",zone=\"" + std::to_string(i + 1) +
                                "\",zone_name=\"" + Text13(r, 0) + "\",gas=\"";
-    const std::regex sample("kvt_zone_concentration_ppm" +
-                            std::regex_replace(labels, std::regex(R"([{}.^$|()\[\]*+?\\])"),
-                                               R"(\$&)") +
-                            R"([^"]+"\} (\S+))");
+    const std::regex sample(
+        "kvt_zone_concentration_ppm" +
+        std::regex_replace(labels, std::regex(R"([{}.^$|()\[\]*+?\\])"), R"(\$&)") +
+        R"([^"]+"\} (\S+))");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, sample)) << text;
     EXPECT_EQ(std::stof(m[1]), F32(r, 23));

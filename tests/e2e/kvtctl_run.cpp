@@ -7,8 +7,7 @@
 
 namespace e2e {
 
-std::string KvtctlCommand(const std::string& dir, const std::string& args,
-                          const std::string& env) {
+std::string KvtctlCommand(const std::string& dir, const std::string& args, const std::string& env) {
   return "cd " + ShellQuote(dir) +
          " && unset $(env | sed -n 's/^\\(KVT_[A-Za-z0-9_]*\\)=.*/\\1/p'); " + env + " " +
          ShellQuote(BinaryDir() + "/kvtctl") + " " + args;

@@ -37,8 +37,8 @@ std::string AskText(const Ask& a) {
 std::vector<std::string> AsksOf(const std::vector<Frame>& requests) {
   std::vector<std::string> asks;
   for (const Frame& f : requests) {
-    asks.push_back(AskText({f.bytes.empty() ? -1 : f.bytes[0], f.Function(), f.Register(),
-                            f.Quantity()}));
+    asks.push_back(
+        AskText({f.bytes.empty() ? -1 : f.bytes[0], f.Function(), f.Register(), f.Quantity()}));
   }
   return asks;
 }
@@ -80,7 +80,7 @@ struct FramesCase {
   std::string args;  // after --port and --pause 0
   std::vector<Ask> asks;
   int status;
-  // The first line of standard output ("" for none).
+  // A regular expression for the first line of standard output ("" for none).
   std::string firstLine;
   // Further checks of the frames (the requests and the whole trace) and of the directory.
   std::function<void(const std::vector<Frame>& requests, const std::vector<Frame>& frames,
@@ -90,6 +90,13 @@ struct FramesCase {
   std::string simSwitches = STILL;
   std::string err = "";  // standard error, all of it
 };
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size())) {
+    text.replace(at, what.size(), by);
+  }
+  return text;
+}
 
 // A case by its name in the test's name.
 void PrintTo(const FramesCase& c, std::ostream* os) { *os << c.name; }
@@ -106,8 +113,9 @@ TEST_P(KvtctlFrames, TheCommandsRequestsAsTheMonitorSawThem) {
   ASSERT_TRUE(sim.Started());
   const CtlResult r = RunKvtctl(dir, "--port " + ShellQuote(sim.Port()) + " --pause 0 " + c.args);
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(FirstLine(r.out), c.firstLine) << r.out;
-  EXPECT_EQ(r.err, c.err) << "standard error is no terminal: no progress";
+  EXPECT_TRUE(std::regex_match(FirstLine(r.out), std::regex(c.firstLine))) << r.out;
+  EXPECT_EQ(r.err, Replaced(c.err, "PORT", sim.Port()))
+      << "standard error is no terminal: no progress";
   const std::vector<Frame> requests = sim.Requests();
   std::vector<std::string> expected;
   for (const Ask& a : c.asks) expected.push_back(AskText(a));
@@ -118,14 +126,82 @@ TEST_P(KvtctlFrames, TheCommandsRequestsAsTheMonitorSawThem) {
 }
 
 const FramesCase kFramesCases[] = {
-    {"get", "get a.cfg", {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248},
-                         {1, READ, 20, 174}, {1, READ, 25, 302}, {1, READ, 22, 82}},
-     0, "",
+    {"status",
+     "status",
+     {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}},
+     0,
+     " +REV: 1\\.51"},
+    {"logs", "logs", {{1, READ, 25, 302}, {1, READ, 26, 582}}, 0, "FAULTS AT .*"},
+    {"sensors", "sensors", {{1, READ, 22, 82}}, 0, " DETECTOR=.*"},
+    // One file: against the monitor's system, zones and calibration, in Get Setup's order.
+    {"diff",
+     "diff a.cfg",
+     {{1, READ, 16, 54}, {1, READ, 18, 1248}, {1, READ, 20, 174}},
+     1,
+     "system REV: 0\\.00 -> 1\\.51",
+     nullptr,
+     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+    {"diff_all",
+     "diff --all a.cfg",
+     {{1, READ, 17, 10},
+      {1, READ, 16, 54},
+      {1, READ, 18, 1248},
+      {1, READ, 20, 174},
+      {1, READ, 25, 302},
+      {1, READ, 22, 82}},
+     1,
+     "system REV: 0\\.00 -> 1\\.51",
+     nullptr,
+     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+    // Read back in the order written; the simulated monitor keeps its firmware's revision.
+    {"send_verify",
+     "send --yes --verify a.cfg",
+     {{1, WRITE, 16, 54},
+      {1, WRITE, 20, 174},
+      {1, WRITE, 18, 1248},
+      {1, READ, 16, 54},
+      {1, READ, 20, 174},
+      {1, READ, 18, 1248}},
+     1,
+     "system REV: 0\\.00 -> 1\\.51",
+     [](const std::vector<Frame>&, const std::vector<Frame>& frames, const std::string&) {
+       const std::string file = MadeUpSetup(1);
+       EXPECT_EQ(Hex(AnswerBlockIn(frames, 20)), Hex(file.substr(1302, 174)));
+     },
+     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+    {"trend_chart",
+     "trend 3 --chart",
+     {{1, READ, 18, 1248}, {1, READ, 50, 1502}},
+     0,
+     "ZONE 03 TREND CHART  COLD STORE A"},
+    // No node answers: exit 3 and one line, none per silent node.
+    {"scan_none",
+     "scan --nodes 1-3 --timeout 100",
+     {{1, READ, 17, 10}, {2, READ, 17, 10}, {3, READ, 17, 10}},
+     3,
+     "",
+     nullptr,
+     nullptr,
+     "--silent",
+     "kvtctl: no node of 1-3 answered on PORT\n"},
+    {"get",
+     "get a.cfg",
+     {{1, READ, 17, 10},
+      {1, READ, 16, 54},
+      {1, READ, 18, 1248},
+      {1, READ, 20, 174},
+      {1, READ, 25, 302},
+      {1, READ, 22, 82}},
+     0,
+     "",
      [](const std::vector<Frame>&, const std::vector<Frame>& frames, const std::string& dir) {
        EXPECT_EQ(ReadFile(dir + "/a.cfg"), SetupFileImageIn(frames));
      }},
-    {"send", "send --yes a.cfg", {{1, WRITE, 16, 54}, {1, WRITE, 20, 174}, {1, WRITE, 18, 1248}},
-     0, "",
+    {"send",
+     "send --yes a.cfg",
+     {{1, WRITE, 16, 54}, {1, WRITE, 20, 174}, {1, WRITE, 18, 1248}},
+     0,
+     "",
      [](const std::vector<Frame>& requests, const std::vector<Frame>&, const std::string&) {
        const std::string file = MadeUpSetup(1);
        EXPECT_EQ(Hex(WriteData(requests[0])), Hex(file.substr(0, 54)));
@@ -134,8 +210,11 @@ const FramesCase kFramesCases[] = {
      },
      [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
     // The file's node address is not the one asked: the monitor keeps its own.
-    {"send_other_node", "--node 3 send --yes a.cfg",
-     {{3, WRITE, 16, 54}, {3, WRITE, 20, 174}, {3, WRITE, 18, 1248}}, 0, "",
+    {"send_other_node",
+     "--node 3 send --yes a.cfg",
+     {{3, WRITE, 16, 54}, {3, WRITE, 20, 174}, {3, WRITE, 18, 1248}},
+     0,
+     "",
      [](const std::vector<Frame>& requests, const std::vector<Frame>&, const std::string&) {
        std::string system = MadeUpSetup(5).substr(0, 54);
        system[8] = 3;
@@ -144,7 +223,11 @@ const FramesCase kFramesCases[] = {
      [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(5)); },
      STILL + " --node 3"},
     {"trend", "trend 3 t.txt", {{1, READ, 50, 1502}}, 0, ""},
-    {"hold", "hold 2", {{1, READ, 17, 10}, {1, WRITE, 24, 10}}, 0, "HOLDING ZONE",
+    {"hold",
+     "hold 2",
+     {{1, READ, 17, 10}, {1, WRITE, 24, 10}},
+     0,
+     "HOLDING ZONE",
      [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
        std::string status = AnswerBlockIn(frames, 17);
        ASSERT_EQ(status.size(), 10u);
@@ -153,11 +236,18 @@ const FramesCase kFramesCases[] = {
        EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
      }},
     // kvt writes the status as it read it last, with the mode SCANNING: nothing read here.
-    {"release", "release", {{1, WRITE, 23, 10}}, 0, "HOLD RELEASED",
+    {"release",
+     "release",
+     {{1, WRITE, 23, 10}},
+     0,
+     "HOLD RELEASED",
      [](const std::vector<Frame>& requests, const std::vector<Frame>&, const std::string&) {
        EXPECT_EQ(Hex(WriteData(requests[0])), Hex(std::string(10, '\0')));
      }},
-    {"service_on", "service on", {{1, READ, 17, 10}, {1, WRITE, 27, 10}}, 0,
+    {"service_on",
+     "service on",
+     {{1, READ, 17, 10}, {1, WRITE, 27, 10}},
+     0,
      "SERVICE MODE ENTERED",
      [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
        std::string status = AnswerBlockIn(frames, 17);
@@ -166,7 +256,10 @@ const FramesCase kFramesCases[] = {
        status[1] = 0;  // IDLE
        EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
      }},
-    {"service_off", "service off", {{1, READ, 17, 10}, {1, WRITE, 28, 10}}, 0,
+    {"service_off",
+     "service off",
+     {{1, READ, 17, 10}, {1, WRITE, 28, 10}},
+     0,
      "SERVICE MODE RELEASED",
      [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
        std::string status = AnswerBlockIn(frames, 17);
@@ -175,7 +268,11 @@ const FramesCase kFramesCases[] = {
        status[1] = 2;  // PURGING
        EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
      }},
-    {"clock", "clock", {{1, WRITE, 21, 14}}, 0, "KVT DATE & TIME SET",
+    {"clock",
+     "clock",
+     {{1, WRITE, 21, 14}},
+     0,
+     "KVT DATE & TIME SET",
      [](const std::vector<Frame>& requests, const std::vector<Frame>&, const std::string&) {
        const std::string data = WriteData(requests[0]);
        ASSERT_EQ(data.size(), 14u);
@@ -185,7 +282,10 @@ const FramesCase kFramesCases[] = {
      }},
     // Zone 3 of the simulated plant is in alarm: its record written back with the alarm
     // cleared, then the status read.
-    {"ack", "ack 3", {{1, READ, 18, 1248}, {1, WRITE, 0x1203, 78}, {1, READ, 17, 10}}, 0,
+    {"ack",
+     "ack 3",
+     {{1, READ, 18, 1248}, {1, WRITE, 0x1203, 78}, {1, READ, 17, 10}},
+     0,
      "ALARM ACKNOWLEGED",
      [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
        std::string zone = AnswerBlockIn(frames, 18).substr(2 * 78, 78);
@@ -194,15 +294,30 @@ const FramesCase kFramesCases[] = {
        EXPECT_EQ(Hex(WriteData(requests[1])), Hex(zone));
      }},
     // Zone 1 is not in alarm: nothing is sent after the zones.
-    {"ack_no_alarm", "ack 1", {{1, READ, 18, 1248}}, 0, "", nullptr, nullptr, STILL,
+    {"ack_no_alarm",
+     "ack 1",
+     {{1, READ, 18, 1248}},
+     0,
+     "",
+     nullptr,
+     nullptr,
+     STILL,
      "kvtctl: zone 1 is not in alarm; nothing sent\n"},
-    {"metrics", "metrics", {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}}, 0,
+    {"metrics",
+     "metrics",
+     {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}},
+     0,
      "# HELP kvt_zone_concentration_ppm "
-     "Refrigerant concentration the monitor last measured in the zone, in parts per million."},
+     "Refrigerant concentration the monitor last measured in the zone, in parts per million\\."},
     // Node 2 answers; 1 and 3 are silent (the simulator is node 2).
-    {"scan", "scan --nodes 1-3 --timeout 100",
-     {{1, READ, 17, 10}, {2, READ, 17, 10}, {3, READ, 17, 10}, {2, READ, 16, 54}}, 0,
-     "NODE  LOCATION     REVISION  ZONES", nullptr, nullptr, STILL + " --node 2"},
+    {"scan",
+     "scan --nodes 1-3 --timeout 100",
+     {{1, READ, 17, 10}, {2, READ, 17, 10}, {3, READ, 17, 10}, {2, READ, 16, 54}},
+     0,
+     "NODE  LOCATION     REVISION  ZONES",
+     nullptr,
+     nullptr,
+     STILL + " --node 2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, KvtctlFrames, testing::ValuesIn(kFramesCases),
@@ -217,21 +332,14 @@ struct FailureCase {
   std::string simSwitches;
   std::string args;  // PORT stands for the simulator's pty
   int status;
-  std::string err;   // a regular expression for all of standard error; PORT as above
-  size_t requests;   // that reached the monitor
-  int withinMs;      // the run ends within this
+  std::string err;  // a regular expression for all of standard error; PORT as above
+  size_t requests;  // that reached the monitor
+  int withinMs;     // the run ends within this
   std::function<void(const std::string& dir)> prepare = nullptr;
   std::function<void(const std::string& dir)> check = nullptr;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
-std::string Replaced(std::string text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size())) {
-    text.replace(at, what.size(), by);
-  }
-  return text;
-}
 
 // text with the characters a regular expression gives a meaning escaped.
 std::string RegexQuoted(const std::string& text) {
@@ -260,8 +368,9 @@ TEST_P(KvtctlFailures, TheExitCodeAndOneLineOnStandardError) {
   RemoveTempDir(dir);
 }
 
-const std::string USAGE = "kvtctl: [^\n]*\nUsage: kvtctl [^\n]*\n'kvtctl --help' lists the "
-                          "commands and options\\.\n";
+const std::string USAGE =
+    "kvtctl: [^\n]*\nUsage: kvtctl [^\n]*\n'kvtctl --help' lists the "
+    "commands and options\\.\n";
 
 void NoFile(const std::string& path) {
   struct stat st {};
@@ -269,9 +378,8 @@ void NoFile(const std::string& path) {
 }
 
 const FailureCase kFailureCases[] = {
-    {"bad_crc", "--bad-crc", "--port PORT get a.cfg", 3,
-     "kvtctl: CRC ERROR \\(node 1 on PORT\\)\n", 2, 5000, nullptr,
-     [](const std::string& dir) { NoFile(dir + "/a.cfg"); }},
+    {"bad_crc", "--bad-crc", "--port PORT get a.cfg", 3, "kvtctl: CRC ERROR \\(node 1 on PORT\\)\n",
+     2, 5000, nullptr, [](const std::string& dir) { NoFile(dir + "/a.cfg"); }},
     {"wrong_function", "--wrong-function", "--port PORT hold 1", 3,
      "kvtctl: RESPONSE ERROR \\(node 1 on PORT\\)\n", 2, 5000},
     // Two blocks answered, then silence: each attempt of the third ends after 10 s.
@@ -285,8 +393,9 @@ const FailureCase kFailureCases[] = {
      "kvtctl: TIME OUT ERROR \\(node 1 on \\./ttyUSB9\\): COM1: cannot open \\./ttyUSB9: No "
      "such file or directory[^\n]*\n",
      0, 1000},
-    {"file_exists", "", "--port PORT get a.cfg", 4, "kvtctl: a\\.cfg: exists; --force replaces it\n",
-     0, 5000, [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", "old"); },
+    {"file_exists", "", "--port PORT get a.cfg", 4,
+     "kvtctl: a\\.cfg: exists; --force replaces it\n", 0, 5000,
+     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", "old"); },
      [](const std::string& dir) { EXPECT_EQ(ReadFile(dir + "/a.cfg"), "old"); }},
     {"no_directory", "", "--port PORT --pause 0 get none/a.cfg", 4,
      "kvtctl: none/a\\.cfg: No such file or directory\n", 6, 5000},
@@ -294,8 +403,8 @@ const FailureCase kFailureCases[] = {
      "kvtctl: t\\.txt: exists; --force replaces it\n", 0, 5000,
      [](const std::string& dir) { WriteTestFile(dir + "/t.txt", "old"); }},
     {"send_without_yes", "", "--port PORT send a.cfg", 2,
-     "kvtctl: send: standard input is no terminal to ask on; --yes sends without asking\n", 0,
-     5000, [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     "kvtctl: send: standard input is no terminal to ask on; --yes sends without asking\n", 0, 5000,
+     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
     {"send_short_file", "", "--port PORT send --yes a.cfg", 4,
      "kvtctl: a\\.cfg: no setup file: 1869 bytes, a setup file has 1870\n", 0, 5000,
      [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1).substr(1)); }},

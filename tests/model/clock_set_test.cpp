@@ -16,8 +16,8 @@ TEST(ClockSetTest, TheDigitsOfTimeThenDateFromTheUnitsUp) {
 TEST(ClockSetTest, TextsThatAreNotSixDigitsLeaveTheBlock) {
   const struct {
     const char *date, *time;
-  } cases[] = {{"03112", "090507"}, {"0311280", "090507"}, {"031128", "09:507"},
-               {"0311a8", "090507"}, {"031128", ""},       {"031128", "0905071"}};
+  } cases[] = {{"03112", "090507"},  {"0311280", "090507"}, {"031128", "09:507"},
+               {"0311a8", "090507"}, {"031128", ""},        {"031128", "0905071"}};
   for (const auto& c : cases) {
     ClockSet block;
     block.bytes[0] = 0xEE;
