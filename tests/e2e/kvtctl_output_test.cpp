@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -206,6 +207,45 @@ TEST_F(KvtctlOutput, ShowIsStatusOfTheFileWithTheCalibration) {
   }
   // No monitor was asked for show.
   EXPECT_EQ(sim_->Requests().size(), 6u + 3u);
+}
+
+// Two files: their differences by field name, exit 1; equal files, exit 0; no monitor asked.
+TEST_F(KvtctlOutput, DiffOfTwoFilesByFieldName) {
+  Out("get a.cfg");
+  std::string file = ReadFile(dir_ + "/a.cfg");
+  ASSERT_EQ(file.size(), 1870u);
+  const size_t zone3 = 54 + 2 * 78;
+  ASSERT_EQ(Text13(file, zone3), "COLD STORE A");
+  file.replace(zone3, 13, std::string("FREEZER\0\0\0\0\0\0", 13));
+  std::ofstream(dir_ + "/b.cfg", std::ios::binary) << file;
+  const size_t asked = sim_->Requests().size();
+
+  CtlResult r = RunKvtctl(dir_, "diff a.cfg b.cfg");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "zone 3 LOCATION: \"COLD STORE A\" -> \"FREEZER\"\n");
+  r = RunKvtctl(dir_, "--json diff a.cfg b.cfg");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const json j = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << r.out;
+  EXPECT_EQ(j.at("equal"), false);
+  ASSERT_EQ(j.at("differences").size(), 1u);
+  const json& d = j["differences"][0];
+  EXPECT_EQ(d.at("where"), "zone 3");
+  EXPECT_EQ(d.at("name"), "location");
+  EXPECT_EQ(d.at("label"), "LOCATION");
+  EXPECT_EQ(d.at("before"), "COLD STORE A");
+  EXPECT_EQ(d.at("after"), "FREEZER");
+
+  r = RunKvtctl(dir_, "diff a.cfg a.cfg");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = RunKvtctl(dir_, "--json diff b.cfg b.cfg");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out, nullptr, false).value("equal", false), true) << r.out;
+  // And the file against the monitor it came from: equal.
+  EXPECT_EQ(RunKvtctl(dir_, "--port " + ShellQuote(sim_->Port()) + " --pause 0 diff a.cfg").status,
+            0);
+  EXPECT_EQ(sim_->Requests().size(), asked + 3);
 }
 
 TEST_F(KvtctlOutput, LogsAsTheirViewsListThemAndAsJson) {
