@@ -1,5 +1,5 @@
 # kvt: the KVT service program and its simulated monitor.
-#   make        build build/kvt and build/kvt-sim
+#   make        build build/kvt, build/kvtctl and build/kvt-sim
 #   make demo   install what running needs, build kvt and kvt-sim, run kvt on the built-in
 #               simulated monitor
 #   make check  install what the tests need, build, run every test stage (unit, the unit tests
