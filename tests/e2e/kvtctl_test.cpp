@@ -61,6 +61,9 @@ void WriteTestFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// a.cfg of the made-up setup of node 1 in dir.
+void WriteMadeUpSetup(const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }
+
 // The digits of a clock block as the time they name (seconds since the epoch, local).
 time_t ClockDigitsTime(const std::string& d) {
   auto two = [&](int tens) { return (d[tens] - 0) * 10 + (d[tens - 1] - 0); };
@@ -75,6 +78,21 @@ time_t ClockDigitsTime(const std::string& d) {
   return std::mktime(&tm);
 }
 
+using FramesCheck = std::function<void(const std::vector<Frame>& requests,
+                                       const std::vector<Frame>& frames, const std::string& dir)>;
+
+// The check of a device command: its write (request `write`) carries the status block as the
+// monitor sent it, with the bytes of changes set.
+FramesCheck StatusWrittenWith(size_t write, std::vector<std::pair<int, int>> changes) {
+  return [=](const std::vector<Frame>& requests, const std::vector<Frame>& frames,
+             const std::string&) {
+    std::string status = AnswerBlockIn(frames, 17);
+    ASSERT_EQ(status.size(), 10u);
+    for (const auto& [at, value] : changes) status[at] = static_cast<char>(value);
+    EXPECT_EQ(Hex(WriteData(requests[write])), Hex(status));
+  };
+}
+
 struct FramesCase {
   const char* name;
   std::string args;  // after --port and --pause 0
@@ -83,9 +101,7 @@ struct FramesCase {
   // A regular expression for the first line of standard output ("" for none).
   std::string firstLine;
   // Further checks of the frames (the requests and the whole trace) and of the directory.
-  std::function<void(const std::vector<Frame>& requests, const std::vector<Frame>& frames,
-                     const std::string& dir)>
-      check = nullptr;
+  FramesCheck check = nullptr;
   std::function<void(const std::string& dir)> prepare = nullptr;
   std::string simSwitches = STILL;
   std::string err = "";  // standard error, all of it
@@ -140,7 +156,7 @@ const FramesCase kFramesCases[] = {
      1,
      "system REV: 0\\.00 -> 1\\.51",
      nullptr,
-     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     WriteMadeUpSetup},
     {"diff_all",
      "diff --all a.cfg",
      {{1, READ, 17, 10},
@@ -152,7 +168,7 @@ const FramesCase kFramesCases[] = {
      1,
      "system REV: 0\\.00 -> 1\\.51",
      nullptr,
-     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     WriteMadeUpSetup},
     // Read back in the order written; the simulated monitor keeps its firmware's revision.
     {"send_verify",
      "send --yes --verify a.cfg",
@@ -168,7 +184,7 @@ const FramesCase kFramesCases[] = {
        const std::string file = MadeUpSetup(1);
        EXPECT_EQ(Hex(AnswerBlockIn(frames, 20)), Hex(file.substr(1302, 174)));
      },
-     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     WriteMadeUpSetup},
     {"trend_chart",
      "trend 3 --chart",
      {{1, READ, 18, 1248}, {1, READ, 50, 1502}},
@@ -208,7 +224,7 @@ const FramesCase kFramesCases[] = {
        EXPECT_EQ(Hex(WriteData(requests[1])), Hex(file.substr(1302, 174)));
        EXPECT_EQ(Hex(WriteData(requests[2])), Hex(file.substr(54, 1248)));
      },
-     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     WriteMadeUpSetup},
     // The file's node address is not the one asked: the monitor keeps its own.
     {"send_other_node",
      "--node 3 send --yes a.cfg",
@@ -228,13 +244,7 @@ const FramesCase kFramesCases[] = {
      {{1, READ, 17, 10}, {1, WRITE, 24, 10}},
      0,
      "HOLDING ZONE",
-     [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
-       std::string status = AnswerBlockIn(frames, 17);
-       ASSERT_EQ(status.size(), 10u);
-       status[0] = 1;  // HOLDING
-       status[3] = 1;  // zone 2
-       EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
-     }},
+     StatusWrittenWith(1, {{0, 1}, {3, 1}})},  // HOLDING, zone 2
     // kvt writes the status as it read it last, with the mode SCANNING: nothing read here.
     {"release",
      "release",
@@ -249,25 +259,13 @@ const FramesCase kFramesCases[] = {
      {{1, READ, 17, 10}, {1, WRITE, 27, 10}},
      0,
      "SERVICE MODE ENTERED",
-     [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
-       std::string status = AnswerBlockIn(frames, 17);
-       ASSERT_EQ(status.size(), 10u);
-       status[0] = 3;  // SERVICE
-       status[1] = 0;  // IDLE
-       EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
-     }},
+     StatusWrittenWith(1, {{0, 3}, {1, 0}})},  // SERVICE, IDLE
     {"service_off",
      "service off",
      {{1, READ, 17, 10}, {1, WRITE, 28, 10}},
      0,
      "SERVICE MODE RELEASED",
-     [](const std::vector<Frame>& requests, const std::vector<Frame>& frames, const std::string&) {
-       std::string status = AnswerBlockIn(frames, 17);
-       ASSERT_EQ(status.size(), 10u);
-       status[0] = 0;  // SCANNING
-       status[1] = 2;  // PURGING
-       EXPECT_EQ(Hex(WriteData(requests[1])), Hex(status));
-     }},
+     StatusWrittenWith(1, {{0, 0}, {1, 2}})},  // SCANNING, PURGING
     {"clock",
      "clock",
      {{1, WRITE, 21, 14}},
@@ -404,7 +402,7 @@ const FailureCase kFailureCases[] = {
      [](const std::string& dir) { WriteTestFile(dir + "/t.txt", "old"); }},
     {"send_without_yes", "", "--port PORT send a.cfg", 2,
      "kvtctl: send: standard input is no terminal to ask on; --yes sends without asking\n", 0, 5000,
-     [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1)); }},
+     WriteMadeUpSetup},
     {"send_short_file", "", "--port PORT send --yes a.cfg", 4,
      "kvtctl: a\\.cfg: no setup file: 1869 bytes, a setup file has 1870\n", 0, 5000,
      [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", MadeUpSetup(1).substr(1)); }},
