@@ -31,7 +31,8 @@ LinkResult RunSteps(std::span<const SetupStep> steps);
 // The exit code of a link result: EXIT_DONE for LINK_OK, else EXIT_LINK.
 int LinkExitCode(LinkResult result);
 
-// While off, a failure writes no line (scan's silent nodes); on by default.
+// While off, a failure writes no line and a request shows no progress of its own (scan's silent
+// nodes, which ShowProgressLine counts instead); on by default.
 void SetFailureLines(bool on);
 // A line of progress of the command's own (scan's "ASKING NODE 17 OF 1-247"), shown in place
 // while standard error is a terminal; an empty text clears it.
