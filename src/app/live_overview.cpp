@@ -39,8 +39,8 @@ void DrawMarker(bool read) {
   }
 }
 
-// Reads both blocks and shows them; true when both came.
-bool ReadAndShow() {
+// Reads both blocks and shows them.
+void ReadAndShow() {
   ZoneParams before[ZONE_COUNT];
   std::copy(DeviceImage.zones, DeviceImage.zones + ZONE_COUNT, before);
   const bool zonesKnown = BlockKnown(OP_READ_ZONES);
@@ -68,7 +68,6 @@ bool ReadAndShow() {
   DrawMarker(read);
   SetCursor(row, col);
   if (rose) AlertTone();
-  return read;
 }
 
 void LiveWait() {
