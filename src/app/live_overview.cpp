@@ -5,6 +5,7 @@
 
 #include "app/link_notice.h"
 #include "link/block_transfers.h"
+#include "link/modbus_transaction.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "pc/clock.h"
@@ -21,6 +22,11 @@ namespace {
 uint64_t gPeriodMs = 0;
 uint64_t gNextReadMs = 0;  // NowMs() from which the next read may start
 bool gReading = false;
+
+// A live read waits at most 2 s for the monitor's next byte and makes one attempt: a monitor
+// that has gone silent holds the menu 2 s a period, not the link's two attempts of 10 s each.
+// The next period tries again.
+constexpr TransactionLimits kLiveReadLimits{2000, 1};
 
 bool AlarmRose(uint8_t before, uint8_t now) {
   return before <= ALARM_EVACUATE && now <= ALARM_EVACUATE && now > before;
@@ -47,7 +53,10 @@ void ReadAndShow() {
   bool read = false;
   {
     QuietLinkNotice quiet;
+    const TransactionLimits normal = CurrentTransactionLimits();
+    SetTransactionLimits(kLiveReadLimits);
     read = ReadStatus() == LINK_OK && ReadZones() == LINK_OK;
+    SetTransactionLimits(normal);
   }
   bool rose = false;
   if (read) {

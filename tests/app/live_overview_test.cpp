@@ -309,16 +309,17 @@ TEST_F(LiveOverviewTest, AFailedReadIsLostWithoutANoticeAndTheNextGoodOneIsLiveA
     overviewAt2s = overview();
     tonesAt2s = pc::TonesSounded();
   });
-  // The second read (3 s) fails after two attempts of 10 s; the next comes 3 s after its end.
-  probe::At(24000, [&] {
+  // The second read (3 s) fails after its one attempt: 2 s without a byte. Being shorter than the
+  // period, the next read comes a period after its start.
+  probe::At(5500, [&] {
     at24s = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6);
     overviewAt24s = overview();
     tonesAt24s = pc::TonesSounded();
     monitor = AttachSimulatedMonitor("--seed 9");
     requests.Follow(monitor);
   });
-  probe::At(30000, [&] { at30s = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6); });
-  probe::Type(30500, "\x1B");
+  probe::At(9800, [&] { at30s = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6); });
+  probe::Type(10000, "\x1B");
   StartLiveOverview(3);
   RunMenu();
 
@@ -326,15 +327,16 @@ TEST_F(LiveOverviewTest, AFailedReadIsLostWithoutANoticeAndTheNextGoodOneIsLiveA
   EXPECT_EQ(at24s, LOST_MARKER);
   EXPECT_EQ(at30s, LIVE_MARKER);
   EXPECT_EQ(lost.appearances, 1);
-  EXPECT_GT(lost.firstMs - t0_, 23000u);
+  EXPECT_NEAR(static_cast<double>(lost.firstMs - t0_), 5000, 50)
+      << "a silent monitor costs a live read 2 s, once, not the link's 10 s twice";
   EXPECT_EQ(notice.appearances, 0) << "no notice window";
   EXPECT_EQ(tonesAt24s, tonesAt2s) << "no tone";
   EXPECT_EQ(overviewAt24s, overviewAt2s) << "the overview as the last good read left it";
   std::string shown;
   for (uint64_t x : requests.times) shown += std::to_string(x - t0_) + " ";
   ASSERT_EQ(requests.times.size(), 4u) << "two reads of the new monitor: " << shown;
-  EXPECT_NEAR(static_cast<double>(requests.times[0] - t0_ - (lost.firstMs - t0_)), 3000, 20)
-      << "a period after the end of the failed read";
+  EXPECT_NEAR(static_cast<double>(requests.times[0] - t0_), 6000, 20)
+      << "a period after the start of the failed read";
 }
 
 // The port's trouble goes on the bottom row as after the notice; no window, no tone.
