@@ -6,6 +6,7 @@
 # used (/proc/PID/schedstat), its wake-ups (voluntary context switches), then its memory (VmRSS,
 # and Private_Dirty from /proc/PID/smaps_rollup: what no other process shares) and, with strace
 # attached for 5 s more, the read() calls that found nothing (EAGAIN).
+# IDLE_KVT_ARGS in the environment: arguments for kvt (--live=10).
 # Usage: idle.sh BUILD_DIR SECONDS NAME kvt COM1 EXPECT [KEYS...]
 #        idle.sh BUILD_DIR SECONDS NAME dialog
 #        idle.sh BUILD_DIR SECONDS NAME floor
@@ -15,7 +16,7 @@ build=$1; seconds=$2; name=$3; kind=$4; shift 4
 sock=kvt-bench-idle-$$
 case $kind in
   kvt) com1=$1; expect=$2; shift 2
-       command="KVT_COM1=$com1 KVT_COM2= exec $build/kvt" ;;
+       command="KVT_COM1=$com1 KVT_COM2= exec $build/kvt ${IDLE_KVT_ARGS:-}" ;;
   dialog) expect="kvt bench: dialog at its menu"
        command="exec dialog --menu '$expect' 15 50 5 1 One 2 Two 3 Three" ;;
   floor) expect="minimal ncursesw program"

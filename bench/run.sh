@@ -29,18 +29,28 @@ session=$!
 reaction=$!
 "$build/bench/bench_clock_waits" >"$out/waits" 2>&1 &
 waits=$!
+"$build/bench/bench_live_session" >"$out/live" 2>&1 &
+live=$!
 # kvtctl's scan of silent nodes waits out 247 time-outs (about 50 s).
 "$build/bench/bench_kvtctl" scan >"$out/scan" 2>&1 &
 scan=$!
 
 echo "== idle over 10 s in tmux 80 x 25: kvt at three screens (KVT_COM1=sim) and at its menu on a"
-echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side"
+echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side; over 30 s"
+echo "   kvt --live=10 at its menu (KVT_COM1=sim and a kvt-sim pty)"
+# Two simulators: a port serves one program.
 sim_out=$(mktemp)
+live_sim_out=$(mktemp)
 "$build/kvt-sim" --pty >"$sim_out" 2>/dev/null &
 sim=$!
+"$build/kvt-sim" --pty >"$live_sim_out" 2>/dev/null &
+live_sim=$!
 i=0
-until [ -s "$sim_out" ] || [ $i -gt 50 ]; do sleep 0.1; i=$((i + 1)); done
+until { [ -s "$sim_out" ] && [ -s "$live_sim_out" ]; } || [ $i -gt 50 ]; do
+  sleep 0.1; i=$((i + 1))
+done
 sim_pty=$(head -n 1 "$sim_out")
+live_sim_pty=$(head -n 1 "$live_sim_out")
 "$here/idle.sh" "$build" 10 "at the menu" kvt sim TALVORINE >"$out/idle1" 2>&1 &
 idle1=$!
 "$here/idle.sh" "$build" 10 "with the File pull-down open" kvt sim "Open Setup" f \
@@ -56,11 +66,21 @@ idle4=$!
 idle5=$!
 "$here/idle.sh" "$build" 10 floor floor >"$out/idle6" 2>&1 &
 idle6=$!
-for job in $idle1 $idle2 $idle3 $idle4 $idle5 $idle6; do wait $job || failed="$failed idle"; done
-kill $sim 2>/dev/null || true
-wait $sim 2>/dev/null || true
-rm -f "$sim_out"
-cat "$out/idle1" "$out/idle2" "$out/idle3" "$out/idle4" "$out/idle5" "$out/idle6" >"$out/idle"
+# The live overview's reads every 10 s: three of them in the 30 s measured, line time included.
+IDLE_KVT_ARGS=--live=10 "$here/idle.sh" "$build" 30 "at the menu with --live=10" kvt sim LIVE \
+  >"$out/idle7" 2>&1 &
+idle7=$!
+IDLE_KVT_ARGS=--live=10 "$here/idle.sh" "$build" 30 "at the menu with --live=10 on a kvt-sim pty" \
+  kvt "$live_sim_pty" LIVE >"$out/idle8" 2>&1 &
+idle8=$!
+for job in $idle1 $idle2 $idle3 $idle4 $idle5 $idle6 $idle7 $idle8; do
+  wait $job || failed="$failed idle"
+done
+kill $sim $live_sim 2>/dev/null || true
+wait $sim $live_sim 2>/dev/null || true
+rm -f "$sim_out" "$live_sim_out"
+cat "$out/idle1" "$out/idle2" "$out/idle3" "$out/idle4" "$out/idle5" "$out/idle6" "$out/idle7" \
+  "$out/idle8" >"$out/idle"
 sed 's/^IDLE|//; s/|/  /g' "$out/idle"
 awk -f "$here/idle_rows.awk" "$out/idle" >"$out/idle-rows"
 
@@ -68,6 +88,11 @@ echo
 echo "== the program on a pty of 80 x 25 (xterm-256color, KVT_COM1=sim)"
 wait "$session" || failed="$failed session"
 sed '/^RESULT|/d' "$out/session"
+
+echo
+echo "== the live overview on a pty of 80 x 25 (KVT_COM1=sim, KVT_LIVE=3): bytes of one update"
+wait "$live" || failed="$failed live"
+sed '/^RESULT|/d' "$out/live"
 
 echo
 echo "== reaction on the line: kvt's COM1 relayed to kvt-sim --pty --no-pacing"
@@ -98,7 +123,7 @@ awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front
 echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
-cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" \
+cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" "$out/live" \
   "$out/ctlget" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu reaction waits link kvtctl terminal memory start-up", order, " ") }
   {

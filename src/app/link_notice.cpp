@@ -14,13 +14,24 @@ namespace {
 
 constexpr int kNoticeShowMs = 3000;
 
+// The last note told on the line; empty before the first. Both reporters keep it up.
+std::string gNote;
+
+void TakeTroubleOffForTransfer() {
+  // The trouble shown after the last transfer goes. The note on the line stays until a key, for
+  // it tells how the line works rather than what is wrong with it.
+  if (ShownPortTrouble() != gNote) TakePortTroubleOff();
+}
+
+void ShowNote(const std::string& text) {
+  gNote = text;
+  ShowPortTrouble(text);
+  KeepPortTroubleUntilKey();
+}
+
 class LinkNotice final : public LinkReporter {
  public:
-  void TransferStarting() override {
-    // The trouble shown after the last transfer goes. The note on the line stays until a key,
-    // for it tells how the line works rather than what is wrong with it.
-    if (ShownPortTrouble() != note_) TakePortTroubleOff();
-  }
+  void TransferStarting() override { TakeTroubleOffForTransfer(); }
 
   void Failed(const char* text, int port) override {
     Window* window = OpenWindow(6, 25, 8, 51, FRAME_SINGLE, AlertColors.fg, AlertColors.bg,
@@ -39,20 +50,36 @@ class LinkNotice final : public LinkReporter {
     KeepPortTroubleUntilKey();
   }
 
-  void Note(const std::string& text) override {
-    note_ = text;
-    ShowPortTrouble(text);
+  void Note(const std::string& text) override { ShowNote(text); }
+
+  void Closed() override { TakePortTroubleOff(); }
+};
+
+class QuietReporter final : public LinkReporter {
+ public:
+  void TransferStarting() override { TakeTroubleOffForTransfer(); }
+
+  void Failed(const char*, int port) override {
+    const std::string problem = pc::SerialPortProblem(port);
+    if (problem.empty()) return;
+    ShowPortTrouble(problem);
     KeepPortTroubleUntilKey();
   }
 
-  void Closed() override { TakePortTroubleOff(); }
+  void Note(const std::string& text) override { ShowNote(text); }
 
- private:
-  std::string note_;  // the last note told; empty before the first
+  void Closed() override { TakePortTroubleOff(); }
 };
 
 LinkNotice gLinkNotice;
+QuietReporter gQuietReporter;
 
 }  // namespace
 
 void InstallLinkNotice() { SetLinkReporter(&gLinkNotice); }
+
+QuietLinkNotice::QuietLinkNotice() : previous_(CurrentLinkReporter()) {
+  SetLinkReporter(&gQuietReporter);
+}
+
+QuietLinkNotice::~QuietLinkNotice() { SetLinkReporter(previous_); }

@@ -5,5 +5,22 @@
 // echo) stands on the bottom row until a key, over later transfers too.
 #pragma once
 
+class LinkReporter;
+
 // Makes the notice the link's reporter (the start-up does it before the link is opened).
 void InstallLinkNotice();
+
+// For the transfers of one scope that the user did not ask for (the live overview's reads),
+// which a notice, a tone and 3 s would interrupt every few seconds: a failure shows no window,
+// sounds no tone and does not wait, and the port's trouble goes on the bottom row as after the
+// notice, until the next key or transfer. The reporter installed before comes back at the end.
+class QuietLinkNotice {
+ public:
+  QuietLinkNotice();
+  ~QuietLinkNotice();
+  QuietLinkNotice(const QuietLinkNotice&) = delete;
+  QuietLinkNotice& operator=(const QuietLinkNotice&) = delete;
+
+ private:
+  LinkReporter* previous_;
+};

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/critical_error.h"
 #include "app/idle_clock.h"
 #include "app/link_notice.h"
+#include "app/live_option.h"
+#include "app/live_overview.h"
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "files/current_path.h"
@@ -49,13 +52,18 @@ void ClearScreen() {
 
 void PrintUsage() {
   std::printf(
-      "Usage: kvt [m|M][s|S][2] [s|S]\n"
+      "Usage: kvt [m|M][s|S][2] [s|S] [--live[=SECONDS]]\n"
       "       kvt -h | --help | --version\n"
       "The service and setup program of the KVT refrigerant gas monitor.\n\n"
       "  m   monochrome colours (first character of the first argument)\n"
       "  s   the serial number can be edited (first character of the first or second argument)\n"
       "  2   the monitor is on COM2 instead of COM1 (first or second character of the first "
-      "argument)\n\n"
+      "argument)\n"
+      "  --live[=SECONDS]  the live overview: while the menu waits, the status and the\n"
+      "      zones are read every SECONDS (3 to 3600, default 10) and shown, with LIVE or\n"
+      "      LOST on the title row; another value stops the program at start (exit status\n"
+      "      2). The letters above count as if --live were not there. KVT_LIVE=SECONDS in\n"
+      "      the environment does the same.\n\n"
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
       "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or \"none\"\n"
       "(or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
@@ -66,7 +74,8 @@ void PrintUsage() {
 }  // namespace
 
 void StartUp(int argc, const char* const* argv) {
-  EvaluateSwitches(argc, argv);
+  const LiveOption live = ReadLiveOption(argc, argv, std::getenv("KVT_LIVE"));
+  EvaluateSwitches(static_cast<int>(live.args.size()), live.args.data());
   EvaluateNoColor(std::getenv("NO_COLOR"));
   ClearScreen();
   InitVideo();
@@ -95,6 +104,7 @@ void StartUp(int argc, const char* const* argv) {
   InstallLinkNotice();
   OpenLink(SecondPortSwitch);
   GetSetup();
+  if (live.seconds > 0) StartLiveOverview(live.seconds);
 }
 
 void DrawTitleBar() {
@@ -103,13 +113,19 @@ void DrawTitleBar() {
 }
 
 int RunProgram(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+  const LiveOption live = ReadLiveOption(argc, argv, std::getenv("KVT_LIVE"));
+  const std::vector<const char*>& args = live.args;
+  if (args.size() > 1 && (std::strcmp(args[1], "-h") == 0 || std::strcmp(args[1], "--help") == 0)) {
     PrintUsage();
     return 0;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+  if (args.size() > 1 && std::strcmp(args[1], "--version") == 0) {
     std::printf("kvt %s\n", KVT_VERSION);
     return 0;
+  }
+  if (!live.error.empty()) {
+    std::fprintf(stderr, "kvt: %s\n", live.error.c_str());
+    return 2;
   }
   std::string error;
   if (!pc::StartMachine(pc::MachineOptions{}, &error)) {

@@ -11,7 +11,8 @@
 extern const char TitleText[];
 
 // The start-up sequence on a machine that is already running: switches, screen, cursor, mouse,
-// defaults, colours, the critical-error hook and the rest of the order as far as it exists.
+// defaults, colours, the critical-error hook and the rest of the order as far as it exists; with
+// --live or KVT_LIVE (live_option.h) at the end the live overview.
 void StartUp(int argc, const char* const* argv);
 
 // Writes the title bar (the shell's first drawing).
@@ -21,6 +22,7 @@ void DrawTitleBar();
 // cursor, the screen cleared, exit code 0.
 [[noreturn]] void ShutDown();
 
-// main: -h or --help and --version (printed before the screen is taken), the machine, start-up,
-// then the shell. Returns only on an error that keeps the program from starting.
+// main: -h or --help and --version (printed before the screen is taken), a --live or KVT_LIVE
+// value that cannot be used (exit status 2), the machine, start-up, then the shell. Returns only
+// on an error that keeps the program from starting.
 int RunProgram(int argc, char** argv);

@@ -125,6 +125,19 @@ struct ZoneParams {
 static_assert(sizeof(ZoneParams) == ZONE_PARAMS_SIZE);
 static_assert(alignof(ZoneParams) == 1, "16 zone records must lie back to back");
 
+// What the monitor measures in a zone record, copied byte for byte from read into zone: the flow,
+// the current PPM, the alarm state, the peak and its time. The setup fields (location, gas,
+// distance, temperature, levels, log interval) and the reserved bytes stay as they are.
+constexpr void CopyMeasuredZoneFields(const ZoneParams& read, ZoneParams* zone) {
+  struct Range {
+    size_t at, length;
+  };
+  constexpr Range kMeasured[] = {{13, 1}, {23, 4}, {28, 1}, {35, 2 + DIGIT_STAMP_SIZE}};
+  for (const Range& r : kMeasured) {
+    for (size_t i = r.at; i < r.at + r.length; ++i) zone->bytes[i] = read.bytes[i];
+  }
+}
+
 struct CalTable {
   uint8_t bytes[CAL_TABLE_SIZE] = {};
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+MenuWaitHooks gWaitHooks;
+
 void PointerTo(int row, int col) {
   if (MousePresent) MovePointerToCell(row, col);
 }
@@ -23,6 +25,7 @@ void RunCommand(MenuCommand command) {
   command();
   HidePointerWhenPresent();
   ShowPointerWhenPresent();
+  if (gWaitHooks.commandDone) gWaitHooks.commandDone();
 }
 
 // The state of one MenuBar call.
@@ -267,6 +270,7 @@ void RunBar(Bar& bar, int* lastResult) {
   while (next != Next::kLeave) {
     switch (next) {
       case Next::kPoll: {
+        RunMenuWait();
         int key = 0;  // 0 too when no key is waiting
         PollKeyCode(&key);
         next = HandleKey(bar, key, lastResult);
@@ -305,6 +309,12 @@ void LeaveBar(Bar& bar) {
 }
 
 }  // namespace
+
+void SetMenuWaitHooks(const MenuWaitHooks& hooks) { gWaitHooks = hooks; }
+
+void RunMenuWait() {
+  if (gWaitHooks.wait) gWaitHooks.wait();
+}
 
 int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int barBg, int selectFg,
             int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,

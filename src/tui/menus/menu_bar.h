@@ -41,6 +41,25 @@ int MenuBar(const char* heading, int headingBelow, int barRow, int barFg, int ba
             int selectBg, const MenuEntry* entries, int entryCount, int boxStyle, int keepBar,
             const HelpLine* titleHelp, int* lastResult);
 
+// What the program does while its menu waits for the user (the live overview): wait runs at
+// each poll of the bar and of its open pull-down, before the keyboard is looked at, and never
+// while a command runs; commandDone runs after each command the bar has run. Null members do
+// nothing; none are set until the program sets them.
+struct MenuWaitHooks {
+  void (*wait)() = nullptr;
+  void (*commandDone)() = nullptr;
+};
+void SetMenuWaitHooks(const MenuWaitHooks& hooks);
+// Runs the wait hook (the polls of the bar and of the pull-downs call it).
+void RunMenuWait();
+
+// Runs draw as if the open pull-down were not on the screen: what draw changes under the
+// pull-down and its shadow is what the screen gets back when the pull-down closes, and the
+// pull-down and its shadow stay on top as they were. With no pull-down open, draw just runs.
+// draw must not wait or poll: with no safe point between, the terminal never shows the screen
+// without the pull-down, only the cells that changed around it.
+void DrawUnderMenus(void (*draw)());
+
 // The pull-down of one title: the chosen item's index, or one of the PULLDOWN_ results.
 int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int current,
              int entryCount, int top, int left, const char* const* items, int itemCount,

@@ -117,6 +117,21 @@ struct Box {
     ShowPointerWhenPresent();
   }
 
+  // Runs draw with the screen under the box and its shadow in their place, keeps what draw made
+  // of those cells for the box's close, and puts the box and its shadow back on top.
+  void DrawUnder(void (*draw)()) {
+    CellBuffer face[SCREEN_ROW_BYTES * (LastRow + 1)];
+    SaveRect(top, left, bottom, right, face);
+    // The shadow's hide is a toggle: off now (the cells under it back), shaded again below over
+    // what those cells hold then.
+    if (shadow) DecorationHooks.hide(shadow);
+    RestoreRect(top, left, bottom, right, saved);
+    draw();
+    SaveRect(top, left, bottom, right, saved);
+    RestoreRect(top, left, bottom, right, face);
+    if (shadow) DecorationHooks.hide(shadow);
+  }
+
   // Moves the selection to index; redraw: clear and write the items again first.
   void MoveTo(int index, bool redraw, bool movePointer) {
     HidePointerWhenPresent();
@@ -216,7 +231,18 @@ struct Box {
   }
 };
 
+// The pull-down waiting for the user now, or null.
+Box* gOpenBox = nullptr;
+
 }  // namespace
+
+void DrawUnderMenus(void (*draw)()) {
+  if (gOpenBox) {
+    gOpenBox->DrawUnder(draw);
+  } else {
+    draw();
+  }
+}
 
 int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int current,
              int entryCount, int top, int left, const char* const* items, int itemCount,
@@ -252,11 +278,14 @@ int PullDown(int barRow, const int* firstColumns, const int* lastColumns, int cu
   const BarTitles titles{barRow, firstColumns, lastColumns, entryCount, current};
   int result = PULLDOWN_ESCAPE;
   Step step = Step::kGoOn;
+  gOpenBox = &box;
   while (step == Step::kGoOn) {
+    RunMenuWait();
     int key = 0;
     if (PollKeyCode(&key)) step = box.Key(key, &result);
     if (step == Step::kGoOn && MousePresent) step = box.Mouse(titles, &result);
   }
+  gOpenBox = nullptr;
   // Giving way to another title, the box goes with the pointer shown.
   box.Close(step != Step::kOtherTitle);
   ToolkitFree(letters);
