@@ -45,7 +45,7 @@ struct ChartScreen {
   }
 
   void DrawScaleMark(int row, uint64_t ppm) const {
-    char text[16];
+    char text[32];  // the widest 64-bit number and its blanks
     std::snprintf(text, sizeof text, "%*llu", kScaleWidth, static_cast<unsigned long long>(ppm));
     PutText(text, WindowColors.fg, WindowColors.bg, row, kLeft + 1);
   }
