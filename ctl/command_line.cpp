@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "model/long_option.h"
+
 namespace {
 
 // The options a command takes besides the common ones.
@@ -135,24 +137,6 @@ constexpr char kCommonOptions[] =
 constexpr char kExitCodes[] =
     "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error (time-out,\n"
     "CRC, response), 4 file error.\n";
-
-// One option word: "--name", "--name=value".
-struct OptionWord {
-  std::string name, value;
-  bool hasValue = false;
-};
-
-OptionWord SplitOption(const std::string& word) {
-  OptionWord w;
-  w.name = word;
-  const size_t equals = word.find('=');
-  if (equals != std::string::npos) {
-    w.name = word.substr(0, equals);
-    w.value = word.substr(equals + 1);
-    w.hasValue = true;
-  }
-  return w;
-}
 
 bool ParseNumber(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
@@ -321,7 +305,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
       version = true;
       continue;
     }
-    const OptionWord w = SplitOption(arg);
+    const LongOptionWord w = SplitLongOption(arg);
     bool known = false;
     for (const ValueOption& v : kValueOptions) {
       if (w.name != v.name) continue;

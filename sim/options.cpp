@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/long_option.h"
+
 namespace sim {
 namespace {
 
@@ -118,29 +120,11 @@ const Switch* FindSwitch(const Switch (&table)[N], const std::string& name) {
   return nullptr;
 }
 
-// One word of the switches: a long switch may carry its value after "=" ("--node=3").
-struct SwitchWord {
-  std::string name, value;
-  bool hasValue = false;
-};
-
-SwitchWord SplitSwitchWord(const std::string& word) {
-  SwitchWord w;
-  w.name = word;
-  const size_t equals = word.find('=');
-  if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
-    w.name = word.substr(0, equals);
-    w.value = word.substr(equals + 1);
-    w.hasValue = true;
-  }
-  return w;
-}
-
 // Applies the switch that starts at args[*i], taking its value from the next word when it needs
 // one and has none after "="; *i is then the last word taken.
 bool TakeSwitch(const std::vector<std::string>& args, size_t* i, SimOptions& o,
                 std::string* error) {
-  SwitchWord w = SplitSwitchWord(args[*i]);
+  LongOptionWord w = SplitLongOption(args[*i]);
   const ValueSwitch* valued = FindSwitch(kValueSwitches, w.name);
   const char* why = nullptr;
   if (!valued && w.hasValue) {
