@@ -1,10 +1,10 @@
 #!/bin/sh
 # The includes between the program's folders: one line "FROM -> TO (N includes)" per pair, for
-# src/ and sim/ of the tree at DIR (default: this checkout). tui/ counts as its four folders and
+# src/, sim/ and ctl/ of the tree at DIR (default: this checkout). tui/ counts as its four folders and
 # pc/host/ apart from pc/. Every arrow should run one way (see the README's layout).
 #
 #   scripts/folder-arrows.sh            this tree
-#   git archive REV src sim | tar -x -C /tmp/rev && scripts/folder-arrows.sh /tmp/rev
+#   git archive REV src sim ctl | tar -x -C /tmp/rev && scripts/folder-arrows.sh /tmp/rev
 set -eu
 cd "${1:-$(dirname "$0")/..}"
 folder() {
@@ -14,7 +14,7 @@ folder() {
     */*) echo "$1" | cut -d/ -f1 ;;
   esac
 }
-find src sim -name '*.h' -o -name '*.cpp' | sort | while read -r file; do
+find src sim ctl -name '*.h' -o -name '*.cpp' | sort | while read -r file; do
   from=$(folder "${file#src/}")
   grep -o '^#include "[^"]*"' "$file" | sed 's/^#include "//; s/"$//' | while read -r header; do
     to=$(folder "$header")

@@ -8,6 +8,7 @@
 #include "files/file_questions.h"
 #include "files/screen_redraw.h"
 #include "model/device_image.h"
+#include "model/setup_file_codec.h"
 #include "model/setup_file_layout.h"
 #include "pc/dos_files.h"
 #include "pc/safe_point.h"
@@ -20,18 +21,15 @@ constexpr uint32_t kCommandPauseMs = 200;
 // Creates the file and writes the six blocks: 0 when the whole file is under its name, else the
 // DOS error (and nothing has replaced the old file).
 int WriteSetupFile(const char* path) {
+  uint8_t bytes[SETUP_FILE_SIZE];
+  SetupFileFromImage(DeviceImage, bytes);
   pc::FileHandle handle = 0;
   if (int error = pc::CreateFile(path, &handle)) return error;
-  for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
-    const BlockArea area = ImageBlockArea(DeviceImage, entry.readOperation);
-    size_t written = 0;
-    const int error = area.length == entry.length
-                          ? pc::WriteBytes(handle, entry.length, area.data, &written)
-                          : pc::DOS_GENERAL_FAILURE;
-    if (error || written != entry.length) {
-      pc::DiscardFile(handle);
-      return error ? error : pc::DOS_GENERAL_FAILURE;
-    }
+  size_t written = 0;
+  const int error = pc::WriteBytes(handle, sizeof bytes, bytes, &written);
+  if (error || written != sizeof bytes) {
+    pc::DiscardFile(handle);
+    return error ? error : pc::DOS_GENERAL_FAILURE;
   }
   return pc::CloseFile(handle);
 }
