@@ -46,7 +46,7 @@ std::string Text13(const std::string& b, size_t at) {
 // A 12-digit stamp as an ISO local time.
 std::string Iso(const std::string& b, size_t at) {
   auto d = [&](int i) { return U8(b, at + i); };
-  char text[32];
+  char text[64];  // room for any byte in each digit
   const int yy = d(11) * 10 + d(10);
   std::snprintf(text, sizeof text, "%d%02d-%d%d-%d%dT%d%d:%d%d:%d%d", yy > 98 ? 19 : 20, yy, d(9),
                 d(8), d(7), d(6), d(5), d(4), d(3), d(2), d(1), d(0));
