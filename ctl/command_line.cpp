@@ -35,39 +35,42 @@ struct CommandSpec {
 
 const CommandSpec kCommands[] = {
     {"status", "status", "the overview: system, status and the configured zones",
-     "Reads the status, system and zone blocks and prints the overview: the system frame's\n"
-     "labels and values, the status values and the table of the configured zones.\n",
+     "Reads the status, system and zone blocks and prints the overview: the system\n"
+     "frame's labels and values, the status values and the table of the configured\n"
+     "zones.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON},
     {"get", "get FILE.cfg [--force]", "the setup of the monitor into a setup file",
-     "Reads the six blocks a setup file holds (status, system, zones, calibration, fault log,\n"
-     "sensor data, in Get Setup's order) and writes the 1870-byte setup file, byte for byte\n"
-     "what Save Setup writes after Get Setup. The file is written whole or not at all; an\n"
-     "existing file is replaced only with --force.\n",
+     "Reads the six blocks a setup file holds (status, system, zones, calibration,\n"
+     "fault log, sensor data, in Get Setup's order) and writes the 1870-byte setup\n"
+     "file, byte for byte what Save Setup writes after Get Setup. The file is written\n"
+     "whole or not at all; an existing file is replaced only with --force.\n",
      1, 1, FirstOperand::ANY, TAKES_FORCE},
     {"send", "send FILE.cfg [--yes] [--verify]", "a setup file into the monitor",
-     "Writes the system parameters, the calibration table and the zones of the setup file to\n"
-     "the monitor, in Send Setup's order. Asks \"Send FILE.cfg to node N on PORT? [y/N]\" when\n"
-     "standard input is a terminal; otherwise nothing is sent without --yes. The system block\n"
-     "goes out with the node address N of --node, so that the monitor keeps its address (the\n"
-     "question says so when the file holds another). --verify reads the three blocks back and\n"
-     "lists every field that differs (exit 1 when any does).\n",
+     "Writes the system parameters, the calibration table and the zones of the setup\n"
+     "file to the monitor, in Send Setup's order. Asks \"Send FILE.cfg to node N on\n"
+     "PORT? [y/N]\" when standard input is a terminal; otherwise nothing is sent\n"
+     "without --yes. The system block goes out with the node address N of --node, so\n"
+     "that the monitor keeps its address (the question says so when the file holds\n"
+     "another). --verify reads the three blocks back and lists every field that\n"
+     "differs (exit 1 when any does).\n",
      1, 1, FirstOperand::ANY, TAKES_YES | TAKES_VERIFY},
     {"show", "show FILE.cfg", "a setup file decoded, with no monitor",
      "Prints the setup file as status prints the monitor, and the calibration table.\n", 1, 1,
      FirstOperand::ANY, TAKES_JSON},
     {"diff", "diff A.cfg [B.cfg] [--all]", "the fields two setups differ in",
-     "Lists the fields in which the setups differ, with their names; reserved bytes by their\n"
-     "offsets. With one file, against the monitor's system, zones and calibration read now.\n"
-     "--all compares every block of a setup file (fault log, sensor data and status too; the\n"
-     "monitor's six blocks are read for it). Exit 0 when they are equal, 1 when not.\n",
+     "Lists the fields in which the setups differ, with their names; reserved bytes\n"
+     "by their offsets. With one file, against the monitor's system, zones and\n"
+     "calibration read now. --all compares every block of a setup file (fault log,\n"
+     "sensor data and status too; the monitor's six blocks are read for it). Exit 0\n"
+     "when they are equal, 1 when not.\n",
      1, 2, FirstOperand::ANY, TAKES_JSON | TAKES_ALL},
     {"trend", "trend ZONE [FILE.txt] [--chart] [--svg FILE.svg] [--force]",
-     "a zone's trend log: its 100 lines, a trend file, a chart",
-     "Reads the trend log of ZONE (1-16) and prints its 100 lines, newest first, or writes\n"
-     "them as the 2700-byte trend file FILE.txt that Get Trend data saves. --chart prints the\n"
-     "chart as text, as wide as $COLUMNS (else 80); --svg writes it as an SVG picture (the\n"
-     "zone's alarm levels are read for the chart). An existing file is replaced only with\n"
-     "--force.\n",
+     "a zone's trend log: its lines, a trend file, a chart",
+     "Reads the trend log of ZONE (1-16) and prints its 100 lines, newest first, or\n"
+     "writes them as the 2700-byte trend file FILE.txt that Get Trend data saves.\n"
+     "--chart prints the chart as text, as wide as $COLUMNS (else 80); --svg writes\n"
+     "it as an SVG picture (the zone's alarm levels are read for the chart). An\n"
+     "existing file is replaced only with --force.\n",
      1, 2, FirstOperand::ZONE, TAKES_JSON | TAKES_CHART | TAKES_SVG | TAKES_FORCE},
     {"logs", "logs", "the fault log and the alarm log",
      "Reads the fault log and the alarm log and lists them as their views do.\n", 0, 0,
@@ -76,36 +79,38 @@ const CommandSpec kCommands[] = {
      "Reads the sensor data and prints the readings in their formats.\n", 0, 0, FirstOperand::ANY,
      TAKES_JSON},
     {"hold", "hold ZONE", "the monitor holds on ZONE",
-     "Zone Hold: reads the status and writes it back with the mode HOLDING and ZONE (1-16) as\n"
-     "the active zone.\n",
+     "Zone Hold: reads the status and writes it back with the mode HOLDING and ZONE\n"
+     "(1-16) as the active zone.\n",
      1, 1, FirstOperand::ZONE, 0},
     {"release", "release", "the hold released",
      "Release Hold: writes the status block with the mode SCANNING to the monitor.\n", 0, 0,
      FirstOperand::ANY, 0},
     {"service", "service on|off", "service mode entered or released",
-     "Enter Service Mode (on: the status read and written back with the mode SERVICE, state\n"
-     "IDLE) or Release Service Mode (off: mode SCANNING, state PURGING).\n",
+     "Enter Service Mode (on: the status read and written back with the mode SERVICE,\n"
+     "state IDLE) or Release Service Mode (off: mode SCANNING, state PURGING).\n",
      1, 1, FirstOperand::ON_OFF, 0},
     {"clock", "clock", "the monitor's clock set to this computer's",
      "Set KVT clock: writes this computer's local date and time to the monitor.\n", 0, 0,
      FirstOperand::ANY, 0},
     {"ack", "ack ZONE", "the alarm of ZONE acknowledged",
-     "Ack Alarm: reads the zones and, when ZONE (1-16) is in alarm, writes its record with the\n"
-     "alarm cleared, then reads the status. A zone that is not in alarm is told, and nothing is\n"
-     "sent.\n",
+     "Ack Alarm: reads the zones and, when ZONE (1-16) is in alarm, writes its record\n"
+     "with the alarm cleared, then reads the status. A zone that is not in alarm is\n"
+     "told, and nothing is sent.\n",
      1, 1, FirstOperand::ZONE, 0},
     {"scan", "scan [--nodes A-B] [--timeout MS]", "the nodes that answer on the line",
-     "Asks each node from A to B (default 1-247) for its status block, once, with a short\n"
-     "time-out (default 200 ms), then reads the system block of each that answered; prints\n"
-     "node, location, revision and zone count. Exit 0 when any answered, 3 when none did.\n",
+     "Asks each node from A to B (default 1-247) for its status block, once, with a\n"
+     "short time-out (default 200 ms), then reads the system block of each that\n"
+     "answered; prints node, location, revision and zone count. Exit 0 when any\n"
+     "answered, 3 when none did.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON | TAKES_NODES | TAKES_TIMEOUT},
     {"ports", "ports", "the serial ports of this computer",
-     "Lists every /dev/serial/by-id name with the device it points to, then ttyUSB*, ttyACM*\n"
-     "and the ttyS* that have a UART, each with whether this user can open it and why not.\n",
+     "Lists every /dev/serial/by-id name with the device it points to, then ttyUSB*,\n"
+     "ttyACM* and the ttyS* that have a UART, each with whether this user can open it\n"
+     "and why not.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON},
     {"metrics", "metrics", "status and zones for Prometheus",
-     "Reads the status and the zones and prints them in the Prometheus text exposition format,\n"
-     "for node_exporter's textfile collector.\n",
+     "Reads the status and the zones and prints them in the Prometheus text\n"
+     "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0},
 };
 
@@ -117,26 +122,29 @@ const CommandSpec* FindCommand(const std::string& name) {
 }
 
 constexpr char kSynopsis[] =
-    "Usage: kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS] COMMAND [ARGS]\n";
+    "Usage: kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS]\n"
+    "              COMMAND [ARGS]\n";
 constexpr char kMoreHelp[] = "'kvtctl --help' lists the commands and options.\n";
 
 constexpr char kCommonOptions[] =
     "Options:\n"
-    "  --port PORT   the monitor's line, as KVT_COM1 names it: a device (/dev/ttyUSB0,\n"
-    "                /dev/serial/by-id/...), tcp:HOST:PORT, or sim (the built-in simulated\n"
-    "                monitor, with KVT_SIM_OPTIONS); default $KVT_COM1, else /dev/ttyS0\n"
+    "  --port PORT   the monitor's line, as KVT_COM1 names it: a device\n"
+    "                (/dev/ttyUSB0, /dev/serial/by-id/...), tcp:HOST:PORT, or\n"
+    "                sim (the built-in simulated monitor, with KVT_SIM_OPTIONS);\n"
+    "                default $KVT_COM1, else /dev/ttyS0\n"
     "  --node N      the monitor's node address, 1-247 (default 1)\n"
-    "  --json        one JSON document on standard output (status, show, diff, trend, logs,\n"
-    "                sensors, scan, ports)\n"
-    "  --trace FILE  every frame and transaction appended to FILE, as KVT_TRACE does for kvt\n"
-    "  --pause MS    the wait before each request but the first (default 1000, as Get Setup\n"
-    "                waits; 0 allowed)\n"
+    "  --json        one JSON document on standard output (status, show, diff,\n"
+    "                trend, logs, sensors, scan, ports)\n"
+    "  --trace FILE  every frame and transaction appended to FILE, as KVT_TRACE\n"
+    "                does for kvt\n"
+    "  --pause MS    the wait before each request but the first (default 1000,\n"
+    "                as Get Setup waits; 0 allowed)\n"
     "  --help        this text; COMMAND --help: the command's\n"
     "  --version     the version\n";
 
 constexpr char kExitCodes[] =
-    "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error (time-out,\n"
-    "CRC, response), 4 file error.\n";
+    "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error\n"
+    "(time-out, CRC, response), 4 file error.\n";
 
 bool ParseNumber(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
@@ -163,12 +171,27 @@ bool ParseNodeRange(const std::string& text, int* first, int* last) {
   return true;
 }
 
+// "Usage: kvtctl [OPTIONS] " and the command's synopsis, broken before a "[" where it would run
+// past 79 columns, the rest under the synopsis.
+std::string CommandUsage(const CommandSpec& command) {
+  const std::string head = "Usage: kvtctl [OPTIONS] ";
+  std::string line = head + command.synopsis;
+  std::string text;
+  while (line.size() > 79) {
+    const size_t cut = line.rfind(" [", 79);
+    if (cut == std::string::npos || cut <= head.size()) break;
+    text += line.substr(0, cut) + "\n";
+    line = std::string(head.size(), ' ') + line.substr(cut + 1);
+  }
+  return text + line + "\n";
+}
+
 ParsedCommandLine Usage(const std::string& message, const CommandSpec* command) {
   ParsedCommandLine p;
   p.action = CommandLineAction::USAGE;
   p.text = "kvtctl: " + message + "\n";
   if (command) {
-    p.text += std::string("Usage: kvtctl [OPTIONS] ") + command->synopsis + "\n";
+    p.text += CommandUsage(*command);
   } else {
     p.text += kSynopsis;
   }
@@ -248,8 +271,8 @@ std::string GeneralHelp() {
   std::string text = kSynopsis;
   text +=
       "       kvtctl --help | --version | COMMAND --help\n"
-      "The KVT refrigerant gas monitor from the command line: its setup, status, logs and\n"
-      "commands over the serial line, with the frames and files of kvt.\n\n";
+      "The KVT refrigerant gas monitor from the command line: its setup, status, logs\n"
+      "and commands over the serial line, with the frames and files of kvt.\n\n";
   text += kCommonOptions;
   text += "\nCommands:\n";
   for (const CommandSpec& c : kCommands) {
@@ -264,15 +287,15 @@ std::string GeneralHelp() {
   text += "\n";
   text += kExitCodes;
   text +=
-      "Progress goes to standard error while it is a terminal; standard output holds only\n"
-      "the result.\n";
+      "Progress goes to standard error while it is a terminal; standard output holds\n"
+      "only the result.\n";
   return text;
 }
 
 std::string CommandHelp(const std::string& command) {
   const CommandSpec* c = FindCommand(command);
   if (!c) return {};
-  std::string text = std::string("Usage: kvtctl [OPTIONS] ") + c->synopsis + "\n" + c->help;
+  std::string text = CommandUsage(*c) + c->help;
   if (c->options & TAKES_JSON) text += "--json: one JSON document on standard output.\n";
   text += "\n";
   text += kCommonOptions;

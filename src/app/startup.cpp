@@ -56,19 +56,21 @@ void PrintUsage() {
       "       kvt -h | --help | --version\n"
       "The service and setup program of the KVT refrigerant gas monitor.\n\n"
       "  m   monochrome colours (first character of the first argument)\n"
-      "  s   the serial number can be edited (first character of the first or second argument)\n"
-      "  2   the monitor is on COM2 instead of COM1 (first or second character of the first "
-      "argument)\n"
-      "  --live[=SECONDS]  the live overview: while the menu waits, the status and the\n"
-      "      zones are read every SECONDS (3 to 3600, default 10) and shown, with LIVE or\n"
-      "      LOST on the title row; another value stops the program at start (exit status\n"
-      "      2). The letters above count as if --live were not there. KVT_LIVE=SECONDS in\n"
-      "      the environment does the same.\n\n"
-      "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such as\n"
-      "/dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or \"none\"\n"
-      "(or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
+      "  s   the serial number can be edited (first character of the first or second\n"
+      "      argument)\n"
+      "  2   the monitor is on COM2 instead of COM1 (first or second character of the\n"
+      "      first argument)\n"
+      "  --live[=SECONDS]  the live overview: while the menu waits, the status and\n"
+      "      the zones are read every SECONDS (3 to 3600, default 10) and shown, with\n"
+      "      LIVE or LOST on the title row; another value stops the program at start\n"
+      "      (exit status 2). The letters above count as if --live were not there.\n"
+      "      KVT_LIVE=SECONDS in the environment does the same.\n\n"
+      "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such\n"
+      "as /dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or\n"
+      "\"none\" (or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
       "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n"
-      "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome to FILE.\n");
+      "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome\n"
+      "to FILE.\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ TEST(RunProgram, DashHPrintsTheUsageAsDashDashHelp) {
   EXPECT_EQ(usage[0].rfind("Usage: kvt", 0), 0u) << usage[0];
   EXPECT_EQ(usage[1], usage[0]);
   EXPECT_NE(usage[0].find("NO_COLOR"), std::string::npos);
+  std::istringstream lines(usage[0]);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << "fits a terminal of 80 columns: " << line;
+  }
 }
 
 class StartUpTest : public HeadlessTest {

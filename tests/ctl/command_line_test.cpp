@@ -142,6 +142,19 @@ TEST(CommandLine, UsageErrors) {
   }
 }
 
+// Every line of a help text within 79 characters, for a terminal of 80 columns.
+void ExpectFitsEightyColumns(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    size_t characters = 0;
+    for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
+    EXPECT_LE(characters, 79u) << line;
+    start = end + 1;
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   ParsedCommandLine p = ParseCommandLine({"--help"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::HELP);
@@ -156,7 +169,9 @@ TEST(CommandLine, HelpAndVersion) {
     ASSERT_EQ(p.action, CommandLineAction::HELP);
     EXPECT_EQ(p.text, CommandHelp(command));
     EXPECT_EQ(p.text.rfind(std::string("Usage: kvtctl [OPTIONS] ") + command, 0), 0u) << p.text;
+    ExpectFitsEightyColumns(p.text);
   }
+  ExpectFitsEightyColumns(GeneralHelp());
   // Help wins over an operand that would be wrong.
   EXPECT_EQ(ParseCommandLine({"hold", "99", "--help"}, nullptr).action, CommandLineAction::HELP);
   EXPECT_EQ(CommandHelp("frob"), "");

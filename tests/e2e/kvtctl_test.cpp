@@ -367,7 +367,7 @@ TEST_P(KvtctlFailures, TheExitCodeAndOneLineOnStandardError) {
 }
 
 const std::string USAGE =
-    "kvtctl: [^\n]*\nUsage: kvtctl [^\n]*\n'kvtctl --help' lists the "
+    "kvtctl: [^\n]*\nUsage: kvtctl [^\n]*\n(  +[^\n]*\n)?'kvtctl --help' lists the "
     "commands and options\\.\n";
 
 void NoFile(const std::string& path) {
