@@ -36,22 +36,6 @@ constexpr int kChooserRow = 4, kChooserCol = 34;
 const char* const* const kLabels = ZONE_FORM_LABELS;
 constexpr int kLabelCount = ZONE_ITEM_COUNT;
 
-// The window's items: the zone fields in its order, with RESET PEAK among them.
-enum Item {
-  ITEM_LOCATION = ZONE_ITEM_LOCATION,
-  ITEM_REFRIGERANT = ZONE_ITEM_REFRIGERANT,
-  ITEM_ZONE_TEMP = ZONE_ITEM_ZONE_TEMP,
-  ITEM_CURRENT_PPM = ZONE_ITEM_CURRENT_PPM,
-  ITEM_PEAK_PPM = ZONE_ITEM_PEAK_PPM,
-  ITEM_PEAK_TIME = ZONE_ITEM_PEAK_TIME,
-  ITEM_RESET_PEAK = ZONE_ITEM_RESET_PEAK,
-  ITEM_DISTANCE = ZONE_ITEM_DISTANCE,
-  ITEM_LOG_INTERVAL = ZONE_ITEM_LOG_INTERVAL,
-  ITEM_LEAK_LEVEL = ZONE_ITEM_LEAK_LEVEL,
-  ITEM_SPILL_LEVEL = ZONE_ITEM_SPILL_LEVEL,
-  ITEM_EVAC_LEVEL = ZONE_ITEM_EVAC_LEVEL,
-};
-
 // The window, its labels from row 4, column 39, the values from column 52 up to the inside edge.
 constexpr int kTop = 3, kLeft = 38, kBottom = 16, kRight = 71;
 constexpr int kLabelRow = 4, kLabelCol = 39;
@@ -87,20 +71,25 @@ void PutValue(int item, ValueWidths& widths, const char* format, ...) {
 
 // The field of each value item, in the zone field table.
 constexpr struct {
-  Item item;
+  ZoneFormItem item;
   ZoneFieldIndex field;
 } kValueFields[] = {
-    {ITEM_LOCATION, ZONE_FIELD_LOCATION},         {ITEM_REFRIGERANT, ZONE_FIELD_REFRIGERANT},
-    {ITEM_ZONE_TEMP, ZONE_FIELD_ZONE_TEMP},       {ITEM_CURRENT_PPM, ZONE_FIELD_CURRENT_PPM},
-    {ITEM_PEAK_PPM, ZONE_FIELD_PEAK_PPM},         {ITEM_DISTANCE, ZONE_FIELD_DISTANCE},
-    {ITEM_LOG_INTERVAL, ZONE_FIELD_LOG_INTERVAL}, {ITEM_LEAK_LEVEL, ZONE_FIELD_LEAK_LEVEL},
-    {ITEM_SPILL_LEVEL, ZONE_FIELD_SPILL_LEVEL},   {ITEM_EVAC_LEVEL, ZONE_FIELD_EVAC_LEVEL},
+    {ZONE_ITEM_LOCATION, ZONE_FIELD_LOCATION},
+    {ZONE_ITEM_REFRIGERANT, ZONE_FIELD_REFRIGERANT},
+    {ZONE_ITEM_ZONE_TEMP, ZONE_FIELD_ZONE_TEMP},
+    {ZONE_ITEM_CURRENT_PPM, ZONE_FIELD_CURRENT_PPM},
+    {ZONE_ITEM_PEAK_PPM, ZONE_FIELD_PEAK_PPM},
+    {ZONE_ITEM_DISTANCE, ZONE_FIELD_DISTANCE},
+    {ZONE_ITEM_LOG_INTERVAL, ZONE_FIELD_LOG_INTERVAL},
+    {ZONE_ITEM_LEAK_LEVEL, ZONE_FIELD_LEAK_LEVEL},
+    {ZONE_ITEM_SPILL_LEVEL, ZONE_FIELD_SPILL_LEVEL},
+    {ZONE_ITEM_EVAC_LEVEL, ZONE_FIELD_EVAC_LEVEL},
 };
 
 void DrawZoneValues(const ZoneParams& z, const char* peakTime, ValueWidths& widths) {
   for (const auto& v : kValueFields) {
     PutValue(v.item, widths, "%s", FieldCells(ZONE_FIELD_TABLE.fields[v.field], z.bytes).c_str());
-    if (v.item == ITEM_PEAK_PPM) PutValue(ITEM_PEAK_TIME, widths, "%s", peakTime);
+    if (v.item == ZONE_ITEM_PEAK_PPM) PutValue(ZONE_ITEM_PEAK_TIME, widths, "%s", peakTime);
   }
 }
 
@@ -117,7 +106,7 @@ void EditUnsignedZoneField(int item, int width, uint16_t maximum, Get get, Set s
 void EditItem(ZoneParams& z, int item) {
   const int row = ItemRow(item);
   switch (item) {
-    case ITEM_LOCATION: {
+    case ZONE_ITEM_LOCATION: {
       std::string text = z.location();
       if (FieldValueTaken(
               EditTextField(row, kValueCol, kLocationWidth, &text, "%-12s", WindowColors))) {
@@ -125,37 +114,37 @@ void EditItem(ZoneParams& z, int item) {
       }
       break;
     }
-    case ITEM_ZONE_TEMP: {
+    case ZONE_ITEM_ZONE_TEMP: {
       int16_t v = z.zoneTempC();
       if (FieldValueTaken(EditSignedField(row, kValueCol, 3, &v, -20, 55, WindowColors))) {
         z.setZoneTempC(v);
       }
       break;
     }
-    case ITEM_RESET_PEAK:
+    case ZONE_ITEM_RESET_PEAK:
       z.setPeakPpm(0);  // the peak time stays
       break;
-    case ITEM_DISTANCE:
+    case ZONE_ITEM_DISTANCE:
       EditUnsignedZoneField(
           item, 3, 500, [&] { return z.distanceFeet(); },
           [&](uint16_t v) { z.setDistanceFeet(v); });
       break;
-    case ITEM_LOG_INTERVAL:
+    case ZONE_ITEM_LOG_INTERVAL:
       EditUnsignedZoneField(
           item, 4, 9999, [&] { return z.logIntervalMinutes(); },
           [&](uint16_t v) { z.setLogIntervalMinutes(v); });
       break;
-    case ITEM_LEAK_LEVEL:
+    case ZONE_ITEM_LEAK_LEVEL:
       EditUnsignedZoneField(
           item, 3, 999, [&] { return z.leakLevelPpm(); },
           [&](uint16_t v) { z.setLeakLevelPpm(v); });
       break;
-    case ITEM_SPILL_LEVEL:
+    case ZONE_ITEM_SPILL_LEVEL:
       EditUnsignedZoneField(
           item, 3, 999, [&] { return z.spillLevelPpm(); },
           [&](uint16_t v) { z.setSpillLevelPpm(v); });
       break;
-    case ITEM_EVAC_LEVEL:
+    case ZONE_ITEM_EVAC_LEVEL:
       EditUnsignedZoneField(
           item, 3, 999, [&] { return z.evacLevelPpm(); },
           [&](uint16_t v) { z.setEvacLevelPpm(v); });
