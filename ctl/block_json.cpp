@@ -1,7 +1,6 @@
 #include "ctl/block_json.h"
 
 #include "ctl/field_text.h"
-
 #include "model/cell_text.h"
 #include "model/digit_stamp.h"
 #include "model/gas_table.h"

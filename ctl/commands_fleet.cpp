@@ -22,6 +22,7 @@ int RunScan(const CtlOptions& options) {
       std::to_string(options.firstNode) + "-" + std::to_string(options.lastNode);
   // Each node asked once, briefly; a silent one is no failure worth a line.
   std::vector<int> answered;
+  const TransactionLimits normal = CurrentTransactionLimits();
   SetTransactionLimits(TransactionLimits{options.timeoutMs, 1});
   SetFailureLines(false);
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
@@ -31,7 +32,7 @@ int RunScan(const CtlOptions& options) {
   }
   ShowProgressLine("");
   SetFailureLines(true);
-  SetTransactionLimits(TransactionLimits{});
+  SetTransactionLimits(normal);
   if (answered.empty()) {
     const std::string problem = pc::SerialPortProblem(0);
     std::fprintf(stderr, "kvtctl: no node of %s answered on %s%s%s\n", range.c_str(),

@@ -43,8 +43,18 @@ std::string DosFailureText(int dosError) {
 
 int CheckFileMayBeWritten(const std::string& path, bool replace) {
   struct stat st {};
-  if (replace || lstat(path.c_str(), &st) != 0) return EXIT_DONE;
-  return FileFailure(path, "exists; --force replaces it");
+  if (!replace && lstat(path.c_str(), &st) == 0) {
+    return FileFailure(path, "exists; --force replaces it");
+  }
+  // The new file is made beside its name: the directory must be there and writable.
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return FileFailure(path, std::strerror(errno));
+  }
+  return EXIT_DONE;
 }
 
 int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool replace) {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "ctl/field_text.h"
 
 void JsonWriter::NewLine() {
   *out_ += '\n';
@@ -61,11 +62,21 @@ void JsonWriter::WriteEscaped(std::string_view text) {
   *out_ += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': *out_ += "\\\""; break;
-      case '\\': *out_ += "\\\\"; break;
-      case '\n': *out_ += "\\n"; break;
-      case '\r': *out_ += "\\r"; break;
-      case '\t': *out_ += "\\t"; break;
+      case '"':
+        *out_ += "\\\"";
+        break;
+      case '\\':
+        *out_ += "\\\\";
+        break;
+      case '\n':
+        *out_ += "\\n";
+        break;
+      case '\r':
+        *out_ += "\\r";
+        break;
+      case '\t':
+        *out_ += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char hex[8];
@@ -84,33 +95,13 @@ void JsonWriter::String(std::string_view text) {
   WriteEscaped(text);
 }
 
-void JsonWriter::Number(double value) {
-  if (!std::isfinite(value)) {
-    Null();
-    return;
-  }
-  BeforeValue();
-  char text[40];
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.9g", value);
-  }
-  *out_ += text;
-}
-
 void JsonWriter::Float(float value) {
   if (!std::isfinite(value)) {
     Null();
     return;
   }
   BeforeValue();
-  char text[40];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(text, nullptr) == value) break;
-  }
-  *out_ += text;
+  *out_ += ShortestFloatText(value);
 }
 
 void JsonWriter::Integer(int64_t value) {

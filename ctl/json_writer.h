@@ -20,9 +20,6 @@ class JsonWriter {
 
   // text: UTF-8, written with the escapes JSON needs (quote, backslash, control characters).
   void String(std::string_view text);
-  // NaN and infinities as null; whole numbers without a fraction, others with up to 9
-  // significant digits (the float the monitor sent, read back the same).
-  void Number(double value);
   // A float the monitor sent, in the fewest digits that read back as the same float (0.016, not
   // 0.0160000008); NaN and infinities as null.
   void Float(float value);
@@ -33,7 +30,6 @@ class JsonWriter {
   // Key and value in one call.
   void Member(std::string_view name, std::string_view text) { Key(name), String(text); }
   void Member(std::string_view name, const char* text) { Key(name), String(text); }
-  void Member(std::string_view name, double value) { Key(name), Number(value); }
   void Member(std::string_view name, float value) { Key(name), Float(value); }
   void Member(std::string_view name, int64_t value) { Key(name), Integer(value); }
   void Member(std::string_view name, int value) { Key(name), Integer(value); }

@@ -51,10 +51,7 @@ int main(int argc, char** argv) {
   for (const CommandRun& run : kRuns) {
     if (options.command == run.name) command = &run;
   }
-  if (!command) {
-    std::fprintf(stderr, "kvtctl: %s: no such command\n", options.command.c_str());
-    return EXIT_USAGE;
-  }
+  if (!command) return EXIT_USAGE;  // the command line and kRuns name the same commands
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.
   pc::SetSimBackendFactory(sim::MakeSimBackend);
   if (command->link && options.port == "sim") {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ctl/field_text.h"
+#include "ctl/setup_report.h"
 #include "model/enumerations.h"
 #include "model/gas_table.h"
 
@@ -32,9 +33,7 @@ std::string LabelValue(std::string_view text) {
 std::string FloatValue(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return ShortestFloatText(value);
 }
 
 // "0 NO ALARM, 1 LEAK, …": the values of an enumeration with their texts.
@@ -67,7 +66,7 @@ void Sample(std::string* out, const char* name, const std::string& labels,
 std::string MetricsText(const DeviceBlocks& image, int node, const std::string& port) {
   const std::string portLabel = port.empty() ? "" : "port=\"" + LabelValue(port) + "\",";
   const std::string nodeLabel = portLabel + "node=\"" + std::to_string(node) + "\"";
-  const int zones = std::min<int>(image.system.zoneCount(), ZONE_COUNT);
+  const int zones = ConfiguredZones(image.system);
   std::string zoneLabels[ZONE_COUNT];
   for (int z = 0; z < zones; ++z) {
     const ZoneParams& zone = image.zones[z];
@@ -107,8 +106,9 @@ std::string MetricsText(const DeviceBlocks& image, int node, const std::string& 
       {{"kvt_monitor_state", "State of the monitor: " + ValueList(MONITOR_STATE_TABLE) + "."},
        status.state()},
       {{"kvt_monitor_alarms", "Alarm count the monitor reports in its status."}, status.alarms()},
-      {{"kvt_monitor_fault_word", "Fault word of the monitor's status, a bit per fault; 0 when "
-                                  "there is none."},
+      {{"kvt_monitor_fault_word",
+        "Fault word of the monitor's status, a bit per fault; 0 when "
+        "there is none."},
        status.faultWord()},
   };
   for (const auto& f : monitorFamilies) {

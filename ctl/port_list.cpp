@@ -38,8 +38,8 @@ std::string RefusalByBits(const DeviceFacts& device, const UserFacts& user) {
   if (user.uid == device.uid) return "its mode does not let its owner (you) read and write it";
   const bool ownerMay = ReadWrite(device.mode, 6);
   const bool groupMay = ReadWrite(device.mode, 3);
-  if (ReadWrite(device.mode, 0)) return "its mode does not let group " + device.group +
-                                        " (you are in it) read and write it";
+  if (ReadWrite(device.mode, 0))
+    return "its mode does not let group " + device.group + " (you are in it) read and write it";
   std::string reason;
   if (ownerMay && groupMay) {
     reason = "only owner " + device.owner + " and group " + device.group;
@@ -55,8 +55,8 @@ std::string RefusalByBits(const DeviceFacts& device, const UserFacts& user) {
     if (Has(user.memberGroups, device.gid)) {
       reason += "; you joined group " + device.group + " after logging in: log in again";
     } else {
-      reason += "; add yourself to group " + device.group + ": sudo usermod -aG " +
-                device.group + " $USER, then log in again";
+      reason += "; add yourself to group " + device.group + ": sudo usermod -aG " + device.group +
+                " $USER, then log in again";
     }
   }
   return reason;
@@ -77,14 +77,29 @@ std::string GroupName(gid_t gid) {
 std::string ModeText(mode_t mode) {
   std::string text = "?rwxrwxrwx";
   switch (mode & S_IFMT) {
-    case S_IFCHR: text[0] = 'c'; break;
-    case S_IFBLK: text[0] = 'b'; break;
-    case S_IFDIR: text[0] = 'd'; break;
-    case S_IFLNK: text[0] = 'l'; break;
-    case S_IFIFO: text[0] = 'p'; break;
-    case S_IFSOCK: text[0] = 's'; break;
-    case S_IFREG: text[0] = '-'; break;
-    default: break;
+    case S_IFCHR:
+      text[0] = 'c';
+      break;
+    case S_IFBLK:
+      text[0] = 'b';
+      break;
+    case S_IFDIR:
+      text[0] = 'd';
+      break;
+    case S_IFLNK:
+      text[0] = 'l';
+      break;
+    case S_IFIFO:
+      text[0] = 'p';
+      break;
+    case S_IFSOCK:
+      text[0] = 's';
+      break;
+    case S_IFREG:
+      text[0] = '-';
+      break;
+    default:
+      break;
   }
   for (int i = 0; i < 9; ++i) {
     if (!(mode & (0400 >> i))) text[1 + i] = '-';

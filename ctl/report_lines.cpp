@@ -1,10 +1,9 @@
 #include "ctl/report_lines.h"
 
-#include "model/cell_text.h"
-#include "pc/host/cp437.h"
+#include "ctl/field_text.h"
 
 std::string ReportLines::Text() const {
   std::string text;
-  for (const std::string& line : lines_) text += pc::Cp437GlyphsToUtf8(TrimmedRight(line)) + '\n';
+  for (const std::string& line : lines_) text += FieldTextUtf8(line) + '\n';
   return text;
 }

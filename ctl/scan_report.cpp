@@ -11,8 +11,8 @@ std::string ScanText(const std::vector<ScanAnswer>& answers) {
   for (const ScanAnswer& a : answers) {
     char revision[48];
     std::snprintf(revision, sizeof revision, "%.2f", static_cast<double>(a.revision));
-    rows.push_back({std::to_string(a.node), FieldTextUtf8(a.location), revision,
-                    std::to_string(a.zoneCount)});
+    rows.push_back(
+        {std::to_string(a.node), FieldTextUtf8(a.location), revision, std::to_string(a.zoneCount)});
   }
   return AlignedColumns(rows);
 }

@@ -48,17 +48,22 @@ void EndProgressLine() {
 // The session's reporter: a failure or a note on a line of its own, after the progress.
 class SessionReporter final : public StreamLinkReporter {
  public:
-  explicit SessionReporter(std::string context)
-      : StreamLinkReporter("kvtctl", stderr, std::move(context)) {}
+  explicit SessionReporter(std::string port)
+      : StreamLinkReporter("kvtctl"), port_(std::move(port)) {}
+  // A failure names the node it was asked of: the image's node address at the time.
   void Failed(const char* text, int port) override {
     if (!gSession.failureLines) return;
     EndProgressLine();
+    SetContext("node " + std::to_string(DeviceImage.system.nodeAddress()) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
   void Note(const std::string& text) override {
     EndProgressLine();
     StreamLinkReporter::Note(text);
   }
+
+ private:
+  std::string port_;  // the port as the user named it
 };
 
 std::unique_ptr<SessionReporter> gReporter;
@@ -134,8 +139,7 @@ int OpenSession(const CtlOptions& options) {
     return EXIT_FILE;
   }
   const std::string port = options.port.empty() ? std::string("none") : options.port;
-  gReporter =
-      std::make_unique<SessionReporter>("node " + std::to_string(options.node) + " on " + port);
+  gReporter = std::make_unique<SessionReporter>(port);
   SetLinkReporter(gReporter.get());
   ResetDeviceImage();
   DeviceImage.system.setNodeAddress(static_cast<uint8_t>(options.node));
@@ -203,5 +207,3 @@ void ShowProgressLine(const std::string& text) {
   std::fflush(stderr);
   gSession.inPlaceLine = !text.empty();
 }
-
-bool ProgressShown() { return gSession.progress; }

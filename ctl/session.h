@@ -34,11 +34,9 @@ int LinkExitCode(LinkResult result);
 // While off, a failure writes no line and a request shows no progress of its own (scan's silent
 // nodes, which ShowProgressLine counts instead); on by default.
 void SetFailureLines(bool on);
-// A line of progress of the command's own (scan's "ASKING NODE 17 OF 1-247"), shown in place
+// A line of progress of the command's own (scan's "SCANNING NODE 17 OF 1-247"), shown in place
 // while standard error is a terminal; an empty text clears it.
 void ShowProgressLine(const std::string& text);
-// Whether progress is shown (standard error is a terminal).
-bool ProgressShown();
 
 // The progress words of a block operation: Get Setup's and Send Setup's where they have the
 // block ("GETTING SYSTEM DATA ...."), words of the same kind for the others.

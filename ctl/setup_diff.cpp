@@ -71,18 +71,6 @@ void AddBlock(std::vector<FieldDifference>& out, const std::string& where,
   }
 }
 
-// Control characters of a decoded text as the glyphs the screen shows for them, so that a line
-// printed on a terminal carries none.
-std::string Printable(const std::string& utf8) {
-  std::string out;
-  for (const char c : utf8) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    out +=
-        byte < 0x20 || byte == 0x7F ? pc::Cp437GlyphsToUtf8(std::string(1, c)) : std::string(1, c);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<FieldDifference> SetupDifferences(const DeviceBlocks& a, const DeviceBlocks& b,
@@ -110,9 +98,9 @@ std::string DifferencesText(const std::vector<FieldDifference>& differences) {
   std::string text;
   for (const FieldDifference& d : differences) {
     const char* quote = d.text ? "\"" : "";
-    text += Printable(d.where + " " + d.label + ": " + quote + d.before + quote + " -> " + quote +
-                      d.after + quote) +
-            "\n";
+    // Texts are decoded with their control bytes as glyphs; the rest is ASCII.
+    text += d.where + " " + d.label + ": " + quote + d.before + quote + " -> " + quote + d.after +
+            quote + "\n";
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "ctl/setup_file_io.h"
 
 #include <cstdio>
+#include <string>
 
 #include "ctl/exit_codes.h"
 #include "ctl/file_io.h"
@@ -10,10 +11,11 @@ int ReadSetupFile(const std::string& path, DeviceBlocks* image) {
   std::string bytes;
   if (int code = ReadWholeFile(path, SETUP_FILE_SIZE, &bytes)) return code;
   if (!SetupImageFromFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) {
-    std::fprintf(
-        stderr, "kvtctl: %s: no setup file: %s bytes, a setup file has %zu\n", path.c_str(),
-        bytes.size() > SETUP_FILE_SIZE ? "more than 1870" : std::to_string(bytes.size()).c_str(),
-        SETUP_FILE_SIZE);
+    const std::string size = bytes.size() > SETUP_FILE_SIZE
+                                 ? "more than " + std::to_string(SETUP_FILE_SIZE)
+                                 : std::to_string(bytes.size());
+    std::fprintf(stderr, "kvtctl: %s: no setup file: %s bytes, a setup file has %zu\n",
+                 path.c_str(), size.c_str(), SETUP_FILE_SIZE);
     return EXIT_FILE;
   }
   return EXIT_DONE;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "ctl/field_text.h"
 #include "model/cell_text.h"
 #include "model/digit_stamp.h"
 #include "model/trend_chart.h"
-#include "pc/host/cp437.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ std::string RightAligned(uint64_t value, int width) {
 std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
   char head[32];
   std::snprintf(head, sizeof head, "ZONE %02d TREND CHART", zoneIndex + 1);
-  const std::string location = TrimmedRight(zone.location());
+  const std::string location = FieldTextUtf8(zone.location());
   if (location.empty()) return head;
-  return std::string(head) + "  " + pc::Cp437GlyphsToUtf8(location);
+  return std::string(head) + "  " + location;
 }
 
 std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zoneIndex, int width) {

@@ -41,6 +41,8 @@ class StreamLinkReporter : public LinkReporter {
       : program_(std::move(program)), stream_(stream), context_(std::move(context)) {}
   void Failed(const char* text, int port) override;
   void Note(const std::string& text) override;
+  // What the link talks to from now on (a scan asks one node after another).
+  void SetContext(std::string context) { context_ = std::move(context); }
 
  private:
   std::string program_;

@@ -2,8 +2,10 @@
 // without libFuzzer.
 #include <gtest/gtest.h>
 
+#include "ctl/setup_diff.h"
 #include "fuzz/harness/fuzz_files.h"
 #include "fuzz/harness/setup_report.h"
+#include "model/setup_file_codec.h"
 
 namespace {
 
@@ -19,11 +21,18 @@ TEST(SetupReportFuzzInputs, SeedsAndRegressions) {
 }
 
 TEST(SetupReportFuzzInputs, TheDefaultsFileHasNoDifferencesAndAChangedByteHasOne) {
+  const DeviceBlocks defaults = InitialDeviceImage();
   uint8_t file[SETUP_FILE_SIZE];
-  SetupFileFromImage(InitialDeviceImage(), file);
+  SetupFileFromImage(defaults, file);
   EXPECT_EQ(fuzz::RunSetupReportInput(file, sizeof file), "");
-  file[1869] ^= 1;
+  DeviceBlocks image = defaults;
+  ASSERT_TRUE(SetupImageFromFile(file, sizeof file, &image));
+  EXPECT_TRUE(SetupDifferences(defaults, image, DiffScope::All).empty());
+  file[1869] ^= 1;  // the status block's fault word, high byte
   EXPECT_EQ(fuzz::RunSetupReportInput(file, sizeof file), "");
+  ASSERT_TRUE(SetupImageFromFile(file, sizeof file, &image));
+  EXPECT_EQ(SetupDifferences(defaults, image, DiffScope::All).size(), 1u);
+  EXPECT_TRUE(SetupDifferences(defaults, image, DiffScope::Setup).empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(JsonWriter, NestedDocumentParsesWithItsValues) {
   json.BeginArray();
   json.BeginObject();
   json.Member("ppm", std::numeric_limits<float>::quiet_NaN());
-  json.Member("peak", -std::numeric_limits<double>::infinity());
+  json.Member("peak", -std::numeric_limits<float>::infinity());
   json.EndObject();
   json.Integer(-3);
   json.BeginArray();
@@ -49,18 +49,24 @@ TEST(JsonWriter, NestedDocumentParsesWithItsValues) {
 }
 
 TEST(JsonWriter, FloatsInTheirShortestExactForm) {
-  const float values[] = {0.0f, 1.0f, 0.016f, 1.52f, 3.14159274f, 1e30f, -2.5e-7f, 65533.0f};
-  for (float v : values) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.0f, "0"},
+               {1.0f, "1"},
+               {0.016f, "0.016"},
+               {1.52f, "1.52"},
+               {3.14159274f, "3.1415927"},
+               {1e30f, "1e+30"},
+               {-2.5e-7f, "-2.5e-07"},
+               {65533.0f, "65533"}};
+  for (const auto& c : cases) {
     std::string out;
     JsonWriter json(&out);
-    json.Float(v);
-    EXPECT_EQ(std::strtof(out.c_str(), nullptr), v) << out;
-    EXPECT_LE(out.size(), 15u) << out;
+    json.Float(c.value);
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(nlohmann::json::parse(out).get<float>(), c.value) << out;
   }
-  std::string out;
-  JsonWriter json(&out);
-  json.Number(1e30);
-  EXPECT_EQ(nlohmann::json::parse(out).get<double>(), 1e30);
 }
 
 }  // namespace

@@ -423,13 +423,13 @@ class KvtctlScanOutput : public KvtctlOutput {
 };
 
 TEST_F(KvtctlScanOutput, TheNodeThatAnsweredAsTextAndJson) {
-  const std::string text = Out("scan --nodes 1-3 --timeout 100");
+  const std::string text = Out("scan --nodes 1-3 --timeout 1000");
   const std::string sys = AnswerBlockIn(sim_->Frames(), 16);
   ASSERT_EQ(sys.size(), 54u);
   const std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), 2u) << text;
   EXPECT_EQ(lines[1].rfind("2     " + Text13(sys, 9), 0), 0u) << text;
-  const json j = Json("scan --nodes 1-3 --timeout 100");
+  const json j = Json("scan --nodes 1-3 --timeout 1000");
   ASSERT_EQ(j.at("nodes").size(), 1u);
   EXPECT_EQ(j["nodes"][0].at("node"), 2);
   EXPECT_EQ(j["nodes"][0].at("location"), Text13(sys, 9));

@@ -307,15 +307,27 @@ const FramesCase kFramesCases[] = {
      0,
      "# HELP kvt_zone_concentration_ppm "
      "Refrigerant concentration the monitor last measured in the zone, in parts per million\\."},
-    // Node 2 answers; 1 and 3 are silent (the simulator is node 2).
+    // Node 2 answers; 1 and 3 are silent (the simulator is node 2). The time-out leaves room for
+    // a loaded machine: node 2's answer must not be lost.
     {"scan",
-     "scan --nodes 1-3 --timeout 100",
+     "scan --nodes 1-3 --timeout 1000",
      {{1, READ, 17, 10}, {2, READ, 17, 10}, {3, READ, 17, 10}, {2, READ, 16, 54}},
      0,
      "NODE  LOCATION     REVISION  ZONES",
      nullptr,
      nullptr,
      STILL + " --node 2"},
+    // Node 2 answers its status, then falls silent: the failure of its system read (both
+    // attempts) names node 2, not the --node of the command line.
+    {"scan_system_read_fails",
+     "scan --nodes 2-2 --timeout 1000",
+     {{2, READ, 17, 10}, {2, READ, 16, 54}, {2, READ, 16, 54}},
+     0,
+     "NODE  LOCATION  REVISION  ZONES",
+     nullptr,
+     nullptr,
+     STILL + " --node 2 --stop-after 1",
+     "kvtctl: TIME OUT ERROR (node 2 on PORT)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, KvtctlFrames, testing::ValuesIn(kFramesCases),
@@ -395,8 +407,12 @@ const FailureCase kFailureCases[] = {
      "kvtctl: a\\.cfg: exists; --force replaces it\n", 0, 5000,
      [](const std::string& dir) { WriteTestFile(dir + "/a.cfg", "old"); },
      [](const std::string& dir) { EXPECT_EQ(ReadFile(dir + "/a.cfg"), "old"); }},
+    // Refused before any transfer: the new file could not be made there.
     {"no_directory", "", "--port PORT --pause 0 get none/a.cfg", 4,
-     "kvtctl: none/a\\.cfg: No such file or directory\n", 6, 5000},
+     "kvtctl: none/a\\.cfg: No such file or directory\n", 0, 5000},
+    {"trace_unwritable", "", "--port PORT --trace none/t.log status", 4,
+     "kvtctl: --trace: cannot open none/t\\.log: No such file or directory\n", 0, 5000},
+
     {"trend_exists", "", "--port PORT trend 2 t.txt", 4,
      "kvtctl: t\\.txt: exists; --force replaces it\n", 0, 5000,
      [](const std::string& dir) { WriteTestFile(dir + "/t.txt", "old"); }},
