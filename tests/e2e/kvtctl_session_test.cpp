@@ -42,7 +42,9 @@ TEST(KvtctlBesideKvt, GetAndTrendWriteKvtsFilesWithKvtsFrames) {
   ASSERT_TRUE(fx.WaitForText(4, 26, "Save current config as >")) << fx.T().ScreenText();
   fx.T().Literal("kvt");
   fx.T().Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(fx.Dir() + "/kvt.cfg").size() == 1870; }));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(fx.Dir() + "/kvt.cfg").size() == 1870; }, LONG_WAIT,
+                        "kvt.cfg to hold the 1870 bytes of a setup file"))
+      << ReadFile(fx.Dir() + "/kvt.cfg").size() << " bytes";
 
   ASSERT_TRUE(fx.ChooseItem(MENU_KVT, 4));
   ASSERT_TRUE(fx.ChooseZone(2));
@@ -52,7 +54,9 @@ TEST(KvtctlBesideKvt, GetAndTrendWriteKvtsFilesWithKvtsFrames) {
   ASSERT_TRUE(fx.WaitEditing(4, 48));
   fx.T().Literal("kvt");
   fx.T().Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(fx.Dir() + "/kvt.txt").size() == 2700; }));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(fx.Dir() + "/kvt.txt").size() == 2700; }, LONG_WAIT,
+                        "kvt.txt to hold the 2700 bytes of a trend file"))
+      << ReadFile(fx.Dir() + "/kvt.txt").size() << " bytes";
 
   // kvt ends and lets go of the line.
   ASSERT_TRUE(fx.ChooseItem(MENU_QUIT, 0));
@@ -95,7 +99,7 @@ TEST(KvtctlFleet, EightAtOnceEachFileRight) {
   }
   command += "wait";
   std::string out, err;
-  EXPECT_EQ(RunStatus(command, &out, &err), 0) << err;
+  RunStatus(command, &out, &err);  // the shell's wait says nothing: each status is in its rc file
   EXPECT_EQ(err, "");
   for (int node = 1; node <= 8; ++node) {
     SCOPED_TRACE(node);

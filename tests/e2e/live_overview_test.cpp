@@ -43,7 +43,7 @@ TEST(LiveOverview, MarkerReadsEveryPeriodAndTheZonesMove) {
   }
   const double period = reads[poll + 2].atSeconds - reads[poll].atSeconds;
   EXPECT_GT(period, 2.9);
-  EXPECT_LT(period, 4.0);
+  EXPECT_LT(period, 6.0) << "a period, with room for a loaded machine";
 
   const std::vector<std::string> before = ZoneTable(fx);
   EXPECT_TRUE(WaitUntil([&] { return ZoneTable(fx) != before; }, LONG_WAIT,

@@ -23,8 +23,6 @@
 namespace e2e {
 namespace {
 
-// The program's pause before it opens a lost device again, counted from the loss.
-constexpr auto REOPEN_PAUSE = std::chrono::milliseconds(1000);
 // Lines of the monitor's trace a failed wait prints.
 constexpr size_t REPORTED_TRACE_LINES = 12;
 
@@ -268,13 +266,12 @@ std::string SimFixture::KvtCommand(const KvtRun& run) const {
 
 bool SimFixture::StartSim(const std::string& switches) {
   if (stoppedDevice_ != 0 && tmux_) {
-    // The program lets go of a lost device when it reads its hang-up, and opens it again no
-    // sooner than a second after that: the new one takes the line only from then on.
+    // The program lets go of a lost device when it reads its hang-up; its next transaction opens
+    // whatever the port names then.
     const bool released = WaitUntil([&] { return !ProgramHolds(stoppedDevice_); }, LONG_WAIT,
                                     "the program to close the stopped simulator's pty");
     stoppedDevice_ = 0;
     if (!released) return false;
-    std::this_thread::sleep_for(REOPEN_PAUSE + std::chrono::milliseconds(50));
   }
   const std::string tag = std::to_string(sims_.size());
   sims_.push_back(std::make_unique<SimProcess>(dir_ + "/.sim" + tag + ".out",
