@@ -212,6 +212,8 @@ TEST_F(LiveOverviewTest, TheMarkerCellsAndColours) {
     DrawTitleBar();
     PutText("12:34 PM", TitleColors.fg, TitleColors.bg, 0, 70);
     const std::string before = Row(0);
+    std::vector<uint8_t> beforeAttrs;
+    for (int col = 0; col < 80; ++col) beforeAttrs.push_back(Attr(0, col));
     ZoneParams zones[ZONE_COUNT];
     AnswerRead(sent, StatusBlock{}, zones);  // read 1; read 2 goes unanswered, twice
     probe::Start();
@@ -241,7 +243,8 @@ TEST_F(LiveOverviewTest, TheMarkerCellsAndColours) {
       } else {
         EXPECT_EQ(liveRow[col], before[col]) << col;
         EXPECT_EQ(lostRow[col], before[col]) << col;
-        EXPECT_EQ(liveAttrs[col], Attr(0, col)) << col;
+        EXPECT_EQ(liveAttrs[col], beforeAttrs[col]) << col;
+        EXPECT_EQ(lostAttrs[col], beforeAttrs[col]) << col;
       }
     }
     EXPECT_EQ(before.substr(60, 10), Blanks(10)) << "the marker stands on blanks of the title";
