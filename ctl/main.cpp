@@ -9,6 +9,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/session.h"
+#include "link/frame_trace.h"
 #include "pc/host/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
@@ -63,7 +64,12 @@ int main(int argc, char** argv) {
     }
   }
   // The command opens the session when it is ready to talk to the monitor.
-  const int code = command->run(options);
+  int code = command->run(options);
   CloseSession();
+  // A trace that failed on the way (a full disk) is a failure of the run, told once.
+  if (const std::string& failure = FrameTraceFailure(); !failure.empty()) {
+    std::fprintf(stderr, "kvtctl: %s\n", failure.c_str());
+    if (code == EXIT_DONE || code == EXIT_DIFFERENCES) code = EXIT_FILE;
+  }
   return code;
 }
