@@ -15,6 +15,7 @@
 #include "link/serial_driver.h"
 #include "model/device_image.h"
 #include "pc/clock.h"
+#include "pc/host/serial_host.h"
 #include "pc/machine.h"
 #include "pc/safe_point.h"
 
@@ -117,6 +118,17 @@ const char* ProgressText(BlockOperation block) {
 
 int OpenSession(const CtlOptions& options) {
   CloseSession();
+  // A command that needs the monitor needs a port: none, or a value that can name no port, is a
+  // mistake of the command line, told at once.
+  const pc::PortName portName = pc::ParsePortName(options.port);
+  if (portName.kind == pc::PortName::Kind::NONE) {
+    std::fputs("kvtctl: no port: give --port or set KVT_COM1\n", stderr);
+    return EXIT_USAGE;
+  }
+  if (!portName.problem.empty()) {
+    std::fprintf(stderr, "kvtctl: %s\n", portName.problem.c_str());
+    return EXIT_USAGE;
+  }
   // The virtual PC takes its ports from the environment, as kvt does.
   setenv("KVT_COM1", options.port.c_str(), 1);
   setenv("KVT_COM2", "none", 1);
