@@ -19,7 +19,7 @@ namespace {
 struct CommandRun {
   const char* name;
   int (*run)(const CtlOptions&);
-  bool link;  // talks to the monitor
+  bool link;  // talks to the monitor (diff only with one file)
 };
 
 const CommandRun kRuns[] = {
@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     if (options.command == run.name) command = &run;
   }
   if (!command) return EXIT_USAGE;  // the command line and kRuns name the same commands
+  // A port that names none is told before anything else is done (a file read, a question).
+  const bool monitor = command->link && !(options.command == "diff" && options.operands.size() > 1);
+  if (monitor) {
+    if (int code = CheckSessionPort(options.port)) return code;
+  }
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.
   pc::SetSimBackendFactory(sim::MakeSimBackend);
   if (command->link && options.port == "sim") {

@@ -116,19 +116,22 @@ const char* ProgressText(BlockOperation block) {
   return BLOCK_MAP[block].name;
 }
 
-int OpenSession(const CtlOptions& options) {
-  CloseSession();
-  // A command that needs the monitor needs a port: none, or a value that can name no port, is a
-  // mistake of the command line, told at once.
-  const pc::PortName portName = pc::ParsePortName(options.port);
-  if (portName.kind == pc::PortName::Kind::NONE) {
+int CheckSessionPort(const std::string& port) {
+  const pc::PortName name = pc::ParsePortName(port);
+  if (name.kind == pc::PortName::Kind::NONE) {
     std::fputs("kvtctl: no port: give --port or set KVT_COM1\n", stderr);
     return EXIT_USAGE;
   }
-  if (!portName.problem.empty()) {
-    std::fprintf(stderr, "kvtctl: %s\n", portName.problem.c_str());
+  if (!name.problem.empty()) {
+    std::fprintf(stderr, "kvtctl: %s\n", name.problem.c_str());
     return EXIT_USAGE;
   }
+  return EXIT_DONE;
+}
+
+int OpenSession(const CtlOptions& options) {
+  CloseSession();
+  if (int code = CheckSessionPort(options.port)) return code;
   // The virtual PC takes its ports from the environment, as kvt does.
   setenv("KVT_COM1", options.port.c_str(), 1);
   setenv("KVT_COM2", "none", 1);

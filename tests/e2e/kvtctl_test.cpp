@@ -442,6 +442,9 @@ const FailureCase kFailureCases[] = {
      5000},
     {"port_none", "", "--port none metrics", 2, "kvtctl: no port: give --port or set KVT_COM1\n",
      0, 5000},
+    // Before the file is read or anything is asked.
+    {"port_none_before_the_file", "", "--port none send --yes b.cfg", 2,
+     "kvtctl: no port: give --port or set KVT_COM1\n", 0, 5000},
     {"tcp_without_port", "", "--port tcp:127.0.0.1 status", 2,
      "kvtctl: tcp:127\\.0\\.0\\.1 names no port: give it as tcp:HOST:P[O]RT\n", 0, 5000},
     {"tcp_port_too_high", "", "--port tcp:127.0.0.1:99999 status", 2,
