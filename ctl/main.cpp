@@ -9,6 +9,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/session.h"
+#include "link/frame_trace.h"
 #include "pc/host/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
@@ -18,7 +19,7 @@ namespace {
 struct CommandRun {
   const char* name;
   int (*run)(const CtlOptions&);
-  bool link;  // talks to the monitor
+  bool link;  // talks to the monitor (diff only with one file)
 };
 
 const CommandRun kRuns[] = {
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
     if (options.command == run.name) command = &run;
   }
   if (!command) return EXIT_USAGE;  // the command line and kRuns name the same commands
+  // A port that names none is told before anything else is done (a file read, a question).
+  const bool monitor = command->link && !(options.command == "diff" && options.operands.size() > 1);
+  if (monitor) {
+    if (int code = CheckSessionPort(options.port)) return code;
+  }
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.
   pc::SetSimBackendFactory(sim::MakeSimBackend);
   if (command->link && options.port == "sim") {
@@ -63,7 +69,12 @@ int main(int argc, char** argv) {
     }
   }
   // The command opens the session when it is ready to talk to the monitor.
-  const int code = command->run(options);
+  int code = command->run(options);
   CloseSession();
+  // A trace that failed on the way (a full disk) is a failure of the run, told once.
+  if (const std::string& failure = FrameTraceFailure(); !failure.empty()) {
+    std::fprintf(stderr, "kvtctl: %s\n", failure.c_str());
+    if (code == EXIT_DONE || code == EXIT_DIFFERENCES) code = EXIT_FILE;
+  }
   return code;
 }

@@ -15,6 +15,7 @@
 #include "link/serial_driver.h"
 #include "model/device_image.h"
 #include "pc/clock.h"
+#include "pc/host/serial_host.h"
 #include "pc/machine.h"
 #include "pc/safe_point.h"
 
@@ -115,8 +116,22 @@ const char* ProgressText(BlockOperation block) {
   return BLOCK_MAP[block].name;
 }
 
+int CheckSessionPort(const std::string& port) {
+  const pc::PortName name = pc::ParsePortName(port);
+  if (name.kind == pc::PortName::Kind::NONE) {
+    std::fputs("kvtctl: no port: give --port or set KVT_COM1\n", stderr);
+    return EXIT_USAGE;
+  }
+  if (!name.problem.empty()) {
+    std::fprintf(stderr, "kvtctl: %s\n", name.problem.c_str());
+    return EXIT_USAGE;
+  }
+  return EXIT_DONE;
+}
+
 int OpenSession(const CtlOptions& options) {
   CloseSession();
+  if (int code = CheckSessionPort(options.port)) return code;
   // The virtual PC takes its ports from the environment, as kvt does.
   setenv("KVT_COM1", options.port.c_str(), 1);
   setenv("KVT_COM2", "none", 1);

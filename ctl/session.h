@@ -14,9 +14,15 @@
 #include "link/setup_steps.h"
 #include "model/block_map.h"
 
+// A command that needs the monitor needs a port: EXIT_DONE, or EXIT_USAGE with the reason on
+// standard error for none ("" or "none") and for a value that can name no port (a TCP server
+// without its port, "SIM", a file that is no device).
+int CheckSessionPort(const std::string& port);
+
 // Starts the machine with KVT_COM1 set to options.port (and nothing on COM2), opens the link,
 // addresses options.node and starts the frame trace of --trace. EXIT_DONE, or the exit code
-// with the reason already on standard error (EXIT_FILE: the trace file; EXIT_LINK: the port).
+// with the reason already on standard error (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the
+// trace file; EXIT_LINK: the port).
 int OpenSession(const CtlOptions& options);
 // Closes the link and stops the machine (the port given back as it was). Safe to call twice.
 void CloseSession();

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   auto monitor = sim::Monitor::Create(
       options, 0, [](uint64_t) { return sim::HostLocalMs(); }, &error);
-  if (!monitor) return Fail(error, 1);
+  if (!monitor) return Fail(error, 2);  // only a --load file that is no setup fails here
   if (options.trace) {
     monitor->SetTrace([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   }

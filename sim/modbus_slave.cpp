@@ -137,7 +137,15 @@ size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out
 }
 
 ModbusSlave::ModbusSlave(const SimOptions& options, BlockServer* server)
-    : options_(options), server_(server), node_(static_cast<uint8_t>(options.node)) {}
+    : options_(options),
+      server_(server),
+      node_(static_cast<uint8_t>(options.node)),
+      failures_(static_cast<uint64_t>(options.seed) ^ 0x6661696C73ULL) {}
+
+bool ModbusSlave::FaultDue() {
+  if (options_.failRate >= 100.0) return true;
+  return failures_.Uniform() * 100.0 < options_.failRate;
+}
 
 void ModbusSlave::Receive(const uint8_t* data, size_t size, uint64_t nowMs) {
   if (options_.echo && size > 0) {
@@ -169,28 +177,31 @@ void ModbusSlave::Handle(const FramerEvent& frame) {
     return;
   }
   ++requestsSeen_;
+  const bool fault = FaultDue();
+  const bool silent = options_.silent && fault;
   const bool stopped =
       options_.stopAfter >= 0 && requestsAnswered_ >= static_cast<uint64_t>(options_.stopAfter);
   Trace("RX", request, size, frame.atMs,
-        options_.silent ? "silent"
-        : stopped       ? "stopped answering"
-                        : nullptr);
-  if (options_.silent || stopped) return;
+        silent    ? "silent"
+        : stopped ? "stopped answering"
+                  : nullptr);
+  if (silent || stopped) return;
 
   uint8_t response[MODBUS_MAX_RESPONSE_SIZE];
-  size_t length = options_.exception ? BuildException(node_, request[MODBUS_FUNCTION_AT],
-                                                      MODBUS_DEVICE_FAILURE, response)
-                                     : Answer(request, size, frame.atMs, response);
-  if (options_.wrongFunction) {
+  size_t length = options_.exception && fault
+                      ? BuildException(node_, request[MODBUS_FUNCTION_AT], MODBUS_DEVICE_FAILURE,
+                                       response)
+                      : Answer(request, size, frame.atMs, response);
+  if (options_.wrongFunction && fault) {
     ++response[1];
     PutCrc(response, length - 2);
   }
-  if (options_.badCrc) {
+  if (options_.badCrc && fault) {
     response[length - 2] ^= 0x5A;
     response[length - 1] ^= 0xA5;
   }
   ++requestsAnswered_;
-  Send(response, length, frame.atMs);
+  Send(response, length, frame.atMs, fault);
 }
 
 size_t ModbusSlave::Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out) {
@@ -221,9 +232,9 @@ size_t ModbusSlave::Answer(const uint8_t* request, size_t size, uint64_t nowMs, 
   return BuildWriteEcho(request, out);
 }
 
-void ModbusSlave::Send(const uint8_t* frame, size_t size, uint64_t requestEndMs) {
+void ModbusSlave::Send(const uint8_t* frame, size_t size, uint64_t requestEndMs, bool noise) {
   std::vector<uint8_t> wire;
-  if (options_.noise > 0) {
+  if (noise && options_.noise > 0) {
     for (int i = 0; i < options_.noise; ++i) wire.push_back(noise_ ? noise_() : 0xFF);
   }
   wire.insert(wire.end(), frame, frame + size);

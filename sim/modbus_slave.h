@@ -14,6 +14,7 @@
 #include "model/block_map.h"
 #include "model/modbus_protocol.h"
 #include "sim/options.h"
+#include "sim/random.h"
 
 namespace sim {
 
@@ -107,10 +108,12 @@ class ModbusSlave {
     uint64_t dueUs;
   };
 
+  // Whether the fault switches apply to the response to this request (--fail-rate).
+  bool FaultDue();
   void TakeEvents();
   void Handle(const FramerEvent& frame);
   size_t Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out);
-  void Send(const uint8_t* frame, size_t size, uint64_t requestEndMs);
+  void Send(const uint8_t* frame, size_t size, uint64_t requestEndMs, bool noise);
   void Trace(const char* direction, const uint8_t* bytes, size_t size, uint64_t atMs,
              const char* note);
 
@@ -123,6 +126,7 @@ class ModbusSlave {
   uint64_t requestsAnswered_ = 0;
   std::function<void(const std::string&)> trace_;
   std::function<uint8_t()> noise_;
+  Random failures_;  // which responses get the faults, from the seed
 };
 
 // Wire time of one byte at 19200 baud, 10 bits (start, 8 data, stop), in microseconds.

@@ -100,6 +100,13 @@ const char* SetNoise(const std::string& value, SimOptions& o) {
   return nullptr;
 }
 
+const char* SetFailRate(const std::string& value, SimOptions& o) {
+  double x = 0;
+  if (!ParseReal(value, 0.0, 100.0, &x)) return "needs a percentage from 0 to 100";
+  o.failRate = x;
+  return nullptr;
+}
+
 struct ValueSwitch {
   const char* name;
   const char* (*set)(const std::string& value, SimOptions& o);
@@ -109,7 +116,7 @@ const ValueSwitch kValueSwitches[] = {
     {"--device", SetDevice},        {"--node", SetNode},
     {"--load", SetLoadFile},        {"--seed", SetSeed},
     {"--time-scale", SetTimeScale}, {"--stop-after", SetStopAfter},
-    {"--noise", SetNoise},
+    {"--noise", SetNoise},          {"--fail-rate", SetFailRate},
 };
 
 template <typename Switch, size_t N>
@@ -158,6 +165,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
     *error = "--pty and --device exclude each other";
     return false;
   }
+  const bool anyFault = o.silent || o.badCrc || o.wrongFunction || o.exception || o.noise > 0;
+  if (o.failRate < 100.0 && !anyFault) {
+    *error =
+        "--fail-rate needs a fault to apply: --silent, --bad-crc, --wrong-function, "
+        "--exception or --noise";
+    return false;
+  }
   *options = o;
   return true;
 }
@@ -182,8 +196,7 @@ const char* SimUsage() {
          "                     standard output and serve there until SIGTERM or SIGINT\n"
          "  --device PATH      serve on an existing tty (set to raw 19200 8N1)\n"
          "  --node N           slave address, 1-247 (default 1)\n"
-         "  --load FILE.cfg    start from a setup file (a shorter file replaces only the\n"
-         "                     blocks it holds in full)\n"
+         "  --load FILE.cfg    start from a setup file (a regular file of 1870 bytes)\n"
          "  --seed N           seed of the plant's dynamics (default 1)\n"
          "  --time-scale X     run the plant's dynamics X times faster (default 1)\n"
          "  --no-pacing        answer at once instead of at the line's rate\n"
@@ -195,6 +208,9 @@ const char* SimUsage() {
          "  --stop-after N     answer N requests, then no more\n"
          "  --exception        answer every request with an exception (code 4)\n"
          "  --noise N          send N noise bytes before each response\n"
+         "  --fail-rate P      give the faults above (but --stop-after) to P percent of\n"
+         "                     the responses, chosen at random under --seed; the others\n"
+         "                     are answered (default 100)\n"
          "  --echo             send every byte received back at once, before the answer, as a\n"
          "                     2-wire RS-485 adapter does\n"
          "  --help             this text\n"

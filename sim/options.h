@@ -25,6 +25,9 @@ struct SimOptions {
   long stopAfter = -1;         // answer this many requests, then no more (−1: no limit)
   bool exception = false;      // answer every request with an exception
   int noise = 0;               // noise bytes before each response
+  // The share of responses, in percent, that get the faults above (silent, bad CRC, wrong
+  // function, exception, noise); the others are answered as they should be.
+  double failRate = 100.0;
   // The line as a 2-wire RS-485 adapter makes it: every byte received is sent back at once,
   // before the answer.
   bool echo = false;

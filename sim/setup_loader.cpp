@@ -1,7 +1,10 @@
 #include "sim/setup_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -43,22 +46,41 @@ int ApplySetupBytes(MonitorMemory& memory, const uint8_t* bytes, size_t size) {
 }
 
 bool LoadSetupFile(MonitorMemory& memory, const std::string& path, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  // Not blocking on a FIFO or a tty: such a file is refused below, before any read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  std::string reason;
   std::vector<uint8_t> bytes(SETUP_FILE_SIZE);
-  errno = 0;
-  const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;  // a directory opens, but reading it fails with EISDIR
-  std::fclose(file);
-  if (failed) {
-    *error = path + ": " + (readError != 0 ? std::strerror(readError) : "read error");
+  if (fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    reason = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = "not a regular file";
+  } else if (st.st_size != static_cast<off_t>(SETUP_FILE_SIZE)) {
+    reason = std::to_string(st.st_size) + " bytes; a setup file has " +
+             std::to_string(SETUP_FILE_SIZE);
+  } else {
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) reason = std::strerror(errno);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (reason.empty() && got != bytes.size()) reason = "shorter than it was a moment ago";
+  }
+  close(fd);
+  if (!reason.empty()) {
+    *error = path + ": " + reason;
     return false;
   }
-  ApplySetupBytes(memory, bytes.data(), size);
+  ApplySetupBytes(memory, bytes.data(), bytes.size());
   return true;
 }
 

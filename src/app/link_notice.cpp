@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/port_trouble.h"
+#include "link/frame_trace.h"
 #include "link/link_reporter.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
@@ -76,7 +77,12 @@ QuietReporter gQuietReporter;
 
 }  // namespace
 
-void InstallLinkNotice() { SetLinkReporter(&gLinkNotice); }
+void InstallLinkNotice() {
+  SetLinkReporter(&gLinkNotice);
+  // A trace that stops by itself (a full disk) is told as a note on the line is: on the bottom
+  // row until a key.
+  SetFrameTraceFailureHandler([](const std::string& failure) { ShowNote(failure); });
+}
 
 QuietLinkNotice::QuietLinkNotice() : previous_(CurrentLinkReporter()) {
   SetLinkReporter(&gQuietReporter);

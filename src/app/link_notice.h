@@ -7,7 +7,8 @@
 
 class LinkReporter;
 
-// Makes the notice the link's reporter (the start-up does it before the link is opened).
+// Makes the notice the link's reporter (the start-up does it before the link is opened), and
+// has a frame trace that stops by itself (a full disk) told on the bottom row until a key.
 void InstallLinkNotice();
 
 // For the transfers of one scope that the user did not ask for (the live overview's reads),

@@ -4,11 +4,25 @@
 #include <cstring>
 
 #include "model/block_map.h"
+#include "pc/dos_files.h"
 
 namespace {
 
 std::FILE* gStream = nullptr;
 bool gOwnStream = false;  // opened here, closed when the trace stops
+std::string gName;        // the file as it was named, for the failure's text
+std::string gFailure;     // why the trace stopped by itself; empty while it has not
+FrameTraceFailureHandler gFailureHandler = nullptr;
+
+// A line could not be written whole, or the stream not flushed or closed: the trace stops, and
+// the failure is told once.
+void TraceFailed(int error) {
+  gFailure = "trace " + gName + ": " + std::strerror(error != 0 ? error : EIO) + "; tracing stopped";
+  if (gOwnStream) std::fclose(gStream);
+  gStream = nullptr;
+  gOwnStream = false;
+  if (gFailureHandler) gFailureHandler(gFailure);
+}
 
 const char* ResultText(LinkResult result) {
   switch (result) {
@@ -33,6 +47,14 @@ std::string Heading(const std::string& block, uint8_t function) {
 
 bool StartFrameTrace(const std::string& path, std::string* error) {
   StopFrameTrace();
+  gFailure.clear();
+  // As for every file the program writes: a link that another user planted in a sticky
+  // directory must not lead the trace into a file of the planter's choosing.
+  if (!pc::HostPathLinksMayBeFollowed(path)) {
+    *error = "cannot open " + path + ": " + std::strerror(EACCES) +
+             " (a link of another user in a directory anybody may write)";
+    return false;
+  }
   std::FILE* stream = std::fopen(path.c_str(), "ae");
   if (!stream) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
@@ -40,20 +62,36 @@ bool StartFrameTrace(const std::string& path, std::string* error) {
   }
   gStream = stream;
   gOwnStream = true;
+  gName = path;
   return true;
 }
 
 void StartFrameTrace(std::FILE* stream) {
   StopFrameTrace();
+  gFailure.clear();
   gStream = stream;
   gOwnStream = false;
+  gName = "stream";
 }
 
 void StopFrameTrace() {
-  if (gStream && gOwnStream) std::fclose(gStream);
+  if (gStream && gOwnStream) {
+    // What the last flush left (nothing, as every line is flushed) shows here.
+    errno = 0;
+    if (std::fclose(gStream) != 0) {
+      gStream = nullptr;
+      gOwnStream = false;
+      TraceFailed(errno);
+      return;
+    }
+  }
   gStream = nullptr;
   gOwnStream = false;
 }
+
+const std::string& FrameTraceFailure() { return gFailure; }
+
+void SetFrameTraceFailureHandler(FrameTraceFailureHandler handler) { gFailureHandler = handler; }
 
 bool FrameTraceOn() { return gStream != nullptr; }
 
@@ -124,7 +162,11 @@ std::string TraceNotSentText(const std::string& block, uint8_t function,
 
 void TraceLine(const std::string& text) {
   if (!gStream) return;
-  // A line that cannot be written (a full disk) is not reported: the link goes on.
-  std::fprintf(gStream, "%s %s\n", TraceTimeText(pc::Now()).c_str(), text.c_str());
-  std::fflush(gStream);
+  // A line that cannot be written (a full disk, often known only at the flush) stops the trace;
+  // the link goes on.
+  errno = 0;
+  if (std::fprintf(gStream, "%s %s\n", TraceTimeText(pc::Now()).c_str(), text.c_str()) < 0 ||
+      std::fflush(gStream) != 0) {
+    TraceFailed(errno);
+  }
 }

@@ -24,14 +24,23 @@
 #include "link/link_result.h"
 #include "pc/clock.h"
 
-// Starts the trace on the file at path, opened for appending (made when it is missing). False
-// with the reason ("cannot open PATH: …") when it cannot be opened; the trace is then off.
+// Starts the trace on the file at path, opened for appending (made when it is missing), under
+// the rule of protected links of the file services. False with the reason ("cannot open PATH:
+// …") when it cannot be opened or the rule refuses a link on the way; the trace is then off.
 bool StartFrameTrace(const std::string& path, std::string* error);
 // Starts the trace on a stream that the caller keeps open (null: the trace is off).
 void StartFrameTrace(std::FILE* stream);
 // Ends the trace; a file it opened is closed.
 void StopFrameTrace();
 bool FrameTraceOn();
+
+// A line that cannot be written, flushed or closed (a full disk) stops the trace by itself.
+// Why, as "trace PATH: No space left on device; tracing stopped", until the next start; empty
+// while the trace has not failed.
+const std::string& FrameTraceFailure();
+// Called once with that text when the trace fails (null: nobody is told at once).
+using FrameTraceFailureHandler = void (*)(const std::string& failure);
+void SetFrameTraceFailureHandler(FrameTraceFailureHandler handler);
 
 enum class TraceDirection { TX, RX, ECHO };
 

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -70,6 +71,11 @@ inline constexpr int DOS_FIRST_HANDLE = 5;
 inline constexpr int DOS_HANDLE_COUNT = 15;
 
 using FileHandle = int;
+
+// Whether the host may follow the symbolic links on the way to the host path (UTF-8, as the host
+// spells it) by the rule above: false when one of them is a link planted in a sticky directory
+// that anybody may write. For files the program opens without these services (a trace).
+bool HostPathLinksMayBeFollowed(const std::string& hostPath);
 
 // 1 when the path names an entry that is not a directory (an ordinary, read-only, hidden or
 // system file), else 0.

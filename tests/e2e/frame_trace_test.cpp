@@ -99,6 +99,20 @@ TEST(TraceFile, TheStartUpPollIsAppendedToTheFileAndNotShown) {
   e2e::Run("rm -rf " + ShellQuote(dir));
 }
 
+// A trace that cannot be written (a full disk) stops; the bottom row says so, and the program
+// goes on with its work.
+TEST(TraceFile, AWriteErrorIsToldOnTheBottomRow) {
+  const std::string dir = MakeTempDir("trace-full");
+  TmuxSession t("trace-full", "cd " + ShellQuote(dir) +
+                                  " && KVT_COM1=sim KVT_COM2=none KVT_TRACE=/dev/full " +
+                                  ShellQuote(BinaryDir() + "/kvt") + "; echo EXIT=$?; exec sleep 600");
+  ASSERT_TRUE(t.WaitFor("trace /dev/full: No space left on device; tracing stopped", LONG_WAIT))
+      << t.ScreenText();
+  ASSERT_TRUE(t.WaitFor("Store, retrieve and erase data files on disk", LONG_WAIT))
+      << t.ScreenText();
+  e2e::Run("rm -rf " + ShellQuote(dir));
+}
+
 TEST(TraceFile, AFileThatCannotBeOpenedIsToldAtStartInOneLine) {
   const std::string dir = MakeTempDir("trace-bad");
   const struct {

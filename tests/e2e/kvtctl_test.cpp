@@ -1,5 +1,8 @@
 // kvtctl against kvt-sim over a pty: each command's frames as the monitor saw them, its output
 // and exit code.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -434,12 +437,70 @@ const FailureCase kFailureCases[] = {
     {"service_maybe", "", "--port PORT service maybe", 2, USAGE, 0, 5000},
     {"no_command", "", "--port PORT", 2, USAGE, 0, 5000},
     {"too_many", "", "--port PORT get a.cfg b.cfg", 2, USAGE, 0, 5000},
+    // A port that names none: told at once, before anything is sent ("P[O]RT": not the pty).
+    {"port_empty", "", "--port '' status", 2, "kvtctl: no port: give --port or set KVT_COM1\n", 0,
+     5000},
+    {"port_none", "", "--port none metrics", 2, "kvtctl: no port: give --port or set KVT_COM1\n",
+     0, 5000},
+    // Before the file is read or anything is asked.
+    {"port_none_before_the_file", "", "--port none send --yes b.cfg", 2,
+     "kvtctl: no port: give --port or set KVT_COM1\n", 0, 5000},
+    {"tcp_without_port", "", "--port tcp:127.0.0.1 status", 2,
+     "kvtctl: tcp:127\\.0\\.0\\.1 names no port: give it as tcp:HOST:P[O]RT\n", 0, 5000},
+    {"tcp_port_too_high", "", "--port tcp:127.0.0.1:99999 status", 2,
+     "kvtctl: tcp:127\\.0\\.0\\.1:99999: the TCP port must be a number from 1 to 65535\n", 0,
+     5000},
+    {"no_port_name", "", "--port SIM status", 2,
+     "kvtctl: SIM is neither a device nor a port name \\(sim, tcp:HOST:P[O]RT, none\\)\n", 0,
+     5000},
+    // A trace on a full disk: the command is done, the trace is not.
+    {"trace_disk_full", "", "--port PORT --pause 0 --trace /dev/full get a.cfg", 4,
+     "kvtctl: trace /dev/full: No space left on device; tracing stopped\n", 6, 15000, nullptr,
+     [](const std::string& dir) { EXPECT_EQ(ReadFile(dir + "/a.cfg").size(), 1870u); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, KvtctlFailures, testing::ValuesIn(kFailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// KVT_COM1 set empty and no --port: no port, as for --port ''.
+TEST(Kvtctl, AnEmptyKvtCom1IsNoPort) {
+  const std::string dir = MakeTempDir("ctl-com1-empty");
+  const CtlResult r = RunKvtctl(dir, "status", "KVT_COM1=");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err, "kvtctl: no port: give --port or set KVT_COM1\n");
+  EXPECT_LT(r.took.count(), 5000);
+  RemoveTempDir(dir);
+}
+
+// A TCP server that never accepts (its backlog full) is a connection that could not be made.
+TEST(Kvtctl, AServerThatNeverAcceptsIsACouldNotConnect) {
+  const std::string dir = MakeTempDir("ctl-no-accept");
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(fd);
+  }
+  const std::string server = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  const CtlResult r = RunKvtctl(dir, "--port tcp:" + server + " status");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err, "kvtctl: TIME OUT ERROR (node 1 on tcp:" + server +
+                       "): COM1: cannot connect to " + server + ": Connection timed out\n");
+  EXPECT_LT(r.took.count(), 10000) << "no 20 s of waiting";
+  for (int fd : fillers) close(fd);
+  close(listener);
+  RemoveTempDir(dir);
+}
 
 // With --force an existing file is replaced by the new one.
 TEST(Kvtctl, ForceReplacesTheFile) {

@@ -278,3 +278,85 @@ TEST_F(FrameTraceTest, AppendedToAndRefusedWhenItCannotBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace link_test;
+
+// The trace opens its file as the file services open theirs: another user's link in a sticky
+// directory that anybody may write leads nowhere, and the file it points to is left alone.
+TEST_F(FrameTraceTest, ALinkPlantedInAStickyDirectoryIsRefused) {
+  StopFrameTrace();
+  constexpr uid_t kOther = 65534;
+  const std::string victim = std::string(dir_) + "/victim.txt";
+  const std::string sticky = std::string(dir_) + "/sticky";
+  const std::string link = sticky + "/trace.txt";
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t linkOwner;
+    bool opened;
+  } cases[] = {
+      {"another user's link in a sticky directory", 01777, kOther, false},
+      {"my own link there", 01777, geteuid(), true},
+      {"another user's link in a directory that is not sticky", 0777, kOther, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(victim);
+      out << "victim\n";
+    }
+    ASSERT_EQ(mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    if (lchown(link.c_str(), c.linkOwner, -1) != 0) {
+      unlink(link.c_str());
+      rmdir(sticky.c_str());
+      GTEST_SKIP() << "cannot give a link to another user";
+    }
+    chmod(sticky.c_str(), c.mode);
+    std::string error;
+    EXPECT_EQ(StartFrameTrace(link, &error), c.opened) << error;
+    if (!c.opened) {
+      EXPECT_EQ(error, "cannot open " + link +
+                           ": Permission denied (a link of another user in a directory anybody "
+                           "may write)");
+    }
+    AnswerAt(8 + 8 * static_cast<size_t>(&c - cases), ReadResponse(Pattern(10, 1)));
+    ASSERT_EQ(ReadStatus(), LINK_OK);
+    StopFrameTrace();
+    EXPECT_EQ(Lines(ReadAll(victim)).size(), c.opened ? 4u : 1u);
+    unlink(link.c_str());
+    rmdir(sticky.c_str());
+  }
+  unlink(victim.c_str());
+}
+
+// A full disk stops the trace: told once, to the handler and by FrameTraceFailure, and the link
+// goes on; the next start forgets it.
+std::vector<std::string> gToldFailures;
+
+TEST_F(FrameTraceTest, AWriteErrorStopsTheTraceAndIsToldOnce) {
+  StopFrameTrace();
+  gToldFailures.clear();
+  SetFrameTraceFailureHandler([](const std::string& text) { gToldFailures.push_back(text); });
+  std::string error;
+  ASSERT_TRUE(StartFrameTrace("/dev/full", &error)) << error;
+  EXPECT_EQ(FrameTraceFailure(), "");
+  AnswerAt(8, ReadResponse(Pattern(10, 1)));
+  ASSERT_EQ(ReadStatus(), LINK_OK) << "the link goes on";
+  EXPECT_FALSE(FrameTraceOn());
+  AnswerAt(16, ReadResponse(Pattern(10, 1)));
+  ASSERT_EQ(ReadStatus(), LINK_OK);
+  const std::string text = "trace /dev/full: No space left on device; tracing stopped";
+  EXPECT_EQ(FrameTraceFailure(), text);
+  EXPECT_EQ(gToldFailures, std::vector<std::string>{text});
+  StopFrameTrace();
+  EXPECT_EQ(gToldFailures.size(), 1u) << "stopping a failed trace tells nothing more";
+
+  ASSERT_TRUE(StartFrameTrace(path_, &error)) << error;
+  EXPECT_EQ(FrameTraceFailure(), "");
+  SetFrameTraceFailureHandler(nullptr);
+}
+
+}  // namespace

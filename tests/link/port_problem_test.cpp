@@ -217,12 +217,12 @@ TEST_F(UnopenablePortTest, ItsTransactionTimesOutAtOnce) {
   }
   const struct {
     std::string name;
-    const char* problem;
+    std::string problem;
   } cases[] = {
       {"/nonexistent/ttyUSB9", "No such file or directory"},
-      {dir, "Is a directory"},
+      {dir, "cannot use " + std::string(dir) + ": it is not a serial device"},
       {"/dev/null", "it is not a serial device"},
-      {locked, locked.c_str()},  // no permission (root may open it: no serial device then)
+      {locked, locked},  // no permission (root may open it: no serial device then)
       {"tcp:127.0.0.1:" + std::to_string(refused), "Connection refused"},
   };
   for (const auto& c : cases) {

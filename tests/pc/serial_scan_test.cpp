@@ -100,6 +100,31 @@ TEST(SerialScan, ByIdNamesFirstThenAdaptersThenBuiltInPortsWithAUart) {
   EXPECT_TRUE(pc::FindSerialPorts(empty.Path() + "/none", probe).empty());
 }
 
+// The UART type in sysfs tells without opening the device (which a user outside its group may
+// not): 0 is no UART. Where sysfs has no type, the device itself is asked (a plain file here,
+// which the driver's call refuses).
+TEST(SerialScan, TheUartTypeInSysfsNeedsNoOpenDevice) {
+  FakeRoot root;
+  root.Mkdir("/sys");
+  root.Mkdir("/sys/class");
+  root.Mkdir("/sys/class/tty");
+  const struct {
+    const char* device;
+    const char* type;  // null: no sysfs entry
+  } ports[] = {{"ttyS0", "4\n"}, {"ttyS1", "0\n"}, {"ttyS2", nullptr}, {"ttyS3", "x"}};
+  for (const auto& p : ports) {
+    root.File(std::string("/dev/") + p.device);
+    chmod((root.Path() + "/dev/" + p.device).c_str(), 0);  // nobody but root may open it
+    if (!p.type) continue;
+    root.Mkdir(std::string("/sys/class/tty/") + p.device);
+    std::FILE* f = std::fopen((root.Path() + "/sys/class/tty/" + p.device + "/type").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(p.type, f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(pc::FindSerialPorts(root.Path()), (Found{{"/dev/ttyS0", "ttyS0"}}));
+}
+
 TEST(SerialScan, TheFirstTwoThatFitAreNamed) {
   const std::string ftdi = std::string("/dev/serial/by-id/") + kFtdi;
   const std::string arduino = std::string("/dev/serial/by-id/") + kArduino;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/host/serial_host.h"
 #include "pc/host/uart.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
@@ -119,6 +120,71 @@ TEST_F(SerialTcpTest, BytesBothWaysAndAReconnectAfterTheServerHungUp) {
   close(listener);
 }
 
+// A server whose backlog is full never accepts: the transaction's wait for the connection ends
+// with "Connection timed out", not with a connection lost or silence.
+TEST_F(SerialTcpTest, AServerThatNeverAcceptsIsToldAsATimedOutConnection) {
+  int port = 0;
+  const int listener = Listen(&port);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  std::vector<int> fillers;  // they take what room the backlog has; later requests are dropped
+  for (int i = 0; i < 4; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(fd);
+  }
+  UseServer("tcp:127.0.0.1:" + std::to_string(port));
+  EXPECT_FALSE(pc::SerialPortConnected(0));
+  EXPECT_EQ(pc::SerialPortProblem(0),
+            "COM1: cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection timed out");
+  for (int fd : fillers) close(fd);
+  close(listener);
+}
+
+TEST(PortNames, EachKindAndWhyAValueNamesNoPort) {
+  using Kind = pc::PortName::Kind;
+  const struct {
+    const char* value;
+    Kind kind;
+    const char* host;
+    const char* port;
+    const char* problem;
+  } cases[] = {
+      {"", Kind::NONE, "", "", ""},
+      {"none", Kind::NONE, "", "", ""},
+      {"sim", Kind::SIM, "", "", ""},
+      {"tcp:192.0.2.10:4001", Kind::TCP, "192.0.2.10", "4001", ""},
+      {"tcp:[2001:db8::7]:65535", Kind::TCP, "2001:db8::7", "65535", ""},
+      {"tcp:gw:1", Kind::TCP, "gw", "1", ""},
+      {"tcp:gw:65536", Kind::TCP, "gw", "65536",
+       "tcp:gw:65536: the TCP port must be a number from 1 to 65535"},
+      {"tcp:gw:99999", Kind::TCP, "gw", "99999",
+       "tcp:gw:99999: the TCP port must be a number from 1 to 65535"},
+      {"tcp:gw", Kind::TCP, "gw", "", "tcp:gw names no port: give it as tcp:HOST:PORT"},
+      {"tcp:", Kind::TCP, "", "", "tcp: names no host: give it as tcp:HOST:PORT"},
+      {"/dev/null", Kind::DEVICE, "", "", ""},
+      {"/dev/ttyUSB97", Kind::DEVICE, "", "", ""},  // may be plugged in later
+      {"/etc/hostname", Kind::DEVICE, "", "", "cannot use /etc/hostname: it is not a serial device"},
+      {"/", Kind::DEVICE, "", "", "cannot use /: it is not a serial device"},
+      {"SIM", Kind::DEVICE, "", "",
+       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
+      {"rfc2217:gw:4001", Kind::DEVICE, "", "",
+       "rfc2217:gw:4001 is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const pc::PortName name = pc::ParsePortName(c.value);
+    EXPECT_EQ(name.kind, c.kind);
+    EXPECT_EQ(name.host, c.host);
+    EXPECT_EQ(name.port, c.port);
+    EXPECT_EQ(name.problem, c.problem);
+  }
+}
+
 TEST_F(SerialTcpTest, ARefusedConnectionIsReported) {
   int port = 0;
   const int listener = Listen(&port);
@@ -145,6 +211,12 @@ TEST_F(SerialTcpTest, AServerNamedWithoutAPortIsToldSo) {
       {"tcp:192.0.2.10", "COM1: tcp:192.0.2.10 names no port: give it as tcp:HOST:PORT"},
       {"tcp:serial-server:", "COM1: tcp:serial-server names no port: give it as tcp:HOST:PORT"},
       {"tcp:[::1]", "COM1: tcp:[::1] names no port: give it as tcp:HOST:PORT"},
+      {"tcp::4001", "COM1: tcp::4001 names no host: give it as tcp:HOST:PORT"},
+      {"tcp:h:99999", "COM1: tcp:h:99999: the TCP port must be a number from 1 to 65535"},
+      {"tcp:h:0", "COM1: tcp:h:0: the TCP port must be a number from 1 to 65535"},
+      {"tcp:h:-1", "COM1: tcp:h:-1: the TCP port must be a number from 1 to 65535"},
+      {"tcp:h:4001x", "COM1: tcp:h:4001x: the TCP port must be a number from 1 to 65535"},
+      {"tcp:[::1]:070000", "COM1: tcp:[::1]:070000: the TCP port must be a number from 1 to 65535"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

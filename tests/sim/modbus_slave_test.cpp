@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "model/enumerations.h"
@@ -177,6 +179,59 @@ TEST(ModbusSlave, FaultSwitchesShapeTheAnswer) {
     }
     EXPECT_EQ(answers, c.answers);
     EXPECT_EQ(monitor->Slave().RequestsSeen(), 3u);
+  }
+}
+
+// Which of count status reads get a bad answer (a wrong CRC or none at all) under options.
+std::vector<bool> FaultyAnswers(const sim::SimOptions& options, int count) {
+  auto monitor = MakeMonitor(options);
+  std::vector<bool> faulty;
+  for (int i = 0; i < count; ++i) {
+    const Bytes response =
+        Exchange(*monitor, simtest::Read(BLOCK_MAP[OP_READ_STATUS]), 1000 * static_cast<uint64_t>(i));
+    faulty.push_back(response.size() != 15 || !simtest::CrcRight(response) || response[1] != 3);
+  }
+  return faulty;
+}
+
+TEST(ModbusSlave, FailRateGivesTheFaultToThatShareOfResponses) {
+  const struct {
+    const char* name;
+    void (*set)(sim::SimOptions&);
+  } faults[] = {
+      {"silent", [](sim::SimOptions& o) { o.silent = true; }},
+      {"bad CRC", [](sim::SimOptions& o) { o.badCrc = true; }},
+      {"wrong function", [](sim::SimOptions& o) { o.wrongFunction = true; }},
+      {"exception", [](sim::SimOptions& o) { o.exception = true; }},
+      {"noise", [](sim::SimOptions& o) { o.noise = 2; }},
+  };
+  constexpr int kRequests = 400;
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.name);
+    sim::SimOptions options = simtest::Quick();
+    f.set(options);
+    options.seed = 7;
+    for (const double rate : {0.0, 25.0, 100.0}) {
+      options.failRate = rate;
+      const std::vector<bool> faulty = FaultyAnswers(options, kRequests);
+      const long count = std::count(faulty.begin(), faulty.end(), true);
+      if (rate == 0.0) {
+        EXPECT_EQ(count, 0);
+      }
+      if (rate == 100.0) {
+        EXPECT_EQ(count, kRequests);
+      }
+      if (rate == 25.0) {
+        // A quarter, give or take the chance of 400 draws.
+        EXPECT_GE(count, 70);
+        EXPECT_LE(count, 130);
+        // The same seed picks the same responses; another seed others.
+        EXPECT_EQ(FaultyAnswers(options, kRequests), faulty);
+        sim::SimOptions other = options;
+        other.seed = 8;
+        EXPECT_NE(FaultyAnswers(other, kRequests), faulty);
+      }
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,7 +22,8 @@ TEST(SimOptions, EverySwitch) {
   ASSERT_TRUE(
       sim::ParseSimOptions({"--pty", "--node", "7", "--load=a.cfg", "--seed", "42", "--time-scale",
                             "60", "--no-pacing", "--trace", "--silent", "--bad-crc",
-                            "--wrong-function", "--stop-after=3", "--exception", "--noise", "5"},
+                            "--wrong-function", "--stop-after=3", "--exception", "--noise", "5",
+                            "--fail-rate", "12.5"},
                            &o, &error))
       << error;
   EXPECT_TRUE(o.pty);
@@ -32,6 +35,7 @@ TEST(SimOptions, EverySwitch) {
   EXPECT_TRUE(o.trace && o.silent && o.badCrc && o.wrongFunction && o.exception);
   EXPECT_EQ(o.stopAfter, 3);
   EXPECT_EQ(o.noise, 5);
+  EXPECT_EQ(o.failRate, 12.5);
 
   sim::SimOptions d;
   ASSERT_TRUE(sim::ParseSimOptions({"--device", "/dev/ttyUSB0", "--help"}, &d, &error));
@@ -39,6 +43,7 @@ TEST(SimOptions, EverySwitch) {
   EXPECT_TRUE(d.help);
   EXPECT_EQ(d.node, 1);
   EXPECT_TRUE(d.pacing);
+  EXPECT_EQ(d.failRate, 100.0);
 }
 
 TEST(SimOptions, BadSwitchesAreRefusedAndChangeNothing) {
@@ -57,6 +62,10 @@ TEST(SimOptions, BadSwitchesAreRefusedAndChangeNothing) {
       {"--pty", "--device", "/dev/x"},
       {"--silent=1"},
       {"--load="},
+      {"--silent", "--fail-rate", "101"},
+      {"--silent", "--fail-rate", "-1"},
+      {"--silent", "--fail-rate", "x"},
+      {"--fail-rate", "5"},  // no fault to give
       {"pty"},
   };
   for (const auto& args : bad) {
@@ -121,7 +130,6 @@ TEST(SetupLoader, LoadSwitchStartsFromTheFileWithTheNodeOfTheSwitch) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   Bytes file = SetupImage();
-  file.resize(SETUP_FILE_SIZE + 100, 0xEE);  // bytes past 1870 are ignored
   ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   close(fd);
 
@@ -148,6 +156,47 @@ TEST(SetupLoader, LoadSwitchStartsFromTheFileWithTheNodeOfTheSwitch) {
   options.loadFile = "/nonexistent/setup.cfg";
   EXPECT_FALSE(sim::Monitor::Create(options, 0, {}, &error));
   EXPECT_NE(error.find("/nonexistent/setup.cfg"), std::string::npos);
+}
+
+TEST(SetupLoader, OnlyAWholeSetupFileIsTaken) {
+  char dir[] = "/tmp/kvt-sim-notsetup-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string base = dir;
+  const auto make = [&](const std::string& name, size_t size) {
+    const std::string path = base + "/" + name;
+    Bytes bytes = SetupImage();
+    bytes.resize(size, 0xEE);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  const std::string fifo = base + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {make("text.cfg", 12), "12 bytes; a setup file has 1870"},
+      {make("empty.cfg", 0), "0 bytes; a setup file has 1870"},
+      {make("short.cfg", SETUP_FILE_SIZE - 1), "1869 bytes; a setup file has 1870"},
+      {make("long.cfg", SETUP_FILE_SIZE + 100), "1970 bytes; a setup file has 1870"},
+      {base, "Is a directory"},
+      {fifo, "not a regular file"},
+      {"/dev/null", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    sim::MonitorMemory memory{};
+    std::string error;
+    EXPECT_FALSE(sim::LoadSetupFile(memory, c.path, &error)) << c.path;
+    EXPECT_EQ(error, c.path + ": " + c.reason);
+    for (bool fromFile : BlocksFromFile(memory)) EXPECT_FALSE(fromFile) << c.path;
+  }
+  sim::MonitorMemory memory{};
+  std::string error;
+  EXPECT_TRUE(sim::LoadSetupFile(memory, make("whole.cfg", SETUP_FILE_SIZE), &error)) << error;
+  for (bool fromFile : BlocksFromFile(memory)) EXPECT_TRUE(fromFile);
+  std::system(("rm -rf '" + base + "'").c_str());
 }
 
 }  // namespace

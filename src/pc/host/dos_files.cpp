@@ -568,4 +568,8 @@ int OpenFileCount() {
   return count;
 }
 
+bool HostPathLinksMayBeFollowed(const std::string& hostPath) {
+  return hostPath.empty() || CheckLinks(hostPath) == DOS_OK;
+}
+
 }  // namespace pc

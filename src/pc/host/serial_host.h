@@ -22,6 +22,9 @@ std::string OutputLostText(const std::string& name, uint64_t lostBytes);
 // Written bytes vanish, nothing arrives.
 std::unique_ptr<SerialBackend> MakeNullSerialBackend();
 
+// Written bytes vanish, nothing arrives, and the port never opens: problem says why.
+std::unique_ptr<SerialBackend> MakeUnusableSerialBackend(const std::string& problem);
+
 // A tty device (a serial port, a USB adapter, a pty), opened when the UART is first programmed.
 std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 
@@ -29,8 +32,22 @@ std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
                                                     const std::string& port);
 
-// The backend named by a KVT_COMn value: "" or "none", "sim", "tcp:HOST:PORT", or a device path.
-// "sim" with no simulator factory installed gives the null backend.
+// A KVT_COMn value taken apart: nothing ("" or "none"), the simulated monitor ("sim"), a TCP
+// serial server ("tcp:HOST:PORT", an IPv6 address in brackets: "tcp:[::1]:4001") or a device.
+struct PortName {
+  enum class Kind { NONE, SIM, TCP, DEVICE };
+  Kind kind = Kind::NONE;
+  std::string host, port;  // a TCP server's
+  // Why the value can name no port, whatever is plugged in later; empty when it can. A TCP server
+  // without its host or port, or with a port that is no number from 1 to 65535; a word without
+  // "/" that is no file here (a misspelt "sim"); a file that is no character device.
+  std::string problem;
+};
+PortName ParsePortName(const std::string& value);
+
+// The backend named by a KVT_COMn value (ParsePortName); a value that can name no port gives a
+// backend whose problem says why. "sim" with no simulator factory installed gives the null
+// backend.
 std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName);
 
 // Who may open a device: what the remedy for "permission denied" depends on.

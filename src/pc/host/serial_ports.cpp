@@ -1,6 +1,11 @@
 #include "pc/serial_ports.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "pc/clock.h"
@@ -45,27 +50,71 @@ Uart* BiosPort(int n) {
 
 void SetSimBackendFactory(SimBackendFactory factory) { gSimFactory = factory; }
 
-std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName) {
-  if (portName.empty() || portName == "none") return MakeNullSerialBackend();
-  if (portName == "sim") {
-    if (gSimFactory) {
-      if (auto backend = gSimFactory()) return backend;
-    }
-    return MakeNullSerialBackend();
+PortName ParsePortName(const std::string& value) {
+  PortName name;
+  if (value.empty() || value == "none") return name;
+  if (value == "sim") {
+    name.kind = PortName::Kind::SIM;
+    return name;
   }
-  if (portName.rfind("tcp:", 0) == 0) {
-    const std::string rest = portName.substr(4);
-    std::string host, port;
+  const std::string usage = ": give it as tcp:HOST:PORT";
+  if (value.rfind("tcp:", 0) == 0) {
+    name.kind = PortName::Kind::TCP;
+    const std::string rest = value.substr(4);
     const size_t close = rest.rfind('[', 0) == 0 ? rest.find(']') : std::string::npos;
+    bool hasPort = false;
     if (close != std::string::npos) {  // [::1]:4000
-      host = rest.substr(1, close - 1);
-      if (rest.compare(close + 1, 1, ":") == 0) port = rest.substr(close + 2);
+      name.host = rest.substr(1, close - 1);
+      hasPort = rest.compare(close + 1, 1, ":") == 0;
+      if (hasPort) name.port = rest.substr(close + 2);
     } else {
       const size_t colon = rest.rfind(':');
-      host = colon == std::string::npos ? rest : rest.substr(0, colon);
-      if (colon != std::string::npos) port = rest.substr(colon + 1);
+      name.host = colon == std::string::npos ? rest : rest.substr(0, colon);
+      hasPort = colon != std::string::npos;
+      if (hasPort) name.port = rest.substr(colon + 1);
     }
-    return MakeTcpSerialBackend(host, port);
+    // The server as the value names it, without its port.
+    const std::string server =
+        "tcp:" + (name.host.find(':') != std::string::npos ? "[" + name.host + "]" : name.host);
+    const bool digits = !name.port.empty() && name.port.size() <= 5 &&
+                        std::all_of(name.port.begin(), name.port.end(),
+                                    [](unsigned char c) { return std::isdigit(c); });
+    if (name.host.empty()) {
+      name.problem = value + " names no host" + usage;
+    } else if (name.port.empty()) {
+      name.problem = server + " names no port" + usage;
+    } else if (!digits || std::stol(name.port) < 1 || std::stol(name.port) > 65535) {
+      name.problem = value + ": the TCP port must be a number from 1 to 65535";
+    }
+    return name;
+  }
+  name.kind = PortName::Kind::DEVICE;
+  struct stat st {};
+  if (stat(value.c_str(), &st) == 0) {
+    if (!S_ISCHR(st.st_mode)) name.problem = "cannot use " + value + ": it is not a serial device";
+  } else if (errno == ENOENT && value.find('/') == std::string::npos) {
+    // A name that is no path and no file here is more likely a misspelt port name ("SIM") than
+    // a device in the working directory.
+    name.problem = SerialOpenProblemText(value, ENOENT);
+  }
+  return name;
+}
+
+std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName) {
+  const PortName name = ParsePortName(portName);
+  if (!name.problem.empty()) return MakeUnusableSerialBackend(name.problem);
+  switch (name.kind) {
+    case PortName::Kind::NONE:
+      return MakeNullSerialBackend();
+    case PortName::Kind::SIM:
+      if (gSimFactory) {
+        if (auto backend = gSimFactory()) return backend;
+      }
+      return MakeNullSerialBackend();
+    case PortName::Kind::TCP:
+      return MakeTcpSerialBackend(name.host, name.port);
+    case PortName::Kind::DEVICE:
+      break;
   }
   return MakeTtySerialBackend(portName);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <tuple>
 
 #include "pc/clock.h"
@@ -56,6 +57,18 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 bool BuiltInPortHasUart(const std::string& path) {
+  // The driver's UART type is also in sysfs, which anybody may read: a port this user may not
+  // open is known all the same.
+  if (const size_t dev = path.rfind("/dev/"); dev != std::string::npos) {
+    const std::string type =
+        path.substr(0, dev) + "/sys/class/tty/" + path.substr(dev + 5) + "/type";
+    if (std::FILE* file = std::fopen(type.c_str(), "re")) {
+      int number = -1;
+      const bool read = std::fscanf(file, "%d", &number) == 1;
+      std::fclose(file);
+      if (read) return number != PORT_UNKNOWN;
+    }
+  }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   serial_struct info{};

@@ -15,8 +15,9 @@ struct FoundSerialPort {
   bool operator==(const FoundSerialPort&) const = default;
 };
 
-// Whether the built-in port at path (a ttyS* device) has a UART: opened, and its type asked
-// of the driver (TIOCGSERIAL through SerialInfo()).
+// Whether the built-in port at path (ROOT/dev/ttyS*) has a UART: the type the driver gives in
+// ROOT/sys/class/tty/ttyS*/type (0 for none), readable by anyone; where that is missing, the
+// device opened and its type asked of the driver (TIOCGSERIAL through SerialInfo()).
 bool BuiltInPortHasUart(const std::string& path);
 using UartProbe = std::function<bool(const std::string& path)>;
 

@@ -34,9 +34,7 @@ constexpr uint64_t kSettleMaxMs = 1000;
 class TcpSerialBackend final : public SerialBackend {
  public:
   TcpSerialBackend(std::string host, std::string port)
-      : host_(std::move(host)), port_(std::move(port)) {
-    if (port_.empty()) problem_ = Spelling() + " names no port: give it as tcp:HOST:PORT";
-  }
+      : host_(std::move(host)), port_(std::move(port)) {}
   ~TcpSerialBackend() override { Close(); }
 
   void Configure(const LineSettings&) override { Connect(NowMs()); }
@@ -84,9 +82,15 @@ class TcpSerialBackend final : public SerialBackend {
     if (connecting_) {
       pollfd p{fd_, POLLOUT, 0};
       poll(&p, 1, kConnectWaitMs);
-      FinishConnect();
+      if (!FinishConnect() && fd_ >= 0) {
+        // The server has not accepted within the wait (a host that drops the request, a full
+        // backlog): the transaction fails now, and the next one tries again.
+        Close();
+        problem_ = "cannot connect to " + Name() + ": " + std::strerror(ETIMEDOUT);
+        lastAttemptMs_ = nowMs;
+      }
     }
-    return fd_ >= 0;  // still under way: it may yet be made
+    return fd_ >= 0;
   }
 
   int PollFd() const override { return fd_; }
@@ -103,16 +107,11 @@ class TcpSerialBackend final : public SerialBackend {
 
  private:
   std::string Name() const { return host_ + ":" + port_; }
-  // The server as KVT_COMn names it (an IPv6 address in brackets).
-  std::string Spelling() const {
-    return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_);
-  }
 
   // Starts a connection unless one is open or under way; true when bytes can be queued. After
   // a failure it is tried again at most once a second, or at once when now is set.
   bool Connect(uint64_t nowMs, bool now = false) {
     if (fd_ >= 0) return true;
-    if (port_.empty()) return false;  // nothing to connect to; the problem says so
     if (!now && attempted_ && nowMs - lastAttemptMs_ < kRetryIntervalMs) return false;
     attempted_ = true;
     lastAttemptMs_ = nowMs;
