@@ -12,6 +12,7 @@
 #include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
+#include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
 #include "pc/clock.h"
@@ -50,11 +51,11 @@ class SessionReporter final : public StreamLinkReporter {
  public:
   explicit SessionReporter(std::string port)
       : StreamLinkReporter("kvtctl"), port_(std::move(port)) {}
-  // A failure names the node it was asked of: the image's node address at the time.
+  // A failure names the node it was asked of.
   void Failed(const char* text, int port) override {
     if (!gSession.failureLines) return;
     EndProgressLine();
-    SetContext("node " + std::to_string(DeviceImage.system.nodeAddress()) + " on " + port_);
+    SetContext("node " + std::to_string(LinkNode()) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
   void Note(const std::string& text) override {
@@ -142,7 +143,10 @@ int OpenSession(const CtlOptions& options) {
   gReporter = std::make_unique<SessionReporter>(port);
   SetLinkReporter(gReporter.get());
   ResetDeviceImage();
-  DeviceImage.system.setNodeAddress(static_cast<uint8_t>(options.node));
+  // Every request goes to the node of --node, whatever node address the image holds (that is
+  // data: a system block read or sent), and only that node's answer to it is taken.
+  SetLinkRules(LinkRules{options.node, true});
+  SetTransactionLimits(SessionLimits(options));
   gSession.linkOpen = true;
   if (OpenLink(0) != SERIAL_OK) {
     CloseSession();
@@ -159,11 +163,26 @@ void CloseSession() {
   gReporter.reset();
   StopFrameTrace();
   pc::StopMachine();
+  SetLinkRules(LinkRules{});
+  SetTransactionLimits(TransactionLimits{});
   gSession = Session{};
 }
 
+TransactionLimits SessionLimits(const CtlOptions& options) {
+  TransactionLimits limits;
+  if (options.timeoutMs > 0) limits.idleLimitMs = options.timeoutMs;
+  if (options.attempts > 0) limits.attempts = options.attempts;
+  return limits;
+}
+
+void AddressNode(int node) {
+  LinkRules rules = CurrentLinkRules();
+  rules.node = node;
+  SetLinkRules(rules);
+}
+
 LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation) {
-  const int node = DeviceImage.system.nodeAddress();
+  const int node = LinkNode();
   const bool shown = gSession.progress && gSession.failureLines;
   if (shown) {
     EndProgressLine();

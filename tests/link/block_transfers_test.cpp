@@ -210,7 +210,7 @@ TEST_F(BlockTransfersTest, NoticeTextsByResult) {
       {LINK_OK, nullptr},
       // Outside the table: a serial port status.
       {5, "SERIAL PORT ERROR"},
-      {-4, "SERIAL PORT ERROR"},
+      {-5, "SERIAL PORT ERROR"},
   };
   PutText("the screen under the notice", 14, 1, 7, 26);
   const std::string row7 = Row(7);

@@ -89,6 +89,7 @@ class TcpSerialBackend final : public SerialBackend {
     return fd_ >= 0;  // still under way: it may yet be made
   }
 
+  bool IsOpen() const override { return fd_ >= 0; }
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
     const bool sending = !pending_.empty() && !Holding(NowMs());
