@@ -33,6 +33,7 @@ struct Session {
 };
 
 Session gSession;
+SessionMachineHooks gMachineHooks;
 
 // Ends what stands on the progress line, so that the next line begins in column 0.
 void EndProgressLine() {
@@ -124,11 +125,13 @@ int OpenSession(const CtlOptions& options) {
   pc::MachineOptions machine;
   machine.headless = true;
   machine.portProblemsOnStderr = false;  // the reporter tells them, with the node and port
+  machine.virtualClock = gMachineHooks.virtualClock;
   std::string error;
   if (!pc::StartMachine(machine, &error)) {
     std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
     return EXIT_LINK;
   }
+  if (gMachineHooks.started) gMachineHooks.started();
   gSession = Session{};
   gSession.machineStarted = true;
   InstallSignals();
@@ -167,6 +170,8 @@ void CloseSession() {
   SetTransactionLimits(TransactionLimits{});
   gSession = Session{};
 }
+
+void SetSessionMachineHooks(SessionMachineHooks hooks) { gMachineHooks = std::move(hooks); }
 
 TransactionLimits SessionLimits(const CtlOptions& options) {
   TransactionLimits limits;

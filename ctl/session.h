@@ -25,6 +25,15 @@ int OpenSession(const CtlOptions& options);
 // limits back at their defaults. Safe to call twice.
 void CloseSession();
 
+// For tests: how the sessions from now on start their machine. virtualClock: the machine runs on
+// the virtual clock; started: called once it runs, before the link is opened (a test connects
+// its peer to COM1). The defaults are kvtctl's own.
+struct SessionMachineHooks {
+  bool virtualClock = false;
+  std::function<void()> started;
+};
+void SetSessionMachineHooks(SessionMachineHooks hooks);
+
 // The transaction limits of --timeout and --attempts, the link's defaults where they are not
 // given.
 TransactionLimits SessionLimits(const CtlOptions& options);
