@@ -111,7 +111,8 @@ enum class Frame { UNKNOWN, RESPONSE, EXCEPTION, OTHER };
 // its own sending): they are dropped, *echoSkipped is set, and the response is read after them,
 // its time-out counted from the end of the echo. Under strict rules the first two bytes of each
 // frame tell what it is: the response, an exception response from the node asked (its code in
-// *exceptionCode), or another frame, which is skipped.
+// *exceptionCode), or another frame, which is skipped; an attempt that then ends without the
+// response, the node asked having sent a whole frame of another function, is a RESPONSE ERROR.
 LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
                            int requestSize, const std::string& block, bool* echoSkipped,
                            uint8_t* exceptionCode) {
@@ -125,6 +126,8 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
   bool closedSeen = false;
   Frame frame = Frame::UNKNOWN;
+  // The node asked sent a whole frame of another function (it answers, but not this request).
+  bool otherFunctionAnswered = false;
   // The limit is per gap: a response that trickles in without a pause of the idle limit is never
   // cut short. For a silent node the one gap is counted from the request's sending.
   while (idleMs < gLimits.idleLimitMs) {
@@ -165,7 +168,11 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
     maybeEcho = false;
     if (frame == Frame::OTHER) {
       gResponse[received++] = byte;
-      if (WholeOtherFrame(gResponse, received) || received == MODBUS_MAX_RESPONSE_SIZE) {
+      const bool whole = WholeOtherFrame(gResponse, received);
+      if (whole || received == MODBUS_MAX_RESPONSE_SIZE) {
+        if (whole && gResponse[MODBUS_NODE_AT] == gRequest[MODBUS_NODE_AT]) {
+          otherFunctionAnswered = true;
+        }
         TraceSkipped(block, gResponse, received);
         frame = Frame::UNKNOWN;
         received = 0;
@@ -195,7 +202,9 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
   if (FrameTraceOn() && received > 0) {
     TraceLine(TraceFrameText(TraceDirection::RX, block, gResponse, received));
   }
-  if (received < expected) return LINK_TIMEOUT;
+  if (received < expected) {
+    return received == 0 && otherFunctionAnswered ? LINK_RESPONSE_ERROR : LINK_TIMEOUT;
+  }
   if (!ModbusCrcRight(gResponse, expected)) return LINK_CRC_ERROR;
   if (frame == Frame::EXCEPTION) {
     *exceptionCode = gResponse[MODBUS_EXCEPTION_CODE_AT];

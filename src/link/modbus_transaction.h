@@ -37,7 +37,9 @@ struct LinkRules {
   // The node every block operation addresses, 1-247; 0: the image's nodeAddress at the time.
   int node = 0;
   // A response whose node address or function code is not the request's (a late answer to an
-  // earlier request, another node's) is skipped, told in the trace, and the wait goes on; an
+  // earlier request, another node's) is skipped, told in the trace, and the wait goes on (when
+  // the gap ends it, the node asked having answered with another function, the attempt is a
+  // RESPONSE ERROR, else a time-out); an
   // exception response (the function code with MODBUS_EXCEPTION_FLAG) ends the transaction at
   // once as LINK_EXCEPTION, without a retry.
   bool strictResponses = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/block_transfers_test_support.h"
+#include "link/modbus_transaction.h"
 #include "pc/host/speaker.h"
 #include "pc/serial_ports.h"
 #include "tui/screen/text_output.h"
@@ -130,6 +131,26 @@ TEST_F(BlockTransfersTest, SlaveAddressIsTakenFromTheImageAtEachCall) {
   ASSERT_EQ(sent.size(), 79u);
   EXPECT_EQ(Bytes(sent.begin() + 63, sent.begin() + 71), ReadRequest(5, 16, 54));
   EXPECT_EQ(Bytes(sent.begin() + 71, sent.end()), ReadRequest(9, 17, 10));
+}
+
+// With a node in the link rules (kvtctl's --node) the image's node address is data only.
+TEST_F(BlockTransfersTest, TheRulesNodeIsAddressedWhateverTheImageSays) {
+  SetLinkRules({7, false});
+  DeviceImage.system.setNodeAddress(1);
+  Bytes system(DeviceImage.system.bytes, DeviceImage.system.bytes + 54);
+  system[8] = 2;
+  AnswerAt(8, ReadResponse(system, 7));
+  EXPECT_EQ(ReadSystemParams(), LINK_OK);
+  EXPECT_EQ(DeviceImage.system.nodeAddress(), 2);
+  EXPECT_EQ(LinkNode(), 7);
+  AnswerAt(16, ReadResponse(Bytes(10, 0), 7));
+  EXPECT_EQ(ReadStatus(), LINK_OK);
+  SetLinkRules({});
+  EXPECT_EQ(LinkNode(), 2) << "kvt's rule: the image's node";
+  const Bytes sent = peer->SentBytes();
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 8), ReadRequest(7, 16, 54));
+  EXPECT_EQ(Bytes(sent.begin() + 8, sent.end()), ReadRequest(7, 17, 10));
 }
 
 TEST_F(BlockTransfersTest, WithNoMonitorTheTimeOutNoticeStandsThreeSecondsAfterTwenty) {
