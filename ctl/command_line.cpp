@@ -105,11 +105,12 @@ const CommandSpec kCommands[] = {
     {"scan", "scan [--nodes A-B]", "the nodes that answer on the line",
      "Asks each node from A to B (default 1-247) for its status block, with a short\n"
      "time-out and no retry unless --timeout and --attempts say otherwise (default\n"
-     "200 ms, 1 attempt); after a node that did not answer, waits until the line is\n"
-     "quiet. Then reads the system block of each that answered; prints node,\n"
-     "location, revision and zone count, or the error of a node whose system block\n"
-     "could not be read. Exit 0 when all that answered were read, 3 when none\n"
-     "answered or a system block could not be read.\n",
+     "200 ms, 1 attempt). An answer from another node is never taken; once one has\n"
+     "come late, the line is let fall quiet after each silent node. Then reads the\n"
+     "system block of each that answered; prints node, location, revision and zone\n"
+     "count, or the error of a node whose system block could not be read. Exit 0\n"
+     "when all that answered were read, 3 when none answered or a system block\n"
+     "could not be read.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON | TAKES_NODES},
     {"ports", "ports", "the serial ports of this computer",
      "Lists every /dev/serial/by-id name with the device it points to, then ttyUSB*,\n"

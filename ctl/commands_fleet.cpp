@@ -21,9 +21,12 @@ int RunScan(const CtlOptions& options) {
   const std::string range =
       std::to_string(options.firstNode) + "-" + std::to_string(options.lastNode);
   // Each node asked briefly, once unless --attempts says more; a silent one is no failure worth
-  // a line. A late answer of a silent node must not meet the next node's request: the line is
-  // let fall quiet first (and one that still comes is not taken, the link's rules being strict).
+  // a line. A late answer is never taken for another node's (the link's rules are strict: it is
+  // skipped). Once the line has shown such an answer (a slow gateway), the line is let fall
+  // quiet after each silent node before the next is asked, so that the late answer does not
+  // meet the next request; on a line that answers in time a silent node costs its gap alone.
   std::vector<int> answered;
+  bool answersLate = false;
   const TransactionLimits normal = CurrentTransactionLimits();
   CtlOptions scanOptions = options;
   if (scanOptions.timeoutMs == 0) scanOptions.timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;
@@ -34,11 +37,10 @@ int RunScan(const CtlOptions& options) {
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     ShowProgressLine("SCANNING NODE " + std::to_string(node) + " OF " + range);
     AddressNode(node);
-    if (Request(OP_READ_STATUS, ReadStatus) == LINK_OK) {
-      answered.push_back(node);
-    } else {
-      WaitForQuietLine(LinkPort, brief.idleLimitMs);
-    }
+    const bool answeredNow = Request(OP_READ_STATUS, ReadStatus) == LINK_OK;
+    if (answeredNow) answered.push_back(node);
+    answersLate = answersLate || LastTransactionSkippedFrames(LinkPort);
+    if (!answeredNow && answersLate) WaitForQuietLine(LinkPort, brief.idleLimitMs);
   }
   ShowProgressLine("");
   SetFailureLines(true);

@@ -57,6 +57,7 @@ constexpr int kEchoOrResponseQuietMs = 100;
 
 bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
 uint8_t gException[SERIAL_PORT_COUNT] = {};
+bool gFramesSkipped[SERIAL_PORT_COUNT] = {};  // the last transaction skipped another frame
 
 TransactionLimits gLimits;
 LinkRules gRules;
@@ -87,7 +88,8 @@ bool WholeOtherFrame(const uint8_t* frame, int size) {
   return true;
 }
 
-void TraceSkipped(const std::string& block, const uint8_t* bytes, int size) {
+void TraceSkipped(int port, const std::string& block, const uint8_t* bytes, int size) {
+  if (size > 0) gFramesSkipped[port] = true;
   if (FrameTraceOn() && size > 0) {
     TraceLine(TraceFrameText(TraceDirection::SKIP, block, bytes, size));
   }
@@ -132,7 +134,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
   // cut short. For a silent node the one gap is counted from the request's sending.
   while (idleMs < gLimits.idleLimitMs) {
     if (frame == Frame::OTHER && idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
-      TraceSkipped(block, gResponse, received);
+      TraceSkipped(port, block, gResponse, received);
       frame = Frame::UNKNOWN;
       received = 0;
     }
@@ -173,7 +175,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
         if (whole && gResponse[MODBUS_NODE_AT] == gRequest[MODBUS_NODE_AT]) {
           otherFunctionAnswered = true;
         }
-        TraceSkipped(block, gResponse, received);
+        TraceSkipped(port, block, gResponse, received);
         frame = Frame::UNKNOWN;
         received = 0;
       }
@@ -196,7 +198,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
     }
   }
   if (frame == Frame::OTHER) {  // cut off by the time-out or the close
-    TraceSkipped(block, gResponse, received);
+    TraceSkipped(port, block, gResponse, received);
     received = 0;
   }
   if (FrameTraceOn() && received > 0) {
@@ -234,6 +236,7 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   // tells why.
   gEchoSkipped[port] = false;
   gException[port] = 0;
+  gFramesSkipped[port] = false;
   const std::string block =
       FrameTraceOn() ? TraceBlockName(functionCode, registerNumber) : std::string();
   if (!pc::SerialPortConnected(port)) {
@@ -285,8 +288,13 @@ uint8_t LastTransactionException(int port) {
   return port >= 0 && port < SERIAL_PORT_COUNT ? gException[port] : 0;
 }
 
-void WaitForQuietLine(int port, int quietMs) {
-  if (port < 0 || port >= SERIAL_PORT_COUNT) return;
+bool LastTransactionSkippedFrames(int port) {
+  return port >= 0 && port < SERIAL_PORT_COUNT && gFramesSkipped[port];
+}
+
+bool WaitForQuietLine(int port, int quietMs) {
+  if (port < 0 || port >= SERIAL_PORT_COUNT) return false;
+  bool dropped = false;
   quietMs = std::max(quietMs, 1);
   const uint64_t giveUpAt = pc::NowMs() + 10 * static_cast<uint64_t>(quietMs);
   int received = 0;
@@ -300,11 +308,13 @@ void WaitForQuietLine(int port, int quietMs) {
       continue;
     }
     idleMs = 0;
+    dropped = true;
     gResponse[received++] = byte;
     if (received == MODBUS_MAX_RESPONSE_SIZE) {
-      TraceSkipped("late bytes", gResponse, received);
+      TraceSkipped(port, "late bytes", gResponse, received);
       received = 0;
     }
   }
-  TraceSkipped("late bytes", gResponse, received);
+  TraceSkipped(port, "late bytes", gResponse, received);
+  return dropped;
 }

@@ -72,7 +72,10 @@ bool LastTransactionSkippedEcho(int port);
 // else 0.
 uint8_t LastTransactionException(int port);
 
+// Whether the last transaction on port (0 or 1) skipped a frame that was not its response.
+bool LastTransactionSkippedFrames(int port);
+
 // Waits until the line of port (0 or 1) has been quiet for quietMs, dropping what arrives (a
 // late answer to a request that timed out); what is dropped goes to the trace as SKIP lines.
-// Gives up after 10 times quietMs of bytes that do not stop.
-void WaitForQuietLine(int port, int quietMs);
+// Gives up after 10 times quietMs of bytes that do not stop. Whether anything was dropped.
+bool WaitForQuietLine(int port, int quietMs);

@@ -252,30 +252,46 @@ TEST_F(SessionCommandsTest, TimeoutAndAttemptsLimitEveryRequest) {
 }
 
 // A gateway that answers 250 ms late with scan's time-out of 200 ms: node 1's answer is not
-// taken for node 2's, and node 2 is asked only once the line has been quiet.
+// taken for node 2's; once the line has shown a late answer, the next node is asked only when
+// the line has been quiet for the time-out.
 TEST_F(SessionCommandsTest, ScanCreditsNoLateAnswerToTheNextNode) {
-  const CommandRun run = RunCommand({"scan", "--nodes", "1-2"},
-                             {{kRead, {{250, ReadResponse(Pattern(10, 1), 1)}}}, {kRead, {}}});
+  const CommandRun run =
+      RunCommand({"scan", "--nodes", "1-2"},
+                 {{kRead, {{250, ReadResponse(Pattern(10, 1), 1)}}}, {kRead, {}}});
   EXPECT_EQ(run.code, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "kvtctl: no node of 1-2 answered on none\n");
   ASSERT_EQ(run.requests.size(), 2u) << "no system block asked of anyone";
   EXPECT_EQ(run.requests[0].node, 1);
   EXPECT_EQ(run.requests[1].node, 2);
-  // Node 1's answer (15 bytes at 19200 baud, about 8 ms) ends some 258 ms after its request;
-  // then 200 ms of quiet.
-  EXPECT_GE(run.requests[1].atMs, run.requests[0].atMs + 250 + 200);
 
-  // The answer still later than the quiet wait: skipped as another node's, node 2 answers.
-  const CommandRun late = RunCommand(
-      {"scan", "--nodes", "1-2"},
-      {{kRead, {{250, ReadResponse(Pattern(10, 1), 1)}}},
-       {kRead, {{5, ReadResponse(Pattern(10, 2), 1)}, {30, ReadResponse(Pattern(10, 2), 2)}}},
-       {kRead, {{10, ReadResponse(Pattern(54, 2), 2)}}}});
+  // Node 2's late answer comes while the line is let fall quiet; node 3 answers in time.
+  const Bytes system = Pattern(54, 2);
+  const CommandRun late =
+      RunCommand({"scan", "--nodes", "1-3"},
+                 {{kRead, {{250, ReadResponse(Pattern(10, 1), 1)}}},
+                  {kRead, {{250, ReadResponse(Pattern(10, 2), 2)}}},
+                  {kRead, {{10, ReadResponse(Pattern(10, 3), 3)}}},
+                  {kRead, {{10, ReadResponse(system, 3)}}}});
   EXPECT_EQ(late.code, 0) << late.err;
-  ASSERT_EQ(late.requests.size(), 3u);
-  EXPECT_EQ(late.requests[2].node, 2);
-  EXPECT_NE(late.out.find("\n2 "), std::string::npos) << late.out;
+  ASSERT_EQ(late.requests.size(), 4u);
+  EXPECT_EQ(late.requests[2].node, 3);
+  EXPECT_EQ(late.requests[3].node, 3);
+  EXPECT_EQ(late.requests[3].reg, 16) << "the system block of node 3 alone";
+  EXPECT_GE(late.requests[2].atMs, late.requests[1].atMs + 250 + 200);
+  const size_t row = late.out.find('\n') + 1;
+  EXPECT_EQ(late.out.substr(row, 2), "3 ") << late.out;
+  EXPECT_EQ(late.out.find('\n', row) + 1, late.out.size()) << "one node listed: " << late.out;
+}
+
+// On a line that answers in time a silent node costs its time-out alone.
+TEST_F(SessionCommandsTest, ScanAsksTheNextNodeAtOnceOnALineThatAnswersInTime) {
+  const CommandRun run = RunCommand({"scan", "--nodes", "1-3"}, {});
+  EXPECT_EQ(run.code, 3);
+  ASSERT_EQ(run.requests.size(), 3u);
+  for (size_t i = 1; i < run.requests.size(); ++i) {
+    EXPECT_LE(run.requests[i].atMs, run.requests[i - 1].atMs + 200 + 10);
+  }
 }
 
 // A node that answered the status read but not the system read is listed with its error.

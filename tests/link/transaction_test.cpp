@@ -178,23 +178,27 @@ TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefu
     LinkResult expected;
     size_t requests;
     uint8_t exceptionCode;
+    bool skipped;  // a frame that is not the response came
   };
   const Case cases[] = {
-      {"good", good, {}, LINK_OK, 1, 0},
-      {"another node's answer, then the node's", Concat(otherNode, good), {}, LINK_OK, 1, 0},
-      {"another node's answer alone", otherNode, otherNode, LINK_TIMEOUT, 2, 0},
-      {"another function's, then the answer", Concat(otherFunction, good), {}, LINK_OK, 1, 0},
-      {"another function's alone", otherFunction, otherFunction, LINK_RESPONSE_ERROR, 2, 0},
+      {"good", good, {}, LINK_OK, 1, 0, false},
+      {"another node's answer, then the node's", Concat(otherNode, good), {}, LINK_OK, 1, 0,
+       true},
+      {"another node's answer alone", otherNode, otherNode, LINK_TIMEOUT, 2, 0, true},
+      {"another function's, then the answer", Concat(otherFunction, good), {}, LINK_OK, 1, 0,
+       true},
+      {"another function's alone", otherFunction, otherFunction, LINK_RESPONSE_ERROR, 2, 0,
+       true},
       {"another node's other function alone", ReadResponse(Block(54), 4, 7), {}, LINK_TIMEOUT,
-       2, 0},
+       2, 0, true},
       {"another node's exception and write answer, then the answer",
-       Concat(Concat(otherNodesException, otherNodesWrite), good), {}, LINK_OK, 1, 0},
-      {"an exception response", exception, good, LINK_EXCEPTION, 1, 2},
+       Concat(Concat(otherNodesException, otherNodesWrite), good), {}, LINK_OK, 1, 0, true},
+      {"an exception response", exception, good, LINK_EXCEPTION, 1, 2, false},
       {"another node's answer, then an exception", Concat(otherNode, exception), good,
-       LINK_EXCEPTION, 1, 2},
+       LINK_EXCEPTION, 1, 2, true},
       {"an exception with a bad CRC is tried again", Concat(Bytes{1, 0x83, 2}, {0, 0}), good,
-       LINK_OK, 2, 0},
-      {"bad CRC, then good", badCrc, good, LINK_OK, 2, 0},
+       LINK_OK, 2, 0, false},
+      {"bad CRC, then good", badCrc, good, LINK_OK, 2, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +210,7 @@ TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefu
     EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), c.expected);
     EXPECT_EQ(peer->SentBytes().size(), 8 * c.requests);
     EXPECT_EQ(LastTransactionException(0), c.exceptionCode);
+    EXPECT_EQ(LastTransactionSkippedFrames(0), c.skipped);
     if (c.expected == LINK_OK) {
       EXPECT_EQ(data, Block(54));
     } else {
@@ -275,7 +280,7 @@ TEST_F(TransactionTest, StrictRulesSkipNoiseUpToAPause) {
 TEST_F(TransactionTest, WaitForQuietLineDropsLateBytes) {
   peer->ArriveAt(pc::NowMs() + 50, ReadResponse(Block(10)));
   uint64_t start = pc::NowMs();
-  WaitForQuietLine(0, 200);
+  EXPECT_TRUE(WaitForQuietLine(0, 200));
   EXPECT_GE(pc::NowMs() - start, 250u);
   EXPECT_LE(pc::NowMs() - start, 260u);
   uint8_t byte = 0;
@@ -285,8 +290,15 @@ TEST_F(TransactionTest, WaitForQuietLineDropsLateBytes) {
 
   for (uint64_t at = 10; at < 5000; at += 10) peer->ArriveAt(pc::NowMs() + at, {0x55});
   start = pc::NowMs();
-  WaitForQuietLine(0, 100);
+  EXPECT_TRUE(WaitForQuietLine(0, 100));
   EXPECT_LE(pc::NowMs() - start, 1010u);
+
+  // A quiet line costs the time asked and drops nothing.
+  peer = pc::AttachScriptedSerialPeer(0);
+  SerialFlush(0);
+  start = pc::NowMs();
+  EXPECT_FALSE(WaitForQuietLine(0, 100));
+  EXPECT_LE(pc::NowMs() - start, 101u);
 }
 
 TEST_F(TransactionTest, AWriteAnsweredWithAnotherFunctionCodeIsAResponseError) {
