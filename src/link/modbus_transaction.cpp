@@ -118,9 +118,8 @@ enum class Frame { UNKNOWN, RESPONSE, EXCEPTION, OTHER };
 LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
                            int requestSize, const std::string& block, bool* echoSkipped,
                            uint8_t* exceptionCode) {
-  const int responseSize = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
-                                                             : MODBUS_WRITE_RESPONSE_SIZE;
-  int expected = responseSize;
+  int expected = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
+                                                   : MODBUS_WRITE_RESPONSE_SIZE;
   int received = 0;  // bytes of the response in gResponse
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
@@ -188,7 +187,6 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
       const uint8_t function = gResponse[MODBUS_FUNCTION_AT];
       if (fromNode && function == functionCode) {
         frame = Frame::RESPONSE;
-        expected = responseSize;
       } else if (fromNode && function == (functionCode | MODBUS_EXCEPTION_FLAG)) {
         frame = Frame::EXCEPTION;
         expected = MODBUS_EXCEPTION_SIZE;
