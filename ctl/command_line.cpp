@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "link/modbus_transaction.h"
 #include "model/long_option.h"
 
 namespace {
+
+// The help and the messages name the limits.
+static_assert(LINK_MAX_ATTEMPTS == 8 && LINK_IDLE_LIMIT_MS == 10000 &&
+              CTL_MAX_TIMEOUT_MS == 600000 && CTL_DEFAULT_SCAN_TIMEOUT_MS == 200 &&
+              CTL_DEFAULT_SCAN_ATTEMPTS == 1);
 
 // The options a command takes besides the common ones.
 enum CommandOption : unsigned {
@@ -17,7 +23,6 @@ enum CommandOption : unsigned {
   TAKES_CHART = 1u << 5,
   TAKES_SVG = 1u << 6,
   TAKES_NODES = 1u << 7,
-  TAKES_TIMEOUT = 1u << 8,
 };
 
 // What the first operand is.
@@ -83,7 +88,7 @@ const CommandSpec kCommands[] = {
      "(1-16) as the active zone.\n",
      1, 1, FirstOperand::ZONE, 0},
     {"release", "release", "the hold released",
-     "Release Hold: writes the status block with the mode SCANNING to the monitor.\n", 0, 0,
+     "Release Hold: reads the status and writes it back with the mode SCANNING.\n", 0, 0,
      FirstOperand::ANY, 0},
     {"service", "service on|off", "service mode entered or released",
      "Enter Service Mode (on: the status read and written back with the mode SERVICE,\n"
@@ -97,12 +102,16 @@ const CommandSpec kCommands[] = {
      "with the alarm cleared, then reads the status. A zone that is not in alarm is\n"
      "told, and nothing is sent.\n",
      1, 1, FirstOperand::ZONE, 0},
-    {"scan", "scan [--nodes A-B] [--timeout MS]", "the nodes that answer on the line",
-     "Asks each node from A to B (default 1-247) for its status block, once, with a\n"
-     "short time-out (default 200 ms), then reads the system block of each that\n"
-     "answered; prints node, location, revision and zone count. Exit 0 when any\n"
-     "answered, 3 when none did.\n",
-     0, 0, FirstOperand::ANY, TAKES_JSON | TAKES_NODES | TAKES_TIMEOUT},
+    {"scan", "scan [--nodes A-B]", "the nodes that answer on the line",
+     "Asks each node from A to B (default 1-247) for its status block, with a short\n"
+     "time-out and no retry unless --timeout and --attempts say otherwise (default\n"
+     "200 ms, 1 attempt). An answer from another node is never taken; once one has\n"
+     "come late, the line is let fall quiet after each silent node. Then reads the\n"
+     "system block of each that answered; prints node, location, revision and zone\n"
+     "count, or the error of a node whose system block could not be read. Exit 0\n"
+     "when all that answered were read, 3 when none answered or a system block\n"
+     "could not be read.\n",
+     0, 0, FirstOperand::ANY, TAKES_JSON | TAKES_NODES},
     {"ports", "ports", "the serial ports of this computer",
      "Lists every /dev/serial/by-id name with the device it points to, then ttyUSB*,\n"
      "ttyACM* and the ttyS* that have a UART, each with whether this user can open it\n"
@@ -123,7 +132,7 @@ const CommandSpec* FindCommand(const std::string& name) {
 
 constexpr char kSynopsis[] =
     "Usage: kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS]\n"
-    "              COMMAND [ARGS]\n";
+    "              [--timeout MS] [--attempts N] COMMAND [ARGS]\n";
 constexpr char kMoreHelp[] = "'kvtctl --help' lists the commands and options.\n";
 
 constexpr char kCommonOptions[] =
@@ -139,12 +148,16 @@ constexpr char kCommonOptions[] =
     "                does for kvt\n"
     "  --pause MS    the wait before each request but the first (default 1000,\n"
     "                as Get Setup waits; 0 allowed)\n"
+    "  --timeout MS  a gap of MS without a byte ends an attempt, 1-600000\n"
+    "                (default 10000; scan's status reads 200)\n"
+    "  --attempts N  attempts per request, 1-8 (default 2: one retry; scan's\n"
+    "                status reads 1); a refusal of the monitor is not retried\n"
     "  --help        this text; COMMAND --help: the command's\n"
     "  --version     the version\n";
 
 constexpr char kExitCodes[] =
     "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error\n"
-    "(time-out, CRC, response), 4 file error.\n";
+    "(time-out, CRC, response, the monitor refused the request), 4 file error.\n";
 
 bool ParseNumber(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
@@ -240,10 +253,16 @@ const ValueOption kValueOptions[] = {
        return ParseNodeRange(v, &o.firstNode, &o.lastNode) ? nullptr
                                                            : "needs nodes A-B, 1 <= A <= B <= 247";
      }},
-    {"--timeout", TAKES_TIMEOUT,
+    {"--timeout", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
-       return ParseNumber(v, 1, 10000, &o.timeoutMs) ? nullptr
-                                                     : "needs milliseconds from 1 to 10000";
+       return ParseNumber(v, 1, CTL_MAX_TIMEOUT_MS, &o.timeoutMs)
+                  ? nullptr
+                  : "needs milliseconds from 1 to 600000";
+     }},
+    {"--attempts", 0,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       return ParseNumber(v, 1, LINK_MAX_ATTEMPTS, &o.attempts) ? nullptr
+                                                                : "needs a number from 1 to 8";
      }},
 };
 

@@ -1,7 +1,8 @@
 // kvtctl's command line: the options, the commands with their operands and options, and the
 // help and usage texts.
 //
-//   kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS] COMMAND [ARGS]
+//   kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS] [--timeout MS]
+//          [--attempts N] COMMAND [ARGS]
 //
 // Options may stand before or after the command ("--node=3" as well as "--node 3"); "--" ends
 // them, so that a file name may begin with "-".
@@ -12,8 +13,12 @@
 
 // The default of --pause: the wait of Get Setup before each block but the first.
 inline constexpr int CTL_DEFAULT_PAUSE_MS = 1000;
-// The default of scan's --timeout: the silence after which a node counts as absent.
+// scan's own defaults of --timeout and --attempts for the status read of each node: the silence
+// after which a node counts as absent, and no retry.
 inline constexpr int CTL_DEFAULT_SCAN_TIMEOUT_MS = 200;
+inline constexpr int CTL_DEFAULT_SCAN_ATTEMPTS = 1;
+// The largest --timeout.
+inline constexpr int CTL_MAX_TIMEOUT_MS = 600000;
 inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
 
 struct CtlOptions {
@@ -22,6 +27,8 @@ struct CtlOptions {
   bool json = false;
   std::string tracePath;  // empty: no trace
   int pauseMs = CTL_DEFAULT_PAUSE_MS;
+  int timeoutMs = 0;  // --timeout: the gap that ends an attempt; 0: the default (scan's its own)
+  int attempts = 0;   // --attempts: per request; 0: the default (scan's status reads one)
 
   std::string command;
   std::vector<std::string> operands;  // the command's arguments, options taken out
@@ -35,7 +42,6 @@ struct CtlOptions {
   bool chart = false;   // trend: the chart as text
   std::string svgPath;  // trend: the chart as SVG into this file
   int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
-  int timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;               // scan --timeout
 };
 
 enum class CommandLineAction {

@@ -1,7 +1,9 @@
 // The device commands with the frames of kvt's: Zone Hold, Release Hold, Enter and Release
 // Service Mode, Set KVT clock and Ack Alarm, each the same block operations in the same order,
 // with the image changed between them as kvt changes it; the zone comes from the command line
-// instead of the zone chooser. The result is the notice kvt shows.
+// instead of the zone chooser. A block written back is the one just read with only the
+// command's fields changed (Release Hold reads the status first, as kvt has it from its poll).
+// The result is the notice kvt shows.
 #include <cstdio>
 
 #include "ctl/commands.h"
@@ -34,8 +36,9 @@ int RunHold(const CtlOptions& options) {
 
 int RunRelease(const CtlOptions& options) {
   if (int code = OpenSession(options)) return code;
-  // kvt writes the status block as last read with only its mode changed; nothing has been read
-  // here, and the monitor takes the mode of the write.
+  // kvt writes the status block as last read with only its mode changed: the monitor stores the
+  // other bytes it receives (alarm count, active zone, options, faults) as they come.
+  if (Request(OP_READ_STATUS, ReadStatus) != LINK_OK) return EXIT_LINK;
   DeviceImage.status.setMode(MODE_SCANNING);
   return Finish(Request(OP_SEND_RELEASE_HOLD, SendReleaseHold), "HOLD RELEASED");
 }

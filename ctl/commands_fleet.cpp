@@ -20,15 +20,27 @@ int RunScan(const CtlOptions& options) {
   if (int code = OpenSession(options)) return code;
   const std::string range =
       std::to_string(options.firstNode) + "-" + std::to_string(options.lastNode);
-  // Each node asked once, briefly; a silent one is no failure worth a line.
+  // Each node asked briefly, once unless --attempts says more; a silent one is no failure worth
+  // a line. A late answer is never taken for another node's (the link's rules are strict: it is
+  // skipped). Once the line has shown such an answer (a slow gateway), the line is let fall
+  // quiet after each silent node before the next is asked, so that the late answer does not
+  // meet the next request; on a line that answers in time a silent node costs its gap alone.
   std::vector<int> answered;
+  bool answersLate = false;
   const TransactionLimits normal = CurrentTransactionLimits();
-  SetTransactionLimits(TransactionLimits{options.timeoutMs, 1});
+  CtlOptions scanOptions = options;
+  if (scanOptions.timeoutMs == 0) scanOptions.timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;
+  if (scanOptions.attempts == 0) scanOptions.attempts = CTL_DEFAULT_SCAN_ATTEMPTS;
+  const TransactionLimits brief = SessionLimits(scanOptions);
+  SetTransactionLimits(brief);
   SetFailureLines(false);
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     ShowProgressLine("SCANNING NODE " + std::to_string(node) + " OF " + range);
-    DeviceImage.system.setNodeAddress(static_cast<uint8_t>(node));
-    if (Request(OP_READ_STATUS, ReadStatus) == LINK_OK) answered.push_back(node);
+    AddressNode(node);
+    const bool answeredNow = Request(OP_READ_STATUS, ReadStatus) == LINK_OK;
+    if (answeredNow) answered.push_back(node);
+    answersLate = answersLate || LastTransactionSkippedFrames(LinkPort);
+    if (!answeredNow && answersLate) WaitForQuietLine(LinkPort, brief.idleLimitMs);
   }
   ShowProgressLine("");
   SetFailureLines(true);
@@ -39,16 +51,24 @@ int RunScan(const CtlOptions& options) {
                  options.port.c_str(), problem.empty() ? "" : ": ", problem.c_str());
     return EXIT_LINK;
   }
-  // Those that answered, with the normal limits: their system block.
+  // Those that answered, with the session's limits: their system block, or the error that
+  // kept it.
   std::vector<ScanAnswer> answers;
+  bool allRead = true;
   for (int node : answered) {
-    DeviceImage.system.setNodeAddress(static_cast<uint8_t>(node));
-    if (Request(OP_READ_SYSTEM_PARAMS, ReadSystemParams) != LINK_OK) continue;
+    AddressNode(node);
+    const LinkResult result = Request(OP_READ_SYSTEM_PARAMS, ReadSystemParams);
+    if (result != LINK_OK) {
+      allRead = false;
+      answers.push_back(ScanAnswer{node, {}, 0.0f, 0, LinkFailureText(result)});
+      continue;
+    }
     const SystemParams& system = DeviceImage.system;
     answers.push_back(ScanAnswer{node, system.location(), system.firmwareRevision(),
-                                 static_cast<int>(system.zoneCount())});
+                                 static_cast<int>(system.zoneCount()), {}});
   }
-  return PrintOutput(options.json ? ScanJson(answers) : ScanText(answers));
+  const int code = PrintOutput(options.json ? ScanJson(answers) : ScanText(answers));
+  return code != EXIT_DONE || allRead ? code : EXIT_LINK;
 }
 
 int RunPorts(const CtlOptions& options) {

@@ -9,6 +9,10 @@
 std::string ScanText(const std::vector<ScanAnswer>& answers) {
   std::vector<std::vector<std::string>> rows = {{"NODE", "LOCATION", "REVISION", "ZONES"}};
   for (const ScanAnswer& a : answers) {
+    if (!a.error.empty()) {
+      rows.push_back({std::to_string(a.node), "system block not read: " + a.error, "-", "-"});
+      continue;
+    }
     char revision[48];
     std::snprintf(revision, sizeof revision, "%.2f", static_cast<double>(a.revision));
     rows.push_back(
@@ -26,6 +30,11 @@ std::string ScanJson(const std::vector<ScanAnswer>& answers) {
   for (const ScanAnswer& a : answers) {
     json.BeginObject();
     json.Member("node", a.node);
+    if (!a.error.empty()) {
+      json.Member("error", a.error);
+      json.EndObject();
+      continue;
+    }
     json.Member("location", FieldTextUtf8(a.location));
     json.Member("firmwareRevision", a.revision);
     json.Member("zoneCount", a.zoneCount);

@@ -12,6 +12,7 @@
 #include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
+#include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
 #include "pc/clock.h"
@@ -33,6 +34,7 @@ struct Session {
 };
 
 Session gSession;
+SessionMachineHooks gMachineHooks;
 
 // Ends what stands on the progress line, so that the next line begins in column 0.
 void EndProgressLine() {
@@ -51,11 +53,11 @@ class SessionReporter final : public StreamLinkReporter {
  public:
   explicit SessionReporter(std::string port)
       : StreamLinkReporter("kvtctl"), port_(std::move(port)) {}
-  // A failure names the node it was asked of: the image's node address at the time.
+  // A failure names the node it was asked of.
   void Failed(const char* text, int port) override {
     if (!gSession.failureLines) return;
     EndProgressLine();
-    SetContext("node " + std::to_string(DeviceImage.system.nodeAddress()) + " on " + port_);
+    SetContext("node " + std::to_string(LinkNode()) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
   void Note(const std::string& text) override {
@@ -138,11 +140,13 @@ int OpenSession(const CtlOptions& options) {
   pc::MachineOptions machine;
   machine.headless = true;
   machine.portProblemsOnStderr = false;  // the reporter tells them, with the node and port
+  machine.virtualClock = gMachineHooks.virtualClock;
   std::string error;
   if (!pc::StartMachine(machine, &error)) {
     std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
     return EXIT_LINK;
   }
+  if (gMachineHooks.started) gMachineHooks.started();
   gSession = Session{};
   gSession.machineStarted = true;
   InstallSignals();
@@ -157,7 +161,10 @@ int OpenSession(const CtlOptions& options) {
   gReporter = std::make_unique<SessionReporter>(port);
   SetLinkReporter(gReporter.get());
   ResetDeviceImage();
-  DeviceImage.system.setNodeAddress(static_cast<uint8_t>(options.node));
+  // Every request goes to the node of --node, whatever node address the image holds (that is
+  // data: a system block read or sent), and only that node's answer to it is taken.
+  SetLinkRules(LinkRules{options.node, true});
+  SetTransactionLimits(SessionLimits(options));
   gSession.linkOpen = true;
   if (OpenLink(0) != SERIAL_OK) {
     CloseSession();
@@ -174,11 +181,28 @@ void CloseSession() {
   gReporter.reset();
   StopFrameTrace();
   pc::StopMachine();
+  SetLinkRules(LinkRules{});
+  SetTransactionLimits(TransactionLimits{});
   gSession = Session{};
 }
 
+void SetSessionMachineHooks(SessionMachineHooks hooks) { gMachineHooks = std::move(hooks); }
+
+TransactionLimits SessionLimits(const CtlOptions& options) {
+  TransactionLimits limits;
+  if (options.timeoutMs > 0) limits.idleLimitMs = options.timeoutMs;
+  if (options.attempts > 0) limits.attempts = options.attempts;
+  return limits;
+}
+
+void AddressNode(int node) {
+  LinkRules rules = CurrentLinkRules();
+  rules.node = node;
+  SetLinkRules(rules);
+}
+
 LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation) {
-  const int node = DeviceImage.system.nodeAddress();
+  const int node = LinkNode();
   const bool shown = gSession.progress && gSession.failureLines;
   if (shown) {
     EndProgressLine();

@@ -11,6 +11,7 @@
 
 #include "ctl/command_line.h"
 #include "link/link_result.h"
+#include "link/modbus_transaction.h"
 #include "link/setup_steps.h"
 #include "model/block_map.h"
 
@@ -20,14 +21,31 @@
 int CheckSessionPort(const std::string& port);
 
 // Starts the machine with KVT_COM1 set to options.port (and nothing on COM2), opens the link,
-// addresses options.node and starts the frame trace of --trace. EXIT_DONE, or the exit code
-// with the reason already on standard error (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the
-// trace file; EXIT_LINK: the port).
+// addresses options.node with kvtctl's link rules (every request to that node, only its answer
+// taken, a refusal told at once) and the limits of --timeout and --attempts, and starts the
+// frame trace of --trace. EXIT_DONE, or the exit code with the reason already on standard error
+// (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the trace file; EXIT_LINK: the port).
 int OpenSession(const CtlOptions& options);
-// Closes the link and stops the machine (the port given back as it was). Safe to call twice.
+// Closes the link and stops the machine (the port given back as it was), the link's rules and
+// limits back at their defaults. Safe to call twice.
 void CloseSession();
 
-// One request: the pause when the node of the image's nodeAddress has been asked before
+// For tests: how the sessions from now on start their machine. virtualClock: the machine runs on
+// the virtual clock; started: called once it runs, before the link is opened (a test connects
+// its peer to COM1). The defaults are kvtctl's own.
+struct SessionMachineHooks {
+  bool virtualClock = false;
+  std::function<void()> started;
+};
+void SetSessionMachineHooks(SessionMachineHooks hooks);
+
+// The transaction limits of --timeout and --attempts, the link's defaults where they are not
+// given.
+TransactionLimits SessionLimits(const CtlOptions& options);
+// The node the requests go to from now on (scan asks one node after another).
+void AddressNode(int node);
+
+// One request: the pause when the node addressed has been asked before
 // (counted from the end of its last request), the progress words of block, the operation.
 LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation);
 // The steps in order until the first that fails; its result, or LINK_OK. Each step's wait is

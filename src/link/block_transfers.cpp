@@ -23,9 +23,13 @@ constexpr int16_t kLinkHighWater = 1550;
 constexpr int16_t kLinkLowWater = 100;
 static_assert(kLinkBufferLast + 1 >= MODBUS_MAX_RESPONSE_SIZE);
 
-// Indexed by the LinkResult + 3.
-const char* const kLinkErrorTexts[] = {"FUNCTION ERROR", "RESPONSE ERROR", "CRC ERROR",
-                                       "TIME OUT ERROR", "NO ERROR"};
+// Indexed by the LinkResult + 4.
+const char* const kLinkErrorTexts[] = {"the monitor refused the request",
+                                       "FUNCTION ERROR",
+                                       "RESPONSE ERROR",
+                                       "CRC ERROR",
+                                       "TIME OUT ERROR",
+                                       "NO ERROR"};
 constexpr int kLinkErrorTextCount = sizeof kLinkErrorTexts / sizeof kLinkErrorTexts[0];
 // A result outside the table (a serial port status that the link's settings never give).
 constexpr char kSerialErrorText[] = "SERIAL PORT ERROR";
@@ -48,8 +52,7 @@ void StartTransfer() {
 
 // One transaction on the link; the first echo the link skips is told.
 LinkResult RunTransaction(uint8_t function, uint16_t registerNumber, uint8_t* data, int length) {
-  const LinkResult result =
-      Transact(LinkPort, DeviceImage.system.nodeAddress(), function, registerNumber, data, length);
+  const LinkResult result = Transact(LinkPort, LinkNode(), function, registerNumber, data, length);
   if (!gEchoTold && LastTransactionSkippedEcho(LinkPort)) {
     gEchoTold = true;
     if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Note(EchoNotice());
@@ -96,13 +99,28 @@ void CloseLink() {
 }
 
 const char* LinkResultText(LinkResult result) {
-  const int index = result + 3;
+  const int index = result - LINK_EXCEPTION;
   return index >= 0 && index < kLinkErrorTextCount ? kLinkErrorTexts[index] : kSerialErrorText;
 }
 
+std::string LinkFailureText(LinkResult result) {
+  std::string text = LinkResultText(result);
+  if (result == LINK_EXCEPTION) {
+    const uint8_t code = LastTransactionException(LinkPort);
+    text += ": exception " + std::to_string(code);
+    if (const char* name = ModbusExceptionName(code)) text += std::string(" (") + name + ")";
+  }
+  return text;
+}
+
 LinkResult ReportLinkError(LinkResult result) {
-  if (result != LINK_OK) ReportFailure(LinkResultText(result));
+  if (result != LINK_OK) ReportFailure(LinkFailureText(result).c_str());
   return result;
+}
+
+uint8_t LinkNode() {
+  const int node = CurrentLinkRules().node;
+  return node > 0 ? static_cast<uint8_t>(node) : DeviceImage.system.nodeAddress();
 }
 
 LinkResult ReadSystemParams() { return TransferBlock(OP_READ_SYSTEM_PARAMS); }

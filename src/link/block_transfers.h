@@ -6,12 +6,13 @@
 //
 // The device link as the rest of the program sees it: the serial port of the link, and one
 // operation per block of the monitor's memory. Each moves a whole block between the DeviceImage
-// and the monitor in one Modbus transaction, addressed to the image's current nodeAddress, and
-// returns its result; a failure is reported as well. A read changes its block only when it
-// succeeds; a write never changes the image.
+// and the monitor in one Modbus transaction, addressed to LinkNode(), and returns its result; a
+// failure is reported as well. A read changes its block only when it succeeds; a write never
+// changes the image.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "link/link_result.h"
 #include "model/blocks.h"
@@ -27,10 +28,20 @@ uint16_t OpenLink(int useSecondPort);
 void CloseLink();
 
 // The words of a result: "NO ERROR", "TIME OUT ERROR", "CRC ERROR", "RESPONSE ERROR",
-// "FUNCTION ERROR", and "SERIAL PORT ERROR" for a value outside the link's results.
+// "FUNCTION ERROR", "the monitor refused the request", and "SERIAL PORT ERROR" for a value
+// outside the link's results.
 const char* LinkResultText(LinkResult result);
-// Reports a result other than LINK_OK, in its words, to the installed reporter. Returns result.
+// A failure as it is reported: the result's words, for a refusal with the last transaction's
+// exception code and its name ("the monitor refused the request: exception 3 (illegal data
+// value)").
+std::string LinkFailureText(LinkResult result);
+// Reports a result other than LINK_OK, in its LinkFailureText, to the installed reporter.
+// Returns result.
 LinkResult ReportLinkError(LinkResult result);
+
+// The node the block operations address now: the link rules' node, else the image's
+// nodeAddress.
+uint8_t LinkNode();
 
 // The block operations. zone is a zone index 0–15; another zone is refused as
 // LINK_FUNCTION_ERROR (reported as well) and nothing is sent.

@@ -34,6 +34,8 @@ const char* ResultText(LinkResult result) {
       return "CRC ERROR";
     case LINK_RESPONSE_ERROR:
       return "RESPONSE ERROR";
+    case LINK_EXCEPTION:
+      return "EXCEPTION";
     default:
       return "FUNCTION ERROR";
   }
@@ -126,9 +128,10 @@ std::string TraceTimeText(const pc::DateTime& at) {
 
 std::string TraceFrameText(TraceDirection direction, const std::string& block, const uint8_t* bytes,
                            int length) {
-  const char* tag = direction == TraceDirection::TX   ? "TX"
-                    : direction == TraceDirection::RX ? "RX"
-                                                      : "ECHO";
+  const char* tag = direction == TraceDirection::TX     ? "TX"
+                    : direction == TraceDirection::RX   ? "RX"
+                    : direction == TraceDirection::SKIP ? "SKIP"
+                                                        : "ECHO";
   std::string text = std::string(tag) + " " + block + ", " + std::to_string(length) +
                      (length == 1 ? " byte:" : " bytes:");
   text.reserve(text.size() + 3 * static_cast<size_t>(length));

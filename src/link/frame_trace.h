@@ -11,8 +11,9 @@
 //
 // The time is the machine's local date and time with milliseconds. A frame line has the
 // direction (TX sent, ECHO the adapter's echo of it, RX what came as the response, as far as it
-// came), the block and the bytes in hex. A transaction line has the block, read or write, the
-// result of each attempt (OK, TIME OUT, CRC ERROR, RESPONSE ERROR) joined by "retry", the
+// came, SKIP what came and was not taken for it), the block and the bytes in hex. A transaction
+// line has the block, read or write, the result of each attempt (OK, TIME OUT, CRC ERROR,
+// RESPONSE ERROR, EXCEPTION) joined by "retry", the
 // milliseconds from its start to its end, and "echo skipped" when the adapter echoed. A
 // transaction that finds its port closed sends nothing and says why.
 #pragma once
@@ -42,7 +43,9 @@ const std::string& FrameTraceFailure();
 using FrameTraceFailureHandler = void (*)(const std::string& failure);
 void SetFrameTraceFailureHandler(FrameTraceFailureHandler handler);
 
-enum class TraceDirection { TX, RX, ECHO };
+// SKIP: a frame that came while the response was awaited and was not taken for it (another
+// node's, a late answer to an earlier request), or late bytes dropped before the next request.
+enum class TraceDirection { TX, RX, ECHO, SKIP };
 
 // The name of the block that function and register move: the block map's operation without
 // its Read or Write ("SystemParams", "Zones", "SendZoneHold"), the per-zone blocks with the zone

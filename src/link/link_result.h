@@ -12,3 +12,6 @@ inline constexpr LinkResult LINK_RESPONSE_ERROR = -2;  // CRC right, another fun
 // A request the link does not make (a function code other than 3 and 16, a block longer than the
 // frame buffers hold, no block, no such port): refused at once, nothing sent.
 inline constexpr LinkResult LINK_FUNCTION_ERROR = -3;
+// An exception response from the node asked (kvtctl's strict rules only): the monitor refused
+// the request; LastTransactionException gives its code.
+inline constexpr LinkResult LINK_EXCEPTION = -4;

@@ -56,8 +56,15 @@ void SendRequest(int port, int size, const std::string& block) {
 constexpr int kEchoOrResponseQuietMs = 100;
 
 bool gEchoSkipped[SERIAL_PORT_COUNT] = {};
+uint8_t gException[SERIAL_PORT_COUNT] = {};
+bool gFramesSkipped[SERIAL_PORT_COUNT] = {};  // the last transaction skipped another frame
 
 TransactionLimits gLimits;
+LinkRules gRules;
+
+// A frame that is not the response and does not end in a frame its function allows ends when
+// the line has been quiet this long.
+constexpr int kOtherFrameQuietMs = 20;
 
 // Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
 // milliseconds that passed, at least one per empty poll.
@@ -67,23 +74,70 @@ int WaitForNextByte() {
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 
+// Whether the size bytes of a frame that is not the response are a whole frame: its CRC right
+// at a size its function code gives (a read response by its byte count, the length's low byte).
+bool WholeOtherFrame(const uint8_t* frame, int size) {
+  if (!ModbusCrcRight(frame, size)) return false;
+  const uint8_t function = frame[MODBUS_FUNCTION_AT];
+  if (function & MODBUS_EXCEPTION_FLAG) return size == MODBUS_EXCEPTION_SIZE;
+  if (function == MODBUS_WRITE_BLOCK) return size == MODBUS_WRITE_RESPONSE_SIZE;
+  if (function == MODBUS_READ_BLOCK) {
+    return size >= ModbusReadResponseSize(0) &&
+           ((size - ModbusReadResponseSize(0)) & 0xFF) == frame[MODBUS_READ_DATA_AT - 1];
+  }
+  return true;
+}
+
+void TraceSkipped(int port, const std::string& block, const uint8_t* bytes, int size) {
+  if (size > 0) gFramesSkipped[port] = true;
+  if (FrameTraceOn() && size > 0) {
+    TraceLine(TraceFrameText(TraceDirection::SKIP, block, bytes, size));
+  }
+}
+
+// Whether the port's device or server is gone although it was open when the attempt began: the
+// second empty poll that finds it closed (the first lets the bytes it sent before it closed
+// come in).
+bool LineClosed(int port, bool* closedSeen) {
+  if (pc::SerialPortOpen(port)) return false;
+  if (*closedSeen) return true;
+  *closedSeen = true;
+  return false;
+}
+
+// What ReceiveAndCheck takes the bytes after the request for.
+enum class Frame { UNKNOWN, RESPONSE, EXCEPTION, OTHER };
+
 // Receives the response to the request of requestSize bytes and checks it. Bytes that begin with
 // the whole request, byte for byte through its CRC, are its echo (a 2-wire RS-485 adapter hears
 // its own sending): they are dropped, *echoSkipped is set, and the response is read after them,
-// its time-out counted from the end of the echo.
+// its time-out counted from the end of the echo. Under strict rules the first two bytes of each
+// frame tell what it is: the response, an exception response from the node asked (its code in
+// *exceptionCode), or another frame, which is skipped; an attempt that then ends without the
+// response, the node asked having sent a whole frame of another function, is a RESPONSE ERROR.
 LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int length,
-                           int requestSize, const std::string& block, bool* echoSkipped) {
-  const int expected = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
-                                                         : MODBUS_WRITE_RESPONSE_SIZE;
+                           int requestSize, const std::string& block, bool* echoSkipped,
+                           uint8_t* exceptionCode) {
+  int expected = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
+                                                   : MODBUS_WRITE_RESPONSE_SIZE;
   int received = 0;  // bytes of the response in gResponse
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
   int idleMs = 0;
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
+  bool closedSeen = false;
+  Frame frame = Frame::UNKNOWN;
+  // The node asked sent a whole frame of another function (it answers, but not this request).
+  bool otherFunctionAnswered = false;
   // The limit is per gap: a response that trickles in without a pause of the idle limit is never
   // cut short. For a silent node the one gap is counted from the request's sending.
   while (idleMs < gLimits.idleLimitMs) {
-    if (received == expected &&
+    if (frame == Frame::OTHER && idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
+      TraceSkipped(port, block, gResponse, received);
+      frame = Frame::UNKNOWN;
+      received = 0;
+    }
+    if (frame != Frame::OTHER && received == expected &&
         (!maybeEcho || (mayBeResponse && idleMs >= kEchoOrResponseQuietMs))) {
       break;
     }
@@ -91,6 +145,7 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
     uint16_t status = SERIAL_OK;
     SerialReadByte(port, byte, status);
     if (status != SERIAL_OK) {
+      if (LineClosed(port, &closedSeen)) break;  // nothing more comes on this connection
       idleMs += WaitForNextByte();
       continue;
     }
@@ -112,16 +167,52 @@ LinkResult ReceiveAndCheck(int port, uint8_t functionCode, uint8_t* data, int le
       continue;
     }
     maybeEcho = false;
+    if (frame == Frame::OTHER) {
+      gResponse[received++] = byte;
+      const bool whole = WholeOtherFrame(gResponse, received);
+      if (whole || received == MODBUS_MAX_RESPONSE_SIZE) {
+        if (whole && gResponse[MODBUS_NODE_AT] == gRequest[MODBUS_NODE_AT]) {
+          otherFunctionAnswered = true;
+        }
+        TraceSkipped(port, block, gResponse, received);
+        frame = Frame::UNKNOWN;
+        received = 0;
+      }
+      continue;
+    }
     if (received == expected) break;  // a byte after a whole response: not looked at
     gResponse[received++] = byte;
+    if (gRules.strictResponses && received == MODBUS_FUNCTION_AT + 1) {
+      const bool fromNode = gResponse[MODBUS_NODE_AT] == gRequest[MODBUS_NODE_AT];
+      const uint8_t function = gResponse[MODBUS_FUNCTION_AT];
+      if (fromNode && function == functionCode) {
+        frame = Frame::RESPONSE;
+      } else if (fromNode && function == (functionCode | MODBUS_EXCEPTION_FLAG)) {
+        frame = Frame::EXCEPTION;
+        expected = MODBUS_EXCEPTION_SIZE;
+      } else {
+        frame = Frame::OTHER;
+      }
+    }
+  }
+  if (frame == Frame::OTHER) {  // cut off by the time-out or the close
+    TraceSkipped(port, block, gResponse, received);
+    received = 0;
   }
   if (FrameTraceOn() && received > 0) {
     TraceLine(TraceFrameText(TraceDirection::RX, block, gResponse, received));
   }
-  if (received < expected) return LINK_TIMEOUT;
+  if (received < expected) {
+    return received == 0 && otherFunctionAnswered ? LINK_RESPONSE_ERROR : LINK_TIMEOUT;
+  }
   if (!ModbusCrcRight(gResponse, expected)) return LINK_CRC_ERROR;
+  if (frame == Frame::EXCEPTION) {
+    *exceptionCode = gResponse[MODBUS_EXCEPTION_CODE_AT];
+    return LINK_EXCEPTION;
+  }
   if (gResponse[MODBUS_FUNCTION_AT] != functionCode) return LINK_RESPONSE_ERROR;
-  // Node address, byte count and the echo of a write are not looked at.
+  // Byte count and the echo of a write are not looked at; nor, but under strict rules, the node
+  // address.
   if (functionCode == MODBUS_READ_BLOCK && length > 0) {
     std::memcpy(data, gResponse + MODBUS_READ_DATA_AT, static_cast<size_t>(length));
   }
@@ -142,6 +233,8 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   // answer: its time-out comes at once rather than after 20 s of silence, and the port's problem
   // tells why.
   gEchoSkipped[port] = false;
+  gException[port] = 0;
+  gFramesSkipped[port] = false;
   const std::string block =
       FrameTraceOn() ? TraceBlockName(functionCode, registerNumber) : std::string();
   if (!pc::SerialPortConnected(port)) {
@@ -155,12 +248,17 @@ LinkResult Transact(int port, uint8_t node, uint8_t functionCode, uint16_t regis
   LinkResult results[LINK_MAX_ATTEMPTS] = {};
   int attempts = 0;
   while (attempts < gLimits.attempts) {
-    if (attempts > 0) pc::Delay(LINK_RETRY_PAUSE_MS);
+    if (attempts > 0) {
+      pc::Delay(LINK_RETRY_PAUSE_MS);
+      // A connection closed during the last attempt is made again now, not a second later.
+      pc::SerialPortConnected(port);
+    }
     SerialFlush(port);
     SendRequest(port, size, block);
-    results[attempts] =
-        ReceiveAndCheck(port, functionCode, data, length, size, block, &gEchoSkipped[port]);
-    if (results[attempts++] == LINK_OK) break;
+    results[attempts] = ReceiveAndCheck(port, functionCode, data, length, size, block,
+                                        &gEchoSkipped[port], &gException[port]);
+    const LinkResult result = results[attempts++];
+    if (result == LINK_OK || result == LINK_EXCEPTION) break;  // a refusal stands
   }
   if (FrameTraceOn()) {
     TraceLine(TraceTransactionText(block, functionCode, results, attempts, pc::NowMs() - start,
@@ -176,6 +274,45 @@ void SetTransactionLimits(const TransactionLimits& limits) {
 
 TransactionLimits CurrentTransactionLimits() { return gLimits; }
 
+void SetLinkRules(const LinkRules& rules) { gRules = rules; }
+
+LinkRules CurrentLinkRules() { return gRules; }
+
 bool LastTransactionSkippedEcho(int port) {
   return port >= 0 && port < SERIAL_PORT_COUNT && gEchoSkipped[port];
+}
+
+uint8_t LastTransactionException(int port) {
+  return port >= 0 && port < SERIAL_PORT_COUNT ? gException[port] : 0;
+}
+
+bool LastTransactionSkippedFrames(int port) {
+  return port >= 0 && port < SERIAL_PORT_COUNT && gFramesSkipped[port];
+}
+
+bool WaitForQuietLine(int port, int quietMs) {
+  if (port < 0 || port >= SERIAL_PORT_COUNT) return false;
+  bool dropped = false;
+  quietMs = std::max(quietMs, 1);
+  const uint64_t giveUpAt = pc::NowMs() + 10 * static_cast<uint64_t>(quietMs);
+  int received = 0;
+  int idleMs = 0;
+  while (idleMs < quietMs && pc::NowMs() < giveUpAt) {
+    uint8_t byte = 0;
+    uint16_t status = SERIAL_OK;
+    SerialReadByte(port, byte, status);
+    if (status != SERIAL_OK) {
+      idleMs += WaitForNextByte();
+      continue;
+    }
+    idleMs = 0;
+    dropped = true;
+    gResponse[received++] = byte;
+    if (received == MODBUS_MAX_RESPONSE_SIZE) {
+      TraceSkipped(port, "late bytes", gResponse, received);
+      received = 0;
+    }
+  }
+  TraceSkipped(port, "late bytes", gResponse, received);
+  return dropped;
 }

@@ -56,3 +56,21 @@ bool ModbusCrcRight(const uint8_t* frame, int size) {
   return frame[size - 2] == static_cast<uint8_t>(crc) &&
          frame[size - 1] == static_cast<uint8_t>(crc >> 8);
 }
+
+const char* ModbusExceptionName(uint8_t code) {
+  static constexpr const char* kNames[] = {
+      nullptr,
+      "illegal function",
+      "illegal data address",
+      "illegal data value",
+      "server device failure",
+      "acknowledge",
+      "server device busy",
+      nullptr,
+      "memory parity error",
+      nullptr,
+      "gateway path unavailable",
+      "gateway target device failed to respond",
+  };
+  return code < sizeof kNames / sizeof kNames[0] ? kNames[code] : nullptr;
+}

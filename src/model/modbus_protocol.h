@@ -27,6 +27,9 @@ inline constexpr uint8_t MODBUS_ILLEGAL_ADDRESS = 2;
 inline constexpr uint8_t MODBUS_ILLEGAL_VALUE = 3;
 inline constexpr uint8_t MODBUS_DEVICE_FAILURE = 4;
 
+// The standard name of an exception code ("illegal data value"); null for a code without one.
+const char* ModbusExceptionName(uint8_t code);
+
 // Where the fields stand in a frame.
 inline constexpr int MODBUS_NODE_AT = 0;
 inline constexpr int MODBUS_FUNCTION_AT = 1;

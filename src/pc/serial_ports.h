@@ -17,4 +17,9 @@ std::string SerialPortProblem(int port);
 // connected, the simulated monitor and a test's peer always are; so is a port the machine lacks.
 bool SerialPortConnected(int port);
 
+// Whether the device or server of port 0 or 1 is open now, asked without opening it: false once
+// the server closed the connection or the device went away, until it is opened again. True for
+// what needs no opening and for a port the machine lacks.
+bool SerialPortOpen(int port);
+
 }  // namespace pc

@@ -85,7 +85,20 @@ TEST(CommandLine, TheCommandsOwnOptionsAndOperands) {
   p = ParseCommandLine({"scan"}, nullptr);
   EXPECT_EQ(p.options.firstNode, 1);
   EXPECT_EQ(p.options.lastNode, 247);
-  EXPECT_EQ(p.options.timeoutMs, 200);
+  EXPECT_EQ(p.options.timeoutMs, 0) << "scan's own default";
+  EXPECT_EQ(p.options.attempts, 0) << "scan's own default";
+  // --timeout and --attempts are options of every command.
+  for (const Args& args : {Args{"--timeout", "600000", "--attempts=8", "hold", "3"},
+                           Args{"status", "--attempts", "8", "--timeout=600000"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    p = ParseCommandLine(args, nullptr);
+    ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+    EXPECT_EQ(p.options.timeoutMs, 600000);
+    EXPECT_EQ(p.options.attempts, 8);
+  }
+  p = ParseCommandLine({"status"}, nullptr);
+  EXPECT_EQ(p.options.timeoutMs, 0);
+  EXPECT_EQ(p.options.attempts, 0);
   p = ParseCommandLine({"send", "a.cfg", "--yes", "--verify"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
   EXPECT_TRUE(p.options.yes && p.options.verify);
@@ -131,7 +144,14 @@ TEST(CommandLine, UsageErrors) {
       {{"trend", "3", "--json", "--chart"}, "--json and --chart exclude each other"},
       {{"scan", "--nodes", "9-5"}, "--nodes: needs nodes A-B, 1 <= A <= B <= 247"},
       {{"scan", "--nodes", "0-5"}, "--nodes: needs nodes A-B, 1 <= A <= B <= 247"},
-      {{"scan", "--timeout", "0"}, "--timeout: needs milliseconds from 1 to 10000"},
+      {{"scan", "--timeout", "0"}, "--timeout: needs milliseconds from 1 to 600000"},
+      {{"--timeout", "600001", "status"}, "--timeout: needs milliseconds from 1 to 600000"},
+      {{"get", "a.cfg", "--timeout=1s"}, "--timeout: needs milliseconds from 1 to 600000"},
+      {{"--timeout", "status"}, "--timeout: needs milliseconds from 1 to 600000"},
+      {{"--attempts", "0", "status"}, "--attempts: needs a number from 1 to 8"},
+      {{"--attempts", "9", "release"}, "--attempts: needs a number from 1 to 8"},
+      {{"--attempts=-1", "release"}, "--attempts: needs a number from 1 to 8"},
+      {{"release", "--attempts"}, "--attempts: needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -8,9 +8,15 @@
 namespace {
 
 const std::vector<ScanAnswer> kAnswers = {
-    {1, "KPW700 TAG  ", 1.5f, 4},
-    {12, "K\x81HLHAUS \"A\"", 2.25f, 16},  // ü in code page 437
-    {247, "", std::numeric_limits<float>::quiet_NaN(), 0},
+    {1, "KPW700 TAG  ", 1.5f, 4, {}},
+    {12, "K\x81HLHAUS \"A\"", 2.25f, 16, {}},  // ü in code page 437
+    {247, "", std::numeric_limits<float>::quiet_NaN(), 0, {}},
+};
+
+// Node 2 answered the status read but not the system read.
+const std::vector<ScanAnswer> kWithError = {
+    {1, "KPW700 TAG  ", 1.5f, 4, {}},
+    {2, {}, 0.0f, 0, "TIME OUT ERROR"},
 };
 
 TEST(ScanReport, TextHasAHeadingAndAlignedColumns) {
@@ -39,6 +45,15 @@ TEST(ScanReport, JsonHasEveryNode) {
   EXPECT_EQ(nodes[1].at("firmwareRevision"), 2.25);
   EXPECT_TRUE(nodes[2].at("firmwareRevision").is_null());
   EXPECT_EQ(nlohmann::json::parse(ScanJson({})), nlohmann::json::parse(R"({"nodes":[]})"));
+}
+
+TEST(ScanReport, ANodeWhoseSystemBlockWasNotReadIsListedWithItsError) {
+  EXPECT_EQ(ScanText(kWithError),
+            "NODE  LOCATION                               REVISION  ZONES\n"
+            "1     KPW700 TAG                             1.50      4\n"
+            "2     system block not read: TIME OUT ERROR  -         -\n");
+  EXPECT_EQ(nlohmann::json::parse(ScanJson(kWithError)).at("nodes").at(1),
+            nlohmann::json::parse(R"({"node": 2, "error": "TIME OUT ERROR"})"));
 }
 
 }  // namespace

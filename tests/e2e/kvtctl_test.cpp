@@ -248,15 +248,13 @@ const FramesCase kFramesCases[] = {
      0,
      "HOLDING ZONE",
      StatusWrittenWith(1, {{0, 1}, {3, 1}})},  // HOLDING, zone 2
-    // kvt writes the status as it read it last, with the mode SCANNING: nothing read here.
+    // The status as the monitor sent it, with only the mode SCANNING.
     {"release",
      "release",
-     {{1, WRITE, 23, 10}},
+     {{1, READ, 17, 10}, {1, WRITE, 23, 10}},
      0,
      "HOLD RELEASED",
-     [](const std::vector<Frame>& requests, const std::vector<Frame>&, const std::string&) {
-       EXPECT_EQ(Hex(WriteData(requests[0])), Hex(std::string(10, '\0')));
-     }},
+     StatusWrittenWith(1, {{0, 0}})},
     {"service_on",
      "service on",
      {{1, READ, 17, 10}, {1, WRITE, 27, 10}},
@@ -321,12 +319,12 @@ const FramesCase kFramesCases[] = {
      nullptr,
      STILL + " --node 2"},
     // Node 2 answers its status, then falls silent: the failure of its system read (both
-    // attempts) names node 2, not the --node of the command line.
+    // attempts) names node 2, not the --node of the command line, and node 2 is listed with it.
     {"scan_system_read_fails",
      "scan --nodes 2-2 --timeout 1000",
      {{2, READ, 17, 10}, {2, READ, 16, 54}, {2, READ, 16, 54}},
-     0,
-     "NODE  LOCATION  REVISION  ZONES",
+     3,
+     "NODE  LOCATION                               REVISION  ZONES",
      nullptr,
      nullptr,
      STILL + " --node 2 --stop-after 1",
@@ -393,8 +391,18 @@ void NoFile(const std::string& path) {
 const FailureCase kFailureCases[] = {
     {"bad_crc", "--bad-crc", "--port PORT get a.cfg", 3, "kvtctl: CRC ERROR \\(node 1 on PORT\\)\n",
      2, 5000, nullptr, [](const std::string& dir) { NoFile(dir + "/a.cfg"); }},
-    {"wrong_function", "--wrong-function", "--port PORT hold 1", 3,
+    // The answer of another function is not taken: each attempt waits for the gap.
+    {"wrong_function", "--wrong-function", "--port PORT --timeout 500 hold 1", 3,
      "kvtctl: RESPONSE ERROR \\(node 1 on PORT\\)\n", 2, 5000},
+    // A refusal ends the command at once: one request, no retry.
+    {"refused", "--exception", "--port PORT hold 1", 3,
+     "kvtctl: the monitor refused the request: exception 4 \\(server device failure\\) "
+     "\\(node 1 on PORT\\)\n",
+     1, 5000},
+    {"attempts_and_timeout", "--silent", "--port PORT --attempts 3 --timeout 100 release", 3,
+     "kvtctl: TIME OUT ERROR \\(node 1 on PORT\\)\n", 3, 5000},
+    {"attempts_zero", "", "--port PORT --attempts 0 release", 2, USAGE, 0, 5000},
+    {"timeout_zero", "", "--port PORT status --timeout 0", 2, USAGE, 0, 5000},
     // Two blocks answered, then silence: each attempt of the third ends after 10 s.
     {"stops_answering", "--stop-after 2", "--port PORT --pause 0 get a.cfg", 3,
      "kvtctl: TIME OUT ERROR \\(node 1 on PORT\\)\n", 4, 40000, nullptr,

@@ -1,7 +1,7 @@
 // The program through a line with the habits of real adapters (serial-relay between it and
 // kvt-sim): bytes held 16 ms, the monitor's bytes one at a time 2 ms apart, an echo of every
 // byte it sends. The start-up poll, Get Setup and Send Setup go through each in one request per
-// block: the simulator's log shows no retry.
+// block: the simulator's log shows no retry. kvtctl's scan through a gateway that answers late.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvtctl_run.h"
 #include "screen_cells.h"
 #include "sim_fixture.h"
 #include "tmux_session.h"
@@ -159,5 +160,33 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ThroughARelay,
                          [](const ::testing::TestParamInfo<Line>& info) {
                            return std::string(info.param.name);
                          });
+
+// A gateway that answers 250 ms late (125 ms each way): with scan's time-out of 200 ms node 1's
+// late answer is not taken for node 2's (no system block is asked of anyone); with 1000 ms
+// node 1 is found.
+TEST(KvtctlThroughASlowGateway, ScanTakesNoLateAnswerForTheNextNode) {
+  const std::string dir = MakeTempDir("relay-ctl-scan");
+  CtlSim sim(dir, "--time-scale 0.00001");
+  ASSERT_TRUE(sim.Started());
+  RelayProcess relay(dir, sim.Port(), "--delay 125");
+  ASSERT_FALSE(relay.Path().empty()) << ReadFile(dir + "/.relay.err");
+  const std::string port = ShellQuote(relay.Path());
+
+  CtlResult r = RunKvtctl(dir, "--port " + port + " scan --nodes 1-2 --timeout 200");
+  EXPECT_EQ(r.status, 3) << r.err << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kvtctl: no node of 1-2 answered on " + relay.Path() + "\n");
+  std::vector<Frame> requests = sim.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const Frame& f : requests) EXPECT_EQ(f.Register(), 17) << "status reads only";
+
+  r = RunKvtctl(dir, "--port " + port + " scan --nodes 1-2 --timeout 1000");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const size_t row = r.out.find('\n') + 1;
+  EXPECT_EQ(r.out.substr(row, 2), "1 ") << r.out;
+  EXPECT_EQ(r.out.find('\n', row) + 1, r.out.size()) << "node 1 alone: " << r.out;
+  sim.Stop();
+  RemoveTempDir(dir);
+}
 
 }  // namespace

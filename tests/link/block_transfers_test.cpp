@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/block_transfers_test_support.h"
+#include "link/modbus_transaction.h"
 #include "pc/host/speaker.h"
 #include "pc/serial_ports.h"
 #include "tui/screen/text_output.h"
@@ -132,6 +133,26 @@ TEST_F(BlockTransfersTest, SlaveAddressIsTakenFromTheImageAtEachCall) {
   EXPECT_EQ(Bytes(sent.begin() + 71, sent.end()), ReadRequest(9, 17, 10));
 }
 
+// With a node in the link rules (kvtctl's --node) the image's node address is data only.
+TEST_F(BlockTransfersTest, TheRulesNodeIsAddressedWhateverTheImageSays) {
+  SetLinkRules({7, false});
+  DeviceImage.system.setNodeAddress(1);
+  Bytes system(DeviceImage.system.bytes, DeviceImage.system.bytes + 54);
+  system[8] = 2;
+  AnswerAt(8, ReadResponse(system, 7));
+  EXPECT_EQ(ReadSystemParams(), LINK_OK);
+  EXPECT_EQ(DeviceImage.system.nodeAddress(), 2);
+  EXPECT_EQ(LinkNode(), 7);
+  AnswerAt(16, ReadResponse(Bytes(10, 0), 7));
+  EXPECT_EQ(ReadStatus(), LINK_OK);
+  SetLinkRules({});
+  EXPECT_EQ(LinkNode(), 2) << "kvt's rule: the image's node";
+  const Bytes sent = peer->SentBytes();
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 8), ReadRequest(7, 16, 54));
+  EXPECT_EQ(Bytes(sent.begin() + 8, sent.end()), ReadRequest(7, 17, 10));
+}
+
 TEST_F(BlockTransfersTest, WithNoMonitorTheTimeOutNoticeStandsThreeSecondsAfterTwenty) {
   PutText("underneath", 14, 1, 7, 30);
   const std::string row7 = Row(7);
@@ -210,7 +231,7 @@ TEST_F(BlockTransfersTest, NoticeTextsByResult) {
       {LINK_OK, nullptr},
       // Outside the table: a serial port status.
       {5, "SERIAL PORT ERROR"},
-      {-4, "SERIAL PORT ERROR"},
+      {-5, "SERIAL PORT ERROR"},
   };
   PutText("the screen under the notice", 14, 1, 7, 26);
   const std::string row7 = Row(7);

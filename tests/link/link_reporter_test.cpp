@@ -129,8 +129,9 @@ TEST(LinkResultText, EveryResultAndWhatIsNone) {
       {LINK_CRC_ERROR, "CRC ERROR"},
       {LINK_RESPONSE_ERROR, "RESPONSE ERROR"},
       {LINK_FUNCTION_ERROR, "FUNCTION ERROR"},
+      {LINK_EXCEPTION, "the monitor refused the request"},
       {5, "SERIAL PORT ERROR"},
-      {-4, "SERIAL PORT ERROR"},
+      {-5, "SERIAL PORT ERROR"},
   };
   for (const auto& c : cases) EXPECT_STREQ(LinkResultText(c.result), c.text) << c.result;
 }

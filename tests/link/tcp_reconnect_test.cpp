@@ -15,6 +15,7 @@
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/modbus_protocol.h"
+#include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"
 
@@ -129,15 +130,22 @@ TEST_F(TcpReconnectTest, NothingOfACutOffResponseIsReadIntoTheRetry) {
   // The rest of a longer response (a zone block) that the server held when it dropped.
   Bytes longRest;
   for (int i = 0; i < 40; ++i) longRest.push_back(static_cast<uint8_t>(0x30 + i));
+  // The close ends the first attempt at once, not after the 10 s gap: the retry follows after
+  // its pause and the new connection's settling (well within 2 s of the virtual clock).
+  constexpr uint64_t kPromptMs = 2000;
   const struct {
     const char* name;
     LoopbackServer::Connection second;
     LinkResult expected;
+    uint64_t maxMs;  // the whole transaction, on the virtual clock
   } cases[] = {
       // The retry is answered after the rest of the cut-off response.
-      {"answered", {rest, response, false}, LINK_OK},
-      // The monitor gives no answer to the retry: a time-out, not a CRC error of old bytes.
-      {"silent", {longRest, {}, false}, LINK_TIMEOUT},
+      {"answered", {rest, response, false}, LINK_OK, kPromptMs},
+      // The monitor gives no answer to the retry: a time-out, not a CRC error of old bytes; only
+      // the retry waits for the gap.
+      {"silent", {longRest, {}, false}, LINK_TIMEOUT, LINK_IDLE_LIMIT_MS + kPromptMs},
+      // The server closes again during the retry: both attempts end at once.
+      {"closed again", {{}, {}, true}, LINK_TIMEOUT, kPromptMs},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +153,9 @@ TEST_F(TcpReconnectTest, NothingOfACutOffResponseIsReadIntoTheRetry) {
     ASSERT_GT(server.Port(), 0);
     UseServer(server.Port());
     Bytes data(10, 0);
+    const uint64_t start = pc::NowMs();
     EXPECT_EQ(Transact(0, 1, MODBUS_READ_BLOCK, 17, data.data(), 10), c.expected);
+    EXPECT_LE(pc::NowMs() - start, c.maxMs);
     EXPECT_EQ(server.Accepted(), 2) << "the retry went over a new connection";
     if (c.expected == LINK_OK) {
       EXPECT_EQ(data, block);

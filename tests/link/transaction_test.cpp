@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hooks/serial_scripted.h"
+#include "link/frame_trace.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
@@ -64,6 +65,8 @@ class TransactionTest : public HeadlessTest {
   }
   void TearDown() override {
     SetTransactionLimits({});
+    SetLinkRules({});
+    StopFrameTrace();
     SerialClose(0);
     gSerialPorts[0] = SerialPortDefaults(0);
     HeadlessTest::TearDown();
@@ -153,6 +156,149 @@ TEST_F(TransactionTest, ResponsesOfEveryKind) {
       EXPECT_EQ(data, Bytes(54, 0xCC)) << "the caller's block is untouched";
     }
   }
+}
+
+// The same read under kvtctl's strict rules: only the answer of the node asked to the function
+// asked is taken, whatever came before it; an exception response ends the transaction at once.
+TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefusal) {
+  SetLinkRules({0, true});
+  const Bytes good = ReadResponse(Block(54));
+  Bytes badCrc = good;
+  badCrc[10] ^= 0x40;
+  const Bytes otherNode = ReadResponse(Block(54, 7), 3, 7);
+  // A late answer of node 1 to an earlier status read: the same node, another length.
+  const Bytes lateStatus = ReadResponse(Block(10, 3));
+  const Bytes otherFunction = ReadResponse(Block(54, 5), 4);
+  const Bytes exception = WithCrc({1, 0x83, 0x02});
+  const Bytes otherNodesException = WithCrc({7, 0x83, 0x02});
+  const Bytes otherNodesWrite = WithCrc({2, 16, 0, 24, 0, 10});
+  struct Case {
+    const char* name;
+    Bytes first, second;
+    LinkResult expected;
+    size_t requests;
+    uint8_t exceptionCode;
+    bool skipped;  // a frame that is not the response came
+  };
+  const Case cases[] = {
+      {"good", good, {}, LINK_OK, 1, 0, false},
+      {"another node's answer, then the node's", Concat(otherNode, good), {}, LINK_OK, 1, 0,
+       true},
+      {"another node's answer alone", otherNode, otherNode, LINK_TIMEOUT, 2, 0, true},
+      {"another function's, then the answer", Concat(otherFunction, good), {}, LINK_OK, 1, 0,
+       true},
+      {"another function's alone", otherFunction, otherFunction, LINK_RESPONSE_ERROR, 2, 0,
+       true},
+      {"another node's other function alone", ReadResponse(Block(54), 4, 7), {}, LINK_TIMEOUT,
+       2, 0, true},
+      {"another node's exception and write answer, then the answer",
+       Concat(Concat(otherNodesException, otherNodesWrite), good), {}, LINK_OK, 1, 0, true},
+      {"an exception response", exception, good, LINK_EXCEPTION, 1, 2, false},
+      {"another node's answer, then an exception", Concat(otherNode, exception), good,
+       LINK_EXCEPTION, 1, 2, true},
+      {"an exception with a bad CRC is tried again", Concat(Bytes{1, 0x83, 2}, {0, 0}), good,
+       LINK_OK, 2, 0, false},
+      {"bad CRC, then good", badCrc, good, LINK_OK, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer = pc::AttachScriptedSerialPeer(0);
+    Answer(1, 8, {{15, c.first}});
+    if (!c.second.empty()) Answer(2, 8, {{15, c.second}});
+    Bytes data(54, 0xCC);
+    const uint64_t start = pc::NowMs();
+    EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), c.expected);
+    EXPECT_EQ(peer->SentBytes().size(), 8 * c.requests);
+    EXPECT_EQ(LastTransactionException(0), c.exceptionCode);
+    EXPECT_EQ(LastTransactionSkippedFrames(0), c.skipped);
+    if (c.expected == LINK_OK) {
+      EXPECT_EQ(data, Block(54));
+    } else {
+      EXPECT_EQ(data, Bytes(54, 0xCC)) << "the caller's block is untouched";
+    }
+    if (c.expected == LINK_EXCEPTION) {
+      EXPECT_LE(pc::NowMs() - start, 50u) << "a refusal ends the transaction at once";
+    }
+  }
+}
+
+// A write refused under strict rules: the exception of function 16 (0x90).
+TEST_F(TransactionTest, StrictRulesEndAWriteAtItsExceptionResponse) {
+  SetLinkRules({0, true});
+  Bytes block = Block(10);
+  Answer(1, 19, {{10, WithCrc({1, 0x90, 0x03})}});
+  EXPECT_EQ(Transact(0, 1, 16, 24, block.data(), 10), LINK_EXCEPTION);
+  EXPECT_EQ(LastTransactionException(0), 3);
+  EXPECT_EQ(peer->SentBytes().size(), 19u);
+  // Under kvt's rules the same answer is too short for the response: a time-out after a retry.
+  SetLinkRules({});
+  peer = pc::AttachScriptedSerialPeer(0);
+  Answer(1, 19, {{10, WithCrc({1, 0x90, 0x03})}});
+  Answer(2, 19, {{10, WithCrc({1, 0x90, 0x03})}});
+  EXPECT_EQ(Transact(0, 1, 16, 24, block.data(), 10), LINK_TIMEOUT);
+  EXPECT_EQ(LastTransactionException(0), 0);
+  EXPECT_EQ(peer->SentBytes().size(), 38u);
+}
+
+// What a strict transaction skipped is in the trace, a line of its own before the answer.
+TEST_F(TransactionTest, StrictRulesTellTheSkippedFrameInTheTrace) {
+  SetLinkRules({0, true});
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  StartFrameTrace(stream);
+  const Bytes otherNode = WithCrc({2, 3, 2, 0xAB, 0xCD});
+  Answer(1, 8, {{15, Concat(otherNode, ReadResponse(Block(2)))}});
+  Bytes data(2, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 2), LINK_OK);
+  StopFrameTrace();
+  std::fclose(stream);
+  const std::string trace(text, size);
+  std::free(text);
+  const size_t skip = trace.find(" SKIP Status, 7 bytes: 02 03 02 AB CD ");
+  const size_t rx = trace.find(" RX Status, 7 bytes: 01 03 02 00 0D ");
+  EXPECT_NE(skip, std::string::npos) << trace;
+  EXPECT_NE(rx, std::string::npos) << trace;
+  EXPECT_LT(skip, rx) << trace;
+  EXPECT_NE(trace.find("Status read: OK,"), std::string::npos) << trace;
+}
+
+// Bytes without a frame's end (noise, a cut-off frame) end where the line pauses; the answer
+// after the pause is taken.
+TEST_F(TransactionTest, StrictRulesSkipNoiseUpToAPause) {
+  SetLinkRules({0, true});
+  Answer(1, 8, {{15, {0x42, 0x17, 0x00, 0x99}}, {80, ReadResponse(Block(10))}});
+  Bytes data(10, 0);
+  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  EXPECT_EQ(data, Block(10));
+  EXPECT_EQ(peer->SentBytes().size(), 8u);
+}
+
+// The wait before the next request drops what still comes and returns once the line has been
+// quiet for the time asked; a line that never pauses is given up.
+TEST_F(TransactionTest, WaitForQuietLineDropsLateBytes) {
+  peer->ArriveAt(pc::NowMs() + 50, ReadResponse(Block(10)));
+  uint64_t start = pc::NowMs();
+  EXPECT_TRUE(WaitForQuietLine(0, 200));
+  EXPECT_GE(pc::NowMs() - start, 250u);
+  EXPECT_LE(pc::NowMs() - start, 260u);
+  uint8_t byte = 0;
+  uint16_t status = SERIAL_OK;
+  SerialReadByte(0, byte, status);
+  EXPECT_NE(status, SERIAL_OK) << "nothing of the late answer is left";
+
+  for (uint64_t at = 10; at < 5000; at += 10) peer->ArriveAt(pc::NowMs() + at, {0x55});
+  start = pc::NowMs();
+  EXPECT_TRUE(WaitForQuietLine(0, 100));
+  EXPECT_LE(pc::NowMs() - start, 1010u);
+
+  // A quiet line costs the time asked and drops nothing.
+  peer = pc::AttachScriptedSerialPeer(0);
+  SerialFlush(0);
+  start = pc::NowMs();
+  EXPECT_FALSE(WaitForQuietLine(0, 100));
+  EXPECT_LE(pc::NowMs() - start, 101u);
 }
 
 TEST_F(TransactionTest, AWriteAnsweredWithAnotherFunctionCodeIsAResponseError) {

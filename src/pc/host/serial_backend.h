@@ -48,6 +48,9 @@ class SerialBackend {
   // recently the last attempt failed (a connection under way gets up to a second to be made).
   // False when it is not open afterwards; Problem() says why.
   virtual bool OpenNow(uint64_t /*nowMs*/) { return true; }
+  // Whether the device or server is open now (a connection under way counts): false after it
+  // failed, was closed by the other end or went away, until it is opened again.
+  virtual bool IsOpen() const { return true; }
   // What is wrong with the connection (the path and the reason), or empty when all is well.
   virtual std::string Problem() const { return {}; }
 };

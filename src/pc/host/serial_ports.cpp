@@ -142,6 +142,11 @@ bool SerialPortConnected(int port) {
   return gUarts[port]->OpenNow();
 }
 
+bool SerialPortOpen(int port) {
+  if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return true;
+  return gUarts[port]->BackendOpen();
+}
+
 bool ConnectSerialBackend(int port, std::unique_ptr<SerialBackend> backend) {
   if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return false;
   gUarts[port]->ReplaceBackend(std::move(backend));

@@ -93,6 +93,7 @@ class TcpSerialBackend final : public SerialBackend {
     return fd_ >= 0;
   }
 
+  bool IsOpen() const override { return fd_ >= 0; }
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
     const bool sending = !pending_.empty() && !Holding(NowMs());

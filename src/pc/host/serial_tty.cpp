@@ -172,6 +172,7 @@ class TtySerialBackend final : public SerialBackend {
     return 0;
   }
 
+  bool IsOpen() const override { return fd_ >= 0; }
   int PollFd() const override { return fd_; }
   short PollEvents() const override {
     return static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT));

@@ -66,6 +66,8 @@ class Uart final : public PortDevice, public SafePointClient {
   // The host device or server opened now if it is not open; false when it still is not (the
   // problem says why). A backend that is no host device is always open.
   bool OpenNow();
+  // Whether the host device or server is open now (nothing is tried).
+  bool BackendOpen() const { return !backend_ || backend_->IsOpen(); }
 
   // The status registers as the BIOS reads them (no safe point, nothing cleared).
   uint8_t LineStatus() const;
