@@ -104,7 +104,9 @@ void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t*
 
 void WriteBlockMembers(JsonWriter& json, const BlockFieldTable& table, const uint8_t* block,
                        bool measuredToo) {
-  auto wanted = [&](const BlockField& field) { return measuredToo || !field.measured; };
+  auto wanted = [&](const BlockField& field) {
+    return measuredToo || field.source != FieldSource::Measured;
+  };
   for (int i = 0; i < table.count; ++i) {
     const BlockField& field = table.fields[i];
     if (field.elements == FieldElements::Single && wanted(field)) {
