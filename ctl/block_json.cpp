@@ -38,8 +38,9 @@ void WriteElementName(JsonWriter& json, FieldElements elements, int element) {
     case FieldElements::Gas:
     case FieldElements::UserGas: {
       const int gas = elements == FieldElements::Gas ? element : GAS_FIRST_USER + element;
-      json.Member("gas", GasName(gas));
-      json.Member("gasValue", gas);
+      // A gas is named as a zone's refrigerant is.
+      json.Member("refrigerant", GasName(gas));
+      json.Member("refrigerantValue", gas);
       break;
     }
     case FieldElements::LogEntry:

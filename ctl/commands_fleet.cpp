@@ -37,6 +37,8 @@ int RunScan(const CtlOptions& options) {
     const std::string problem = pc::SerialPortProblem(0);
     std::fprintf(stderr, "kvtctl: no node of %s answered on %s%s%s\n", range.c_str(),
                  options.port.c_str(), problem.empty() ? "" : ": ", problem.c_str());
+    // A JSON reader gets its document all the same: no nodes.
+    if (options.json) PrintOutput(ScanJson({}));
     return EXIT_LINK;
   }
   // Those that answered, with the normal limits: their system block.

@@ -25,7 +25,7 @@ std::string ScanJson(const std::vector<ScanAnswer>& answers) {
   json.BeginArray();
   for (const ScanAnswer& a : answers) {
     json.BeginObject();
-    json.Member("node", a.node);
+    json.Member("nodeAddress", a.node);
     json.Member("location", FieldTextUtf8(a.location));
     json.Member("firmwareRevision", a.revision);
     json.Member("zoneCount", a.zoneCount);

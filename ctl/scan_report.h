@@ -15,6 +15,6 @@ struct ScanAnswer {
 // location in UTF-8 without its padding, the revision with two decimals as the overview shows it.
 // Only the heading when no node answered.
 std::string ScanText(const std::vector<ScanAnswer>& answers);
-// {"nodes":[{"node","location","firmwareRevision","zoneCount"}, …]}; a revision that is not a
-// number as null.
+// {"nodes":[{"nodeAddress","location","firmwareRevision","zoneCount"}, …]}, the members named
+// as the system block's accessors; a revision that is not a number as null.
 std::string ScanJson(const std::vector<ScanAnswer>& answers);

@@ -31,7 +31,7 @@ TEST(ScanReport, JsonHasEveryNode) {
   for (size_t i = 0; i < kAnswers.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(nodes[i].size(), 4u);
-    EXPECT_EQ(nodes[i].at("node"), kAnswers[i].node);
+    EXPECT_EQ(nodes[i].at("nodeAddress"), kAnswers[i].node);
     EXPECT_EQ(nodes[i].at("location"), locations[i]);
     EXPECT_EQ(nodes[i].at("zoneCount"), kAnswers[i].zoneCount);
   }
