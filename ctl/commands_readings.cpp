@@ -32,7 +32,9 @@ int ChartWidth() {
 int RunTrend(const CtlOptions& options) {
   const int zone = options.zone - 1;
   const std::string file = options.operands.size() > 1 ? options.operands[1] : std::string();
-  for (const std::string& path : {file, options.svgPath}) {
+  // "-": the picture on standard output.
+  const bool svgOut = options.svgPath == "-";
+  for (const std::string& path : {file, svgOut ? std::string() : options.svgPath}) {
     if (path.empty()) continue;
     if (int code = CheckFileMayBeWritten(path, options.force)) return code;
   }
@@ -53,6 +55,7 @@ int RunTrend(const CtlOptions& options) {
   }
   if (!options.svgPath.empty()) {
     const std::string svg = TrendChartSvg(log, DeviceImage.zones[zone], zone);
+    if (svgOut) return PrintOutput(svg);
     if (int code = WriteWholeFile(options.svgPath, svg.data(), svg.size(), options.force)) {
       return code;
     }

@@ -9,6 +9,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/session.h"
+#include "model/one_line_text.h"
 #include "pc/host/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     sim::SimOptions simOptions;
     std::string error;
     if (!sim::ReadSimBackendOptions(&simOptions, &error)) {
-      std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
+      std::fprintf(stderr, "kvtctl: %s\n", OneLineText(error).c_str());
       return EXIT_USAGE;
     }
   }

@@ -14,6 +14,7 @@
 #include "link/link_reporter.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
+#include "model/one_line_text.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/safe_point.h"
@@ -125,7 +126,7 @@ int OpenSession(const CtlOptions& options) {
   machine.portProblemsOnStderr = false;  // the reporter tells them, with the node and port
   std::string error;
   if (!pc::StartMachine(machine, &error)) {
-    std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
+    std::fprintf(stderr, "kvtctl: %s\n", OneLineText(error).c_str());
     return EXIT_LINK;
   }
   gSession = Session{};
@@ -134,7 +135,7 @@ int OpenSession(const CtlOptions& options) {
   gSession.pauseMs = options.pauseMs;
   gSession.progress = isatty(STDERR_FILENO) == 1;
   if (!options.tracePath.empty() && !StartFrameTrace(options.tracePath, &error)) {
-    std::fprintf(stderr, "kvtctl: --trace: %s\n", error.c_str());
+    std::fprintf(stderr, "kvtctl: --trace: %s\n", OneLineText(error).c_str());
     CloseSession();
     return EXIT_FILE;
   }

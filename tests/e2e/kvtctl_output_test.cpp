@@ -385,10 +385,11 @@ TEST_F(KvtctlOutput, TrendLinesJsonChartAndSvg) {
   ASSERT_TRUE(parsed) << svg.substr(0, 200);
   EXPECT_EQ(parse.root, "svg");
   EXPECT_EQ(parse.title, "ZONE 03 TREND CHART  COLD STORE A");
+  EXPECT_EQ(Out("trend 3 --svg -"), svg) << "the same picture on standard output";
   // Each chart read the zones before the trend log.
   const std::vector<Frame> requests = sim_->Requests();
-  ASSERT_EQ(requests.size(), 6u);
-  for (int i : {2, 4}) {
+  ASSERT_EQ(requests.size(), 8u);
+  for (int i : {2, 4, 6}) {
     EXPECT_EQ(requests[i].Register(), 18);
     EXPECT_EQ(requests[i + 1].Register(), 50);
   }
