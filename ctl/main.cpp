@@ -1,4 +1,8 @@
 // kvtctl: the KVT monitor from the command line, over kvt's link, blocks and files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
+#include "ctl/output.h"
 #include "ctl/session.h"
 #include "model/one_line_text.h"
 #include "pc/host/serial_backend.h"
@@ -15,6 +20,19 @@
 #include "sim/sim_backend.h"
 
 namespace {
+
+// A closed standard stream's descriptor would go to the next file opened (the serial port, which
+// would then receive the report): each closed one is /dev/null before anything else is opened.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 struct CommandRun {
   const char* name;
@@ -34,6 +52,7 @@ const CommandRun kRuns[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   const ParsedCommandLine parsed =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::getenv("KVT_COM1"));
   switch (parsed.action) {
@@ -66,5 +85,6 @@ int main(int argc, char** argv) {
   // The command opens the session when it is ready to talk to the monitor.
   const int code = command->run(options);
   CloseSession();
+  if (OutputReaderGone()) EndForTheGoneReader();
   return code;
 }

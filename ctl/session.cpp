@@ -58,7 +58,11 @@ class SessionReporter final : public StreamLinkReporter {
     SetContext("node " + std::to_string(DeviceImage.system.nodeAddress()) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
+  // How the line behaves (the adapter's echo) is support's concern: always in the trace, on
+  // standard error only while it is a terminal (cron mails every line of it).
   void Note(const std::string& text) override {
+    TraceLine(text);
+    if (!gSession.progress) return;
     EndProgressLine();
     StreamLinkReporter::Note(text);
   }
