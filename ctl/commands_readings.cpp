@@ -1,5 +1,8 @@
 // What the monitor has recorded and measures: a zone's trend log, the fault and alarm logs, the
 // sensor readings.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +20,11 @@
 
 namespace {
 
-// The text chart's width: $COLUMNS when it is a number above 0, else 80.
+// The text chart's width: the terminal's on standard output, else $COLUMNS when it is a number
+// above 0 (bash sets it but does not export it), else 80.
 int ChartWidth() {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   const char* columns = std::getenv("COLUMNS");
   char* end = nullptr;
   const long width = columns ? std::strtol(columns, &end, 10) : 0;
