@@ -38,8 +38,9 @@ void WriteElementName(JsonWriter& json, FieldElements elements, int element) {
     case FieldElements::Gas:
     case FieldElements::UserGas: {
       const int gas = elements == FieldElements::Gas ? element : GAS_FIRST_USER + element;
-      json.Member("gas", GasName(gas));
-      json.Member("gasValue", gas);
+      // A gas is named as a zone's refrigerant is.
+      json.Member("refrigerant", GasName(gas));
+      json.Member("refrigerantValue", gas);
       break;
     }
     case FieldElements::LogEntry:
@@ -104,7 +105,9 @@ void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t*
 
 void WriteBlockMembers(JsonWriter& json, const BlockFieldTable& table, const uint8_t* block,
                        bool measuredToo) {
-  auto wanted = [&](const BlockField& field) { return measuredToo || !field.measured; };
+  auto wanted = [&](const BlockField& field) {
+    return measuredToo || field.source != FieldSource::Measured;
+  };
   for (int i = 0; i < table.count; ++i) {
     const BlockField& field = table.fields[i];
     if (field.elements == FieldElements::Single && wanted(field)) {

@@ -21,7 +21,7 @@ void WriteFieldMembers(JsonWriter& json, const BlockField& field, const uint8_t*
 
 // The members of every field of the table: the single fields in table order, then the fields
 // that repeat, grouped by what names their elements, as an array of objects ("gases",
-// "userGases", "entries"), each with its element's name first ("gas" and "gasValue", "entry").
-// measuredToo false leaves out the fields the monitor measures.
+// "userGases", "entries"), each with its element's name first ("refrigerant" and "refrigerantValue"
+// as a zone names its gas, "entry"). measuredToo false leaves out the fields the monitor measures.
 void WriteBlockMembers(JsonWriter& json, const BlockFieldTable& table, const uint8_t* block,
                        bool measuredToo = true);

@@ -5,6 +5,7 @@
 
 #include "link/modbus_transaction.h"
 #include "model/long_option.h"
+#include "model/one_line_text.h"
 
 namespace {
 
@@ -73,9 +74,10 @@ const CommandSpec kCommands[] = {
      "a zone's trend log: its lines, a trend file, a chart",
      "Reads the trend log of ZONE (1-16) and prints its 100 lines, newest first, or\n"
      "writes them as the 2700-byte trend file FILE.txt that Get Trend data saves.\n"
-     "--chart prints the chart as text, as wide as $COLUMNS (else 80); --svg writes\n"
-     "it as an SVG picture (the zone's alarm levels are read for the chart). An\n"
-     "existing file is replaced only with --force.\n",
+     "--chart prints the chart as text, as wide as the terminal (else $COLUMNS, else\n"
+     "80); --svg writes it as an SVG picture, --svg - on standard output (the zone's\n"
+     "alarm levels are read for the chart). An existing file is replaced only with\n"
+     "--force.\n",
      1, 2, FirstOperand::ZONE, TAKES_JSON | TAKES_CHART | TAKES_SVG | TAKES_FORCE},
     {"logs", "logs", "the fault log and the alarm log",
      "Reads the fault log and the alarm log and lists them as their views do.\n", 0, 0,
@@ -202,7 +204,7 @@ std::string CommandUsage(const CommandSpec& command) {
 ParsedCommandLine Usage(const std::string& message, const CommandSpec* command) {
   ParsedCommandLine p;
   p.action = CommandLineAction::USAGE;
-  p.text = "kvtctl: " + message + "\n";
+  p.text = "kvtctl: " + OneLineText(message) + "\n";
   if (command) {
     p.text += CommandUsage(*command);
   } else {
@@ -413,6 +415,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     o.on = o.operands[0] == "on";
   }
   if (o.json && o.chart) return Usage("--json and --chart exclude each other", c);
+  if (o.svgPath == "-" && (o.json || o.chart)) {
+    return Usage(std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
+                     " both write standard output",
+                 c);
+  }
   p.action = CommandLineAction::RUN;
   p.options = o;
   return p;

@@ -14,6 +14,7 @@
 #include "link/modbus_transaction.h"
 #include "link/setup_steps.h"
 #include "model/device_image.h"
+#include "model/one_line_text.h"
 #include "pc/serial_ports.h"
 
 int RunScan(const CtlOptions& options) {
@@ -48,7 +49,10 @@ int RunScan(const CtlOptions& options) {
   if (answered.empty()) {
     const std::string problem = pc::SerialPortProblem(0);
     std::fprintf(stderr, "kvtctl: no node of %s answered on %s%s%s\n", range.c_str(),
-                 options.port.c_str(), problem.empty() ? "" : ": ", problem.c_str());
+                 OneLineText(options.port).c_str(), problem.empty() ? "" : ": ",
+                 OneLineText(problem).c_str());
+    // A JSON reader gets its document all the same: no nodes.
+    if (options.json) PrintOutput(ScanJson({}));
     return EXIT_LINK;
   }
   // Those that answered, with the session's limits: their system block, or the error that

@@ -1,5 +1,8 @@
 // What the monitor has recorded and measures: a zone's trend log, the fault and alarm logs, the
 // sensor readings.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +20,11 @@
 
 namespace {
 
-// The text chart's width: $COLUMNS when it is a number above 0, else 80.
+// The text chart's width: the terminal's on standard output, else $COLUMNS when it is a number
+// above 0 (bash sets it but does not export it), else 80.
 int ChartWidth() {
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   const char* columns = std::getenv("COLUMNS");
   char* end = nullptr;
   const long width = columns ? std::strtol(columns, &end, 10) : 0;
@@ -32,7 +38,9 @@ int ChartWidth() {
 int RunTrend(const CtlOptions& options) {
   const int zone = options.zone - 1;
   const std::string file = options.operands.size() > 1 ? options.operands[1] : std::string();
-  for (const std::string& path : {file, options.svgPath}) {
+  // "-": the picture on standard output.
+  const bool svgOut = options.svgPath == "-";
+  for (const std::string& path : {file, svgOut ? std::string() : options.svgPath}) {
     if (path.empty()) continue;
     if (int code = CheckFileMayBeWritten(path, options.force)) return code;
   }
@@ -53,6 +61,7 @@ int RunTrend(const CtlOptions& options) {
   }
   if (!options.svgPath.empty()) {
     const std::string svg = TrendChartSvg(log, DeviceImage.zones[zone], zone);
+    if (svgOut) return PrintOutput(svg);
     if (int code = WriteWholeFile(options.svgPath, svg.data(), svg.size(), options.force)) {
       return code;
     }

@@ -16,6 +16,7 @@
 #include "link/block_transfers.h"
 #include "link/setup_steps.h"
 #include "model/device_image.h"
+#include "model/one_line_text.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ Consent AskSendConsent(const CtlOptions& options, const std::string& file, int f
     std::fprintf(stderr,
                  "%s holds node address %d; it is sent with node address %d, so that the "
                  "monitor keeps its address.\n",
-                 file.c_str(), fileNode, options.node);
+                 OneLineText(file).c_str(), fileNode, options.node);
   }
-  std::fprintf(stderr, "Send %s to node %d on %s? [y/N] ", file.c_str(), options.node,
-               options.port.c_str());
+  std::fprintf(stderr, "Send %s to node %d on %s? [y/N] ", OneLineText(file).c_str(), options.node,
+               OneLineText(options.port).c_str());
   std::fflush(stderr);
   char line[256];
   const bool answered = std::fgets(line, sizeof line, stdin) != nullptr;

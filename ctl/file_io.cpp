@@ -9,15 +9,18 @@
 #include <cstring>
 
 #include "ctl/exit_codes.h"
+#include "model/one_line_text.h"
 #include "pc/dos_files.h"
-#include "pc/host/cp437.h"
 
 namespace {
 
 int FileFailure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "kvtctl: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "kvtctl: %s: %s\n", OneLineText(path).c_str(), reason.c_str());
   return EXIT_FILE;
 }
+
+constexpr char kPlantedLink[] =
+    "a symbolic link of another user in a directory that anybody may write; not followed";
 
 // The reason of a failed file call: the host's words when a host error was behind it, else the
 // DOS error's.
@@ -39,34 +42,59 @@ std::string DosFailureText(int dosError) {
   }
 }
 
+// What an entry that is no regular file is, as a reason: "" for a regular file.
+std::string NoRegularFile(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (S_ISFIFO(st.st_mode)) return "is a FIFO (a named pipe), not a file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
+  if (S_ISSOCK(st.st_mode)) return "is a socket, not a file";
+  return "is no regular file";
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 int CheckFileMayBeWritten(const std::string& path, bool replace) {
-  struct stat st {};
-  if (!replace && lstat(path.c_str(), &st) == 0) {
-    return FileFailure(path, "exists; --force replaces it");
+  if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
+  if (!pc::HostPathLinksMayBeFollowed(path.c_str())) return FileFailure(path, kPlantedLink);
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0) {
+    struct stat st {};
+    // A link that leads nowhere is replaced as a file is: the file is made where it leads.
+    const bool dangling = stat(path.c_str(), &st) != 0;
+    if (!dangling) {
+      if (const std::string what = NoRegularFile(st); !what.empty()) return FileFailure(path, what);
+    }
+    if (!replace) return FileFailure(path, "exists; --force replaces it");
+    if (dangling) return EXIT_DONE;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileFailure(path, "is read-only");
+    if (access(path.c_str(), W_OK) != 0) return FileFailure(path, std::strerror(errno));
+    // A writable file is replaced, or written in place where its directory takes no new file.
+    return EXIT_DONE;
   }
+  if (errno != ENOENT) return FileFailure(path, std::strerror(errno));
   // The new file is made beside its name: the directory must be there and writable.
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
+  const std::string directory = DirectoryOf(path);
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return FileFailure(path, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return FileFailure(path, std::strerror(ENOTDIR));
   if (access(directory.c_str(), W_OK | X_OK) != 0) {
-    return FileFailure(path, std::strerror(errno));
+    const int error = errno;
+    return FileFailure(
+        path, "cannot make a file in " + OneLineText(directory) + ": " + std::strerror(error));
   }
   return EXIT_DONE;
 }
 
 int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool replace) {
   if (int code = CheckFileMayBeWritten(path, replace)) return code;
-  // The file calls take the program's code page 437 names; a name is written as the host spells
-  // it when it converts back unchanged.
-  const std::string name = pc::Utf8ToCp437(path);
-  if (pc::Cp437ToUtf8(name) != path) {
-    return FileFailure(path, "the name has characters that the file calls cannot spell");
-  }
   pc::FileHandle handle = 0;
-  if (int error = pc::CreateFile(name.c_str(), &handle)) {
+  if (int error = pc::CreateHostFile(path.c_str(), &handle)) {
     return FileFailure(path, DosFailureText(error));
   }
   size_t written = 0;
@@ -81,6 +109,8 @@ int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool
 }
 
 int ReadWholeFile(const std::string& path, size_t maxSize, std::string* bytes) {
+  if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
+  if (!pc::HostPathLinksMayBeFollowed(path.c_str())) return FileFailure(path, kPlantedLink);
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileFailure(path, std::strerror(errno));
   struct stat st {};
@@ -89,9 +119,9 @@ int ReadWholeFile(const std::string& path, size_t maxSize, std::string* bytes) {
     close(fd);
     return FileFailure(path, std::strerror(error));
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (const std::string what = NoRegularFile(st); !what.empty()) {
     close(fd);
-    return FileFailure(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "no regular file");
+    return FileFailure(path, what);
   }
   bytes->assign(maxSize + 1, '\0');
   size_t got = 0;

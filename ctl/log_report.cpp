@@ -144,9 +144,9 @@ std::string TrendJson(const TrendLog& log, int zoneIndex) {
   for (int age = 0; age < TREND_SAMPLE_COUNT; ++age) {
     const int slot = TrendSlot(log, age);
     json.BeginObject();
-    json.Key("time");
+    json.Key("sampleTime");
     WriteStampValue(json, log.sampleTime(slot));
-    json.Member("ppm", unsigned{log.samplePpm(slot)});
+    json.Member("samplePpm", unsigned{log.samplePpm(slot)});
     json.EndObject();
   }
   json.EndArray();

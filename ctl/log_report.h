@@ -23,5 +23,6 @@ std::string SensorsText(const SensorData& sensors);
 // Every SensorData field by its name.
 std::string SensorsJson(const SensorData& sensors);
 
-// {"zone": zoneIndex + 1, "samples": [{"time": ISO or null, "ppm": n} × 100, newest first]}.
+// {"zone": zoneIndex + 1, "samples": [{"sampleTime": ISO or null, "samplePpm": n} × 100, newest
+// first]}, named as the trend log's accessors.
 std::string TrendJson(const TrendLog& log, int zoneIndex);

@@ -1,4 +1,8 @@
 // kvtctl: the KVT monitor from the command line, over kvt's link, blocks and files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,13 +12,28 @@
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
+#include "ctl/output.h"
 #include "ctl/session.h"
 #include "link/frame_trace.h"
+#include "model/one_line_text.h"
 #include "pc/host/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
 
 namespace {
+
+// A closed standard stream's descriptor would go to the next file opened (the serial port, which
+// would then receive the report): each closed one is /dev/null before anything else is opened.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 struct CommandRun {
   const char* name;
@@ -34,6 +53,7 @@ const CommandRun kRuns[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   const ParsedCommandLine parsed =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::getenv("KVT_COM1"));
   switch (parsed.action) {
@@ -64,7 +84,7 @@ int main(int argc, char** argv) {
     sim::SimOptions simOptions;
     std::string error;
     if (!sim::ReadSimBackendOptions(&simOptions, &error)) {
-      std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
+      std::fprintf(stderr, "kvtctl: %s\n", OneLineText(error).c_str());
       return EXIT_USAGE;
     }
   }
@@ -76,5 +96,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvtctl: %s\n", failure.c_str());
     if (code == EXIT_DONE || code == EXIT_DIFFERENCES) code = EXIT_FILE;
   }
+  if (OutputReaderGone()) EndForTheGoneReader();
   return code;
 }

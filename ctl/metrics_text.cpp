@@ -84,7 +84,9 @@ std::string MetricsText(const DeviceBlocks& image, int node, const std::string& 
        [](const ZoneParams& z) { return FloatValue(z.currentPpm()); }},
       {{"kvt_zone_peak_ppm", "Highest concentration recorded in the zone, in parts per million."},
        [](const ZoneParams& z) { return std::to_string(z.peakPpm()); }},
-      {{"kvt_zone_alarm_state", "Alarm state of the zone: " + ValueList(ALARM_STATE_TABLE) + "."},
+      {{"kvt_zone_alarm_state", "Alarm state of the zone: " + ValueList(ALARM_STATE_TABLE) +
+                                    "; any other value is exported as the monitor sent it, a "
+                                    "state this program does not know."},
        [](const ZoneParams& z) { return std::to_string(z.alarmState()); }},
       {{"kvt_zone_flow_fault", "1 when the zone has no sample flow, else 0."},
        [](const ZoneParams& z) { return std::string(z.flowOk() == 0 ? "1" : "0"); }},

@@ -213,7 +213,7 @@ std::string PortsJson(const std::vector<PortReport>& ports) {
     json.Member("reason", p.reason);
     json.Member("owner", p.owner);
     json.Member("group", p.group);
-    json.Member("mode", p.mode);
+    json.Member("permissions", p.mode);
     json.EndObject();
   }
   json.EndArray();

@@ -71,5 +71,6 @@ std::vector<PortReport> ListPortReports(const std::string& root,
 // the access as "can open" or "cannot open: " and the reason; "no serial port found" when there
 // are none.
 std::string PortsText(const std::vector<PortReport>& ports);
-// {"ports":[{"path","device","canOpen","reason","owner","group","mode"}, …]}
+// {"ports":[{"path","device","canOpen","reason","owner","group","permissions"}: permissions as ls
+// shows them, …]}
 std::string PortsJson(const std::vector<PortReport>& ports);

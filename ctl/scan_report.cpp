@@ -29,7 +29,7 @@ std::string ScanJson(const std::vector<ScanAnswer>& answers) {
   json.BeginArray();
   for (const ScanAnswer& a : answers) {
     json.BeginObject();
-    json.Member("node", a.node);
+    json.Member("nodeAddress", a.node);
     if (!a.error.empty()) {
       json.Member("error", a.error);
       json.EndObject();

@@ -19,6 +19,7 @@ struct ScanAnswer {
 // A node whose system block could not be read has its error in the location's column and "-"
 // for the others. Only the heading when no node answered.
 std::string ScanText(const std::vector<ScanAnswer>& answers);
-// {"nodes":[{"node","location","firmwareRevision","zoneCount"}, …]}; a revision that is not a
-// number as null; a node whose system block could not be read as {"node","error"}.
+// {"nodes":[{"nodeAddress","location","firmwareRevision","zoneCount"}, …]}, the members named
+// as the system block's accessors; a revision that is not a number as null; a node whose system
+// block could not be read as {"nodeAddress","error"}.
 std::string ScanJson(const std::vector<ScanAnswer>& answers);

@@ -15,6 +15,7 @@
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
+#include "model/one_line_text.h"
 #include "pc/clock.h"
 #include "pc/host/serial_host.h"
 #include "pc/machine.h"
@@ -60,7 +61,11 @@ class SessionReporter final : public StreamLinkReporter {
     SetContext("node " + std::to_string(LinkNode()) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
+  // How the line behaves (the adapter's echo) is support's concern: always in the trace, on
+  // standard error only while it is a terminal (cron mails every line of it).
   void Note(const std::string& text) override {
+    TraceLine(text);
+    if (!gSession.progress) return;
     EndProgressLine();
     StreamLinkReporter::Note(text);
   }
@@ -143,7 +148,7 @@ int OpenSession(const CtlOptions& options) {
   machine.virtualClock = gMachineHooks.virtualClock;
   std::string error;
   if (!pc::StartMachine(machine, &error)) {
-    std::fprintf(stderr, "kvtctl: %s\n", error.c_str());
+    std::fprintf(stderr, "kvtctl: %s\n", OneLineText(error).c_str());
     return EXIT_LINK;
   }
   if (gMachineHooks.started) gMachineHooks.started();
@@ -153,7 +158,7 @@ int OpenSession(const CtlOptions& options) {
   gSession.pauseMs = options.pauseMs;
   gSession.progress = isatty(STDERR_FILENO) == 1;
   if (!options.tracePath.empty() && !StartFrameTrace(options.tracePath, &error)) {
-    std::fprintf(stderr, "kvtctl: --trace: %s\n", error.c_str());
+    std::fprintf(stderr, "kvtctl: --trace: %s\n", OneLineText(error).c_str());
     CloseSession();
     return EXIT_FILE;
   }

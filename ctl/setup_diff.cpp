@@ -1,5 +1,6 @@
 #include "ctl/setup_diff.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ctl/block_json.h"
@@ -8,21 +9,65 @@
 #include "model/block_fields.h"
 #include "model/byte_fields.h"
 #include "model/cell_text.h"
+#include "model/digit_stamp.h"
+#include "model/enumerations.h"
 #include "pc/host/cp437.h"
 
 namespace {
 
-// A value's text: decoded for a text field, the display format for the others.
+// A value's text without the display's padding: a text decoded, an integer in decimal (the fault
+// word in hexadecimal, as the overview shows it), a float (PPM ones too) in its shortest text,
+// an enumeration or a stamp as its text; and its unit apart.
 struct ValueText {
   std::string text;
-  bool isText;
+  bool isText = false;
 };
 
-ValueText Displayed(const BlockField& field, const uint8_t* block, int element) {
-  if (field.kind == FieldKind::Text) {
-    return {FieldTextUtf8(LoadText(FieldBytes(field, block, element), field.size)), true};
+ValueText Plain(const BlockField& field, const uint8_t* block, int element) {
+  const uint8_t* p = FieldBytes(field, block, element);
+  const long integer = FieldInteger(field, block, element);
+  switch (field.kind) {
+    case FieldKind::Text:
+      return {FieldTextUtf8(LoadText(p, field.size)), true};
+    case FieldKind::Unsigned:
+      if (field.format && std::strchr(field.format, 'x')) return {FormattedText("0x%lX", integer)};
+      return {std::to_string(integer)};
+    case FieldKind::Signed:
+      return {std::to_string(integer)};
+    case FieldKind::ZoneNumber:
+      return {std::to_string(integer + 1)};
+    case FieldKind::Float:
+    case FieldKind::Ppm: {
+      const float value = FieldFloat(field, block, element);
+      return {std::isnan(value) ? "nan" : ShortestFloatText(value)};
+    }
+    case FieldKind::Enumeration:
+    case FieldKind::SignedEnumeration:
+      return {TableText(*field.table, integer)};
+    case FieldKind::Stamp:
+      return {DigitStampText(LoadDigitStamp(p))};
+    case FieldKind::FaultFlags:
+      break;
   }
-  return {FieldText(field, block, element), false};
+  return {FieldText(field, block, element)};
+}
+
+// The unit the display writes after a number: the format's text after its conversion and the
+// suffix, without their blanks ("%03u ft" gives "ft", " min " gives "min").
+std::string FieldUnit(const BlockField& field) {
+  if (field.kind == FieldKind::Text || field.kind == FieldKind::Enumeration ||
+      field.kind == FieldKind::SignedEnumeration) {
+    return "";
+  }
+  std::string unit;
+  if (field.format) {
+    const char* conversion = std::strpbrk(field.format + 1, "diouxXfFeEgGs");
+    if (conversion) unit = conversion + 1;
+  }
+  unit += field.suffix;
+  const size_t first = unit.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return unit.substr(first, unit.find_last_not_of(' ') - first + 1);
 }
 
 std::string HexBytes(const uint8_t* p, size_t size) {
@@ -31,24 +76,22 @@ std::string HexBytes(const uint8_t* p, size_t size) {
   return hex;
 }
 
-// The texts of a field whose bytes differ: in the display format, or, where that shows both
-// alike, a float to all its digits or else the bytes themselves.
+// The texts of a field whose bytes differ, or its bytes themselves where the texts are alike (a
+// text that differs after its zero, two NaNs, two enumeration values outside the table).
 void AddField(std::vector<FieldDifference>& out, const std::string& where, const BlockField& field,
               int element, const uint8_t* a, const uint8_t* b) {
   const uint8_t* pa = FieldBytes(field, a, element);
   const uint8_t* pb = FieldBytes(field, b, element);
   if (std::memcmp(pa, pb, field.size) == 0) return;
-  ValueText before = Displayed(field, a, element), after = Displayed(field, b, element);
-  if (before.text == after.text && field.kind == FieldKind::Float) {
-    before = {FormattedText("%.9g", double{LoadF32(pa)}), false};
-    after = {FormattedText("%.9g", double{LoadF32(pb)}), false};
-  }
+  ValueText before = Plain(field, a, element), after = Plain(field, b, element);
+  std::string unit = FieldUnit(field);
   if (before.text == after.text) {
-    before = {HexBytes(pa, field.size), false};
-    after = {HexBytes(pb, field.size), false};
+    before = {HexBytes(pa, field.size)};
+    after = {HexBytes(pb, field.size)};
+    unit.clear();
   }
   out.push_back({where, FieldName(field, element), FieldLabel(field, element), before.text,
-                 after.text, before.isText});
+                 after.text, before.isText, unit});
 }
 
 void AddBlock(std::vector<FieldDifference>& out, const std::string& where,
@@ -59,7 +102,7 @@ void AddBlock(std::vector<FieldDifference>& out, const std::string& where,
     for (int element = 0; element < field.count; ++element) {
       const size_t start = static_cast<size_t>(FieldBytes(field, a, element) - a);
       for (size_t k = 0; k < field.size && start + k < named.size(); ++k) named[start + k] = true;
-      if (field.measured && scope == DiffScope::Setup) continue;
+      if (MonitorOwnsField(field) && scope == DiffScope::Setup) continue;
       AddField(out, where, field, element, a, b);
     }
   }
@@ -67,7 +110,7 @@ void AddBlock(std::vector<FieldDifference>& out, const std::string& where,
     if (named[offset] || a[offset] == b[offset]) continue;
     out.push_back({where, "reserved", FormattedText("byte %zu", offset),
                    FormattedText("0x%02X", unsigned{a[offset]}),
-                   FormattedText("0x%02X", unsigned{b[offset]})});
+                   FormattedText("0x%02X", unsigned{b[offset]}), false, ""});
   }
 }
 
@@ -98,9 +141,10 @@ std::string DifferencesText(const std::vector<FieldDifference>& differences) {
   std::string text;
   for (const FieldDifference& d : differences) {
     const char* quote = d.text ? "\"" : "";
+    const std::string unit = d.unit.empty() ? "" : " " + d.unit;
     // Texts are decoded with their control bytes as glyphs; the rest is ASCII.
-    text += d.where + " " + d.label + ": " + quote + d.before + quote + " -> " + quote + d.after +
-            quote + "\n";
+    text += d.where + " " + d.label + ": " + quote + d.before + quote + unit + " -> " + quote +
+            d.after + quote + unit + "\n";
   }
   return text;
 }
@@ -119,6 +163,7 @@ std::string DifferencesJson(const std::vector<FieldDifference>& differences) {
     json.Member("label", d.label);
     json.Member("before", d.before);
     json.Member("after", d.after);
+    if (!d.unit.empty()) json.Member("unit", d.unit);
     json.EndObject();
   }
   json.EndArray();

@@ -5,6 +5,7 @@
 
 #include "ctl/exit_codes.h"
 #include "ctl/file_io.h"
+#include "model/one_line_text.h"
 #include "model/setup_file_codec.h"
 
 int ReadSetupFile(const std::string& path, DeviceBlocks* image) {
@@ -15,7 +16,7 @@ int ReadSetupFile(const std::string& path, DeviceBlocks* image) {
                                  ? "more than " + std::to_string(SETUP_FILE_SIZE)
                                  : std::to_string(bytes.size());
     std::fprintf(stderr, "kvtctl: %s: no setup file: %s bytes, a setup file has %zu\n",
-                 path.c_str(), size.c_str(), SETUP_FILE_SIZE);
+                 OneLineText(path).c_str(), size.c_str(), SETUP_FILE_SIZE);
     return EXIT_FILE;
   }
   return EXIT_DONE;

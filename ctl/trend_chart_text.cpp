@@ -19,6 +19,9 @@ constexpr const char* kLevelLine = "\u2500";  // ─
 constexpr const char* kAxis = "\u2502";       // │
 constexpr const char* kTick = "\u2524";       // ┤
 constexpr const char* kCorner = "\u2514";     // └
+// A level's line where a bar crosses it: the bar goes on above the row, or ends on it.
+constexpr const char* kCrossing = "\u253C";  // ┼
+constexpr const char* kBarEnd = "\u2534";    // ┴
 
 // One line of cells, each a UTF-8 character (or a run of ASCII put in one cell per character).
 class TextLine {
@@ -49,6 +52,25 @@ std::string RightAligned(uint64_t value, int width) {
   return text;
 }
 
+// The names of the levels on a row, lowest first, one blank apart ("LEAK SPILL"); "" for none.
+std::string LevelNames(const TrendChartGrid& grid, int row) {
+  std::string names;
+  for (int level = 0; level < TREND_LEVEL_COUNT; ++level) {
+    if (grid.levelRow[level] != row) continue;
+    if (!names.empty()) names += ' ';
+    names += TrendLevelName(level);
+  }
+  return names;
+}
+
+// The cell of a bar of barSteps on a row that a level's line crosses, the lowest level on it at
+// levelSteps: the line where the bar stays below it (or there is none), and where the bar reaches
+// it ┼ when the bar goes on above the row, ┴ when it ends on the row; so the line stays whole.
+const char* LevelRowCell(int barSteps, int levelSteps, int row) {
+  if (barSteps == 0 || barSteps < levelSteps) return kLevelLine;
+  return barSteps > (row + 1) * kStepsPerRow ? kCrossing : kBarEnd;
+}
+
 }  // namespace
 
 std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
@@ -64,10 +86,15 @@ std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zone
   const TrendChartGrid grid = LayTrendChart(chart, TREND_TEXT_ROWS, kStepsPerRow);
   const int scaleWidth = static_cast<int>(RightAligned(chart.scaleTop, 0).size());
   const int plotColumn = scaleWidth + 1;
-  const int plotWidth =
-      std::clamp(width - plotColumn - TREND_LEVEL_NAME_LENGTH, 1, TREND_SAMPLE_COUNT);
-  const int nameColumn = plotColumn + plotWidth;
-  const int columns = nameColumn + TREND_LEVEL_NAME_LENGTH;
+  // The names stand one blank after the plot, as wide as the longest row of them.
+  int namesWidth = 0;
+  for (int row = 0; row < TREND_TEXT_ROWS; ++row) {
+    namesWidth = std::max(namesWidth, static_cast<int>(LevelNames(grid, row).size()));
+  }
+  const int plotWidth = std::clamp(width - plotColumn - 1 - namesWidth, 1, TREND_SAMPLE_COUNT);
+  const int nameColumn = plotColumn + plotWidth + 1;
+  const int columns = nameColumn + namesWidth;
+  const int totalSteps = TREND_TEXT_ROWS * kStepsPerRow;
   const TrendView view = NewestTrendView(plotWidth);
 
   std::string text;
@@ -84,7 +111,13 @@ std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zone
 
   for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) {
     TextLine line(columns);
-    const int level = TrendLevelOnRow(grid, row);
+    const std::string names = LevelNames(grid, row);
+    int levelSteps = -1;  // of the lowest level on the row
+    for (int level = TREND_LEVEL_COUNT - 1; level >= 0; --level) {
+      if (grid.levelRow[level] == row) {
+        levelSteps = TrendSteps(chart, chart.levelPpm[level], totalSteps);
+      }
+    }
     if (row == TREND_TEXT_ROWS - 1) {
       line.PutAscii(0, RightAligned(chart.scaleTop, scaleWidth));
       line.Put(scaleWidth, kTick);
@@ -95,10 +128,11 @@ std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zone
       line.Put(scaleWidth, kAxis);
     }
     for (int i = 0; i < view.count; ++i) {
-      const int steps = TrendCellSteps(grid.barSteps[view.first + i], row, kStepsPerRow);
-      line.Put(plotColumn + i, steps == 0 && level >= 0 ? kLevelLine : kEighths[steps]);
+      const int bar = grid.barSteps[view.first + i];
+      line.Put(plotColumn + i, levelSteps >= 0 ? LevelRowCell(bar, levelSteps, row)
+                                               : kEighths[TrendCellSteps(bar, row, kStepsPerRow)]);
     }
-    if (level >= 0) line.PutAscii(nameColumn, TrendLevelName(level));
+    line.PutAscii(nameColumn, names);
     text += line.Text();
   }
 

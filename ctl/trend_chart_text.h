@@ -15,8 +15,10 @@ std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex);
 // The trend chart as lines of UTF-8 text no wider than width columns: the title; TREND_TEXT_ROWS
 // rows of one column per sample in eighth blocks (▁ … █), the newest samples that fit, oldest on
 // the left, the PPM scale on the left (the top, its half, 0 on the baseline) and the zone's LEAK,
-// SPILL and EVAC levels as lines of ─ where no bar covers them, named at the right; the
-// baseline; the first, middle and last sample times under it. A gap (a sample whose stamp is no
-// valid time) shows no bar. Lines end without blanks and with a line feed. Below the width the
-// scale and names need, the chart keeps one sample and runs wider.
+// SPILL and EVAC levels as lines of ─ across the plot, named one blank after it (every level on
+// a row: "LEAK SPILL"). A level's line stays whole where bars cross it: ┼ where a bar goes on
+// above the row, ┴ where one ends on the row at or above the level, ─ where one stays below it.
+// Then the baseline and the first, middle and last sample times under it. A gap (a sample whose
+// stamp is no valid time) shows no bar. Lines end without blanks and with a line feed. Below the
+// width the scale and names need, the chart keeps one sample and runs wider.
 std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zoneIndex, int width);

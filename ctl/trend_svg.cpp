@@ -1,18 +1,27 @@
 #include "ctl/trend_svg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "ctl/trend_chart_text.h"
 #include "model/digit_stamp.h"
 #include "model/trend_chart.h"
+#include "pc/calendar.h"
 
 namespace {
 
 // The picture and the plot inside it, in SVG user units.
 constexpr double kWidth = 800, kHeight = 420;
 constexpr double kPlotLeft = 80, kPlotRight = 710, kPlotTop = 50, kPlotBottom = 350;
-constexpr int kScaleTicks = 4;  // the scale is marked at every quarter of its top
+constexpr int kScaleTicks = 4;        // the scale is marked at every quarter of its top
+constexpr double kLabelSpacing = 14;  // between the baselines of two level names (font 12)
+// Neighbouring samples further apart in time than this many of the usual intervals are drawn
+// apart: the line breaks there and the break is marked with the time between them.
+constexpr int64_t kBreakIntervals = 3;
+constexpr double kBreakLabelSpacing = 50;  // the least room between two break labels
 
 constexpr const char* kLevelColors[TREND_LEVEL_COUNT] = {"#c89600", "#e06000", "#c00000"};
 constexpr const char* kLevelClasses[TREND_LEVEL_COUNT] = {"leak", "spill", "evac"};
@@ -71,6 +80,76 @@ void Line(std::string* svg, double x1, double y1, double x2, double y2, const ch
           "\" y2=\"" + Number(y2) + "\" " + attributes + "/>\n";
 }
 
+// The baselines of the level names, levels lowest first (their lines' y falling): each at its
+// line, moved apart where two would overlap (upwards, then down from the picture's top where
+// they run out of room), so that no name covers another.
+std::vector<double> LevelNameBaselines(const std::vector<double>& lineY) {
+  std::vector<double> y(lineY.size());
+  for (size_t i = 0; i < y.size(); ++i) {
+    y[i] = lineY[i] + 4;
+    if (i > 0) y[i] = std::min(y[i], y[i - 1] - kLabelSpacing);
+  }
+  const double highest = kPlotTop - 10;
+  for (size_t i = y.size(); i-- > 0;) {
+    if (y[i] < highest) y[i] = highest;
+    if (i + 1 < y.size()) y[i] = std::max(y[i], y[i + 1] + kLabelSpacing);
+  }
+  return y;
+}
+
+// A sample's time in seconds from 1970, or false for a gap.
+bool SampleSeconds(const TrendChartSample& sample, int64_t* seconds) {
+  StampTime t;
+  if (sample.gap || !DecodeDigitStamp(sample.time, &t)) return false;
+  *seconds =
+      ((pc::DaysSinceEpoch(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+  return true;
+}
+
+// A break in time after sample `after`: the next sample with a time, `next`, came `seconds`
+// later (negative where the clock was set back).
+struct TimeBreak {
+  int after, next;
+  int64_t seconds;
+};
+
+// The breaks: neighbouring samples with times (gaps between them skipped) further apart than
+// kBreakIntervals times the median of the intervals, or in the wrong order.
+std::vector<TimeBreak> TimeBreaks(const TrendChart& chart) {
+  std::vector<TimeBreak> intervals;
+  int previous = -1;
+  int64_t previousSeconds = 0;
+  for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) {
+    int64_t seconds = 0;
+    if (!SampleSeconds(chart.samples[i], &seconds)) continue;
+    if (previous >= 0) intervals.push_back({previous, i, seconds - previousSeconds});
+    previous = i;
+    previousSeconds = seconds;
+  }
+  std::vector<int64_t> forward;
+  for (const TimeBreak& b : intervals) {
+    if (b.seconds > 0) forward.push_back(b.seconds);
+  }
+  if (forward.empty()) return {};
+  std::nth_element(forward.begin(), forward.begin() + forward.size() / 2, forward.end());
+  const int64_t usual = forward[forward.size() / 2];
+  std::vector<TimeBreak> breaks;
+  for (const TimeBreak& b : intervals) {
+    if (b.seconds < 0 || b.seconds > kBreakIntervals * usual) breaks.push_back(b);
+  }
+  return breaks;
+}
+
+// "45 min", "32 h", "9 d"; "clock set back" for a negative time.
+std::string DurationText(int64_t seconds) {
+  if (seconds < 0) return "clock set back";
+  const int64_t minutes = (seconds + 30) / 60;
+  if (minutes < 120) return std::to_string(minutes) + " min";
+  const int64_t hours = (minutes + 30) / 60;
+  if (hours < 72) return std::to_string(hours) + " h";
+  return std::to_string((hours + 12) / 24) + " d";
+}
+
 }  // namespace
 
 std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex) {
@@ -101,32 +180,62 @@ std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneI
   Line(&svg, kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, "class=\"x-axis\"");
   svg += "</g>\n";
 
-  // The levels on the scale, each named at the right end of its line.
-  svg += "<g class=\"levels\">\n";
+  // The levels on the scale, each named at the right end of its line, the names apart.
+  std::vector<int> shownLevels;
+  std::vector<double> lineY;
   for (int level = 0; level < TREND_LEVEL_COUNT; ++level) {
+    if (chart.levelPpm[level] > chart.scaleTop) continue;
+    shownLevels.push_back(level);
+    lineY.push_back(PpmY(chart, chart.levelPpm[level]));
+  }
+  const std::vector<double> nameY = LevelNameBaselines(lineY);
+  svg += "<g class=\"levels\">\n";
+  for (size_t k = 0; k < shownLevels.size(); ++k) {
+    const int level = shownLevels[k];
     const uint16_t ppm = chart.levelPpm[level];
-    if (ppm > chart.scaleTop) continue;
-    const double y = PpmY(chart, ppm);
+    const double y = lineY[k];
     const std::string attributes = std::string("class=\"level ") + kLevelClasses[level] +
                                    "\" stroke=\"" + kLevelColors[level] +
                                    "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"";
     Line(&svg, kPlotLeft, y, kPlotRight, y, attributes.c_str());
     const std::string fill = std::string(" class=\"level-name ") + kLevelClasses[level] +
                              "\" fill=\"" + kLevelColors[level] + "\"";
-    Text(&svg, kPlotRight + 6, y + 4, "start",
+    Text(&svg, kPlotRight + 6, nameY[k], "start",
          std::string(TrendLevelName(level)) + " " + std::to_string(ppm), fill.c_str());
   }
   svg += "</g>\n";
 
-  // The samples: a polyline for each run between gaps, a dot for a run of one.
+  // The breaks in time, each a dashed rule halfway between its samples with the time between
+  // them above the plot (a label only where there is room for it).
+  const std::vector<TimeBreak> breaks = TimeBreaks(chart);
+  std::vector<bool> breakAfter(TREND_SAMPLE_COUNT, false);
+  svg += "<g class=\"time-breaks\">\n";
+  double lastLabelX = -kBreakLabelSpacing;
+  for (const TimeBreak& b : breaks) {
+    breakAfter[static_cast<size_t>(b.after)] = true;
+    const double x = (SampleX(b.after) + SampleX(b.next)) / 2;
+    Line(&svg, x, kPlotTop, x, kPlotBottom,
+         "class=\"time-break\" stroke=\"#808080\" stroke-dasharray=\"2 3\"");
+    if (x - lastLabelX >= kBreakLabelSpacing) {
+      Text(&svg, x, kPlotTop - 4, "middle", DurationText(b.seconds),
+           " class=\"time-break-label\" fill=\"#606060\" font-size=\"10\"");
+      lastLabelX = x;
+    }
+  }
+  svg += "</g>\n";
+
+  // The samples: a polyline for each run between gaps and breaks, a dot for a run of one.
   svg += "<g class=\"samples\" stroke=\"#1f4e9c\" fill=\"none\" stroke-width=\"1.5\">\n";
   for (int i = 0; i < TREND_SAMPLE_COUNT;) {
     if (chart.samples[i].gap) {
       ++i;
       continue;
     }
-    int end = i;
-    while (end < TREND_SAMPLE_COUNT && !chart.samples[end].gap) ++end;
+    int end = i + 1;
+    while (end < TREND_SAMPLE_COUNT && !chart.samples[end].gap &&
+           !breakAfter[static_cast<size_t>(end - 1)]) {
+      ++end;
+    }
     if (end - i == 1) {
       svg += "<circle class=\"trend-point\" cx=\"" + Number(SampleX(i)) + "\" cy=\"" +
              Number(PpmY(chart, chart.samples[i].ppm)) + "\" r=\"2\" fill=\"#1f4e9c\"/>\n";

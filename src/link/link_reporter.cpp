@@ -1,5 +1,6 @@
 #include "link/link_reporter.h"
 
+#include "model/one_line_text.h"
 #include "pc/serial_ports.h"
 
 namespace {
@@ -13,9 +14,12 @@ void SetLinkReporter(LinkReporter* reporter) { gReporter = reporter; }
 LinkReporter* CurrentLinkReporter() { return gReporter; }
 
 void StreamLinkReporter::Failed(const char* text, int port) {
-  const std::string problem = pc::SerialPortProblem(port);
-  if (!context_.empty()) {
-    std::fprintf(stream_, "%s: %s (%s)%s%s\n", program_.c_str(), text, context_.c_str(),
+  // The problem and the context name paths and hosts as they were given: one line whatever
+  // they hold.
+  const std::string problem = OneLineText(pc::SerialPortProblem(port));
+  const std::string context = OneLineText(context_);
+  if (!context.empty()) {
+    std::fprintf(stream_, "%s: %s (%s)%s%s\n", program_.c_str(), text, context.c_str(),
                  problem.empty() ? "" : ": ", problem.c_str());
   } else if (problem.empty()) {
     std::fprintf(stream_, "%s: %s\n", program_.c_str(), text);
@@ -26,6 +30,6 @@ void StreamLinkReporter::Failed(const char* text, int port) {
 }
 
 void StreamLinkReporter::Note(const std::string& text) {
-  std::fprintf(stream_, "%s: %s\n", program_.c_str(), text.c_str());
+  std::fprintf(stream_, "%s: %s\n", program_.c_str(), OneLineText(text).c_str());
   std::fflush(stream_);
 }

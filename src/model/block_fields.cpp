@@ -15,10 +15,11 @@ namespace {
 
 using K = FieldKind;
 using E = FieldElements;
+constexpr FieldSource M = FieldSource::Measured;
 
 // In the overview's order, with its labels, formats, cells and units.
 const BlockField kSystemFields[] = {
-    {"firmwareRevision", "REV", 2, 4, K::Float, "%4.2f", 4},
+    {"firmwareRevision", "REV", 2, 4, K::Float, "%4.2f", 4, "", nullptr, FieldSource::Firmware},
     {"location", "     LOCATION:", 9, TEXT_FIELD_SIZE, K::Text, nullptr, 12, " "},
     {"nodeAddress", "         NODE:", 8, 1, K::Unsigned, "%02u", 2, " "},
     {"serialNumber", "           SN:", 6, 2, K::Unsigned, "%05u", 5, " "},
@@ -37,14 +38,14 @@ const BlockField kSystemFields[] = {
 static_assert(std::size(kSystemFields) == SYSTEM_FIELD_COUNT);
 
 const BlockField kStatusFields[] = {
-    {"mode", "         MODE:", 0, 1, K::Enumeration, nullptr, 14, "", &MONITOR_MODE_TABLE, true},
-    {"state", "        STATE:", 1, 1, K::Enumeration, nullptr, 14, "", &MONITOR_STATE_TABLE, true},
-    {"activeZone", "  ACTIVE ZONE:", 3, 1, K::ZoneNumber, "%02u", 2, "", nullptr, true},
-    {"alarms", "ALARMS:", 5, 1, K::Unsigned, "%02u", 2, "", nullptr, true},
+    {"mode", "         MODE:", 0, 1, K::Enumeration, nullptr, 14, "", &MONITOR_MODE_TABLE, M},
+    {"state", "        STATE:", 1, 1, K::Enumeration, nullptr, 14, "", &MONITOR_STATE_TABLE, M},
+    {"activeZone", "  ACTIVE ZONE:", 3, 1, K::ZoneNumber, "%02u", 2, "", nullptr, M},
+    {"alarms", "ALARMS:", 5, 1, K::Unsigned, "%02u", 2, "", nullptr, M},
     {"analogOption", "4-20mA OPTION:", 7, 1, K::Enumeration, nullptr, 14, "", &OPTION_STATE_TABLE,
-     true},
+     M},
     // Left-aligned hexadecimal.
-    {"faultWord", "   FAULT WORD:", 8, 2, K::Unsigned, "%x", 4, "", nullptr, true},
+    {"faultWord", "   FAULT WORD:", 8, 2, K::Unsigned, "%x", 4, "", nullptr, M},
 };
 static_assert(std::size(kStatusFields) == STATUS_FIELD_COUNT);
 
@@ -55,62 +56,62 @@ const BlockField kZoneFields[] = {
      &GAS_TABLE},
     {"zoneTempC", ZONE_FORM_LABELS[ZONE_ITEM_ZONE_TEMP], 17, 2, K::Signed, "%02d"},
     {"currentPpm", ZONE_FORM_LABELS[ZONE_ITEM_CURRENT_PPM], 23, 4, K::Ppm, "%04u", 0, "", nullptr,
-     true},
+     M},
     // Left-aligned, blank-padded to four ("%-04u": the zero flag gives way to the minus).
     {"peakPpm", ZONE_FORM_LABELS[ZONE_ITEM_PEAK_PPM], 35, 2, K::Unsigned, "%-4u", 0, "", nullptr,
-     true},
+     M},
     {"peakTime", ZONE_FORM_LABELS[ZONE_ITEM_PEAK_TIME], 37, DIGIT_STAMP_SIZE, K::Stamp, nullptr, 0,
-     "", nullptr, true},
+     "", nullptr, M},
     {"distanceFeet", ZONE_FORM_LABELS[ZONE_ITEM_DISTANCE], 15, 2, K::Unsigned, "%03u ft"},
     {"logIntervalMinutes", ZONE_FORM_LABELS[ZONE_ITEM_LOG_INTERVAL], 76, 2, K::Unsigned,
      "%04u min"},
     {"leakLevelPpm", ZONE_FORM_LABELS[ZONE_ITEM_LEAK_LEVEL], 29, 2, K::Unsigned, "%03u PPM"},
     {"spillLevelPpm", ZONE_FORM_LABELS[ZONE_ITEM_SPILL_LEVEL], 31, 2, K::Unsigned, "%03u PPM"},
     {"evacLevelPpm", ZONE_FORM_LABELS[ZONE_ITEM_EVAC_LEVEL], 33, 2, K::Unsigned, "%03u PPM"},
-    {"flowOk", "FLOW OK", 13, 1, K::Unsigned, "%u", 0, "", nullptr, true},
-    {"alarmState", "ALARM", 28, 1, K::Enumeration, nullptr, 0, "", &ALARM_STATE_TABLE, true},
+    {"flowOk", "FLOW OK", 13, 1, K::Unsigned, "%u", 0, "", nullptr, M},
+    {"alarmState", "ALARM", 28, 1, K::Enumeration, nullptr, 0, "", &ALARM_STATE_TABLE, M},
 };
 static_assert(std::size(kZoneFields) == ZONE_FIELD_COUNT);
 
 // With the calibration window's formats.
 const BlockField kCalFields[] = {
     {"calFactor", CAL_FORM_LABELS[CAL_ITEM_CAL_FACTOR], 0, 4, K::Float, "%-6.4f", 0, "", nullptr,
-     false, E::Gas, CAL_FACTOR_COUNT, 4},
+     FieldSource::Setting, E::Gas, CAL_FACTOR_COUNT, 4},
     {"userGasCurve", CAL_FORM_LABELS[CAL_ITEM_CURVE], 132, 1, K::Enumeration, nullptr, 0, "",
-     &GAS_TABLE, false, E::UserGas, USER_GAS_COUNT, 1},
+     &GAS_TABLE, FieldSource::Setting, E::UserGas, USER_GAS_COUNT, 1},
     {"userGasName", CAL_FORM_LABELS[CAL_ITEM_GAS_NAME], 135, TEXT_FIELD_SIZE, K::Text, nullptr, 0,
-     "", nullptr, false, E::UserGas, USER_GAS_COUNT, TEXT_FIELD_SIZE},
+     "", nullptr, FieldSource::Setting, E::UserGas, USER_GAS_COUNT, TEXT_FIELD_SIZE},
 };
 
 const BlockField kFaultLogFields[] = {
-    {"faultBits", "FAULTS", 0, 2, K::FaultFlags, nullptr, 0, "", nullptr, true, E::LogEntry,
+    {"faultBits", "FAULTS", 0, 2, K::FaultFlags, nullptr, 0, "", nullptr, M, E::LogEntry,
      LOG_ENTRY_COUNT, 2},
-    {"faultTime", "TIME", 40, DIGIT_STAMP_SIZE, K::Stamp, nullptr, 0, "", nullptr, true,
-     E::LogEntry, LOG_ENTRY_COUNT, LOG_STAMP_SLOT},
-    {"currentEntry", "CURRENT ENTRY", 300, 1, K::Unsigned, "%u", 0, "", nullptr, true},
+    {"faultTime", "TIME", 40, DIGIT_STAMP_SIZE, K::Stamp, nullptr, 0, "", nullptr, M, E::LogEntry,
+     LOG_ENTRY_COUNT, LOG_STAMP_SLOT},
+    {"currentEntry", "CURRENT ENTRY", 300, 1, K::Unsigned, "%u", 0, "", nullptr, M},
 };
 
 // With the sensor lines' formats.
 const BlockField kSensorFields[] = {
-    {"detectorVpp", "DETECTOR", 42, 4, K::Float, "%06.4f", 0, "", nullptr, true},
-    {"noiseVpp", "NOISE", 54, 4, K::Float, "%06.4f", 0, "", nullptr, true},
-    {"detectorAvgVpp", "DETECTOR AVE", 46, 4, K::Float, "%06.4f", 0, "", nullptr, true},
-    {"zeroVpp", "ZERO", 50, 4, K::Float, "%06.4f", 0, "", nullptr, true},
-    {"avgAbsorbance", "AVE AU", 62, 4, K::Float, "%07.5f", 0, "", nullptr, true},
-    {"umolPerLitreBench", "UMOLES/L B", 74, 4, K::Float, "%+06.3f", 0, "", nullptr, true},
-    {"umolPerLitreAmbient", "UMOLES/L AMB", 78, 4, K::Float, "%+06.3f", 0, "", nullptr, true},
-    {"ppmBench", "PPM B", 66, 4, K::Float, "%+06.1f", 0, "", nullptr, true},
-    {"ppmStp", "PPM STP", 70, 4, K::Float, "%+06.1f", 0, "", nullptr, true},
-    {"zeroTempBenchC", "ZERO T BENCH", 32, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"zeroTempBoxC", "ZERO T BOX", 36, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"benchTempC", "BENCH T", 24, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"benchTempVolts", "BENCH T V", 28, 4, K::Float, "%05.3f", 0, "", nullptr, true},
-    {"boxTempC", "BOX T", 16, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"boxTempVolts", "BOX T V", 20, 4, K::Float, "%05.3f", 0, "", nullptr, true},
-    {"benchPressurePsia", "PRESSURE", 0, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"pressureSensorVolts", "PRESSURE V", 4, 4, K::Float, "%05.3f", 0, "", nullptr, true},
-    {"vacuumPsia", "VACUUM", 8, 4, K::Float, "%05.2f", 0, "", nullptr, true},
-    {"ambientPsia", "AMBIENT", 12, 4, K::Float, "%05.2f", 0, "", nullptr, true},
+    {"detectorVpp", "DETECTOR", 42, 4, K::Float, "%06.4f", 0, "", nullptr, M},
+    {"noiseVpp", "NOISE", 54, 4, K::Float, "%06.4f", 0, "", nullptr, M},
+    {"detectorAvgVpp", "DETECTOR AVE", 46, 4, K::Float, "%06.4f", 0, "", nullptr, M},
+    {"zeroVpp", "ZERO", 50, 4, K::Float, "%06.4f", 0, "", nullptr, M},
+    {"avgAbsorbance", "AVE AU", 62, 4, K::Float, "%07.5f", 0, "", nullptr, M},
+    {"umolPerLitreBench", "UMOLES/L B", 74, 4, K::Float, "%+06.3f", 0, "", nullptr, M},
+    {"umolPerLitreAmbient", "UMOLES/L AMB", 78, 4, K::Float, "%+06.3f", 0, "", nullptr, M},
+    {"ppmBench", "PPM B", 66, 4, K::Float, "%+06.1f", 0, "", nullptr, M},
+    {"ppmStp", "PPM STP", 70, 4, K::Float, "%+06.1f", 0, "", nullptr, M},
+    {"zeroTempBenchC", "ZERO T BENCH", 32, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"zeroTempBoxC", "ZERO T BOX", 36, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"benchTempC", "BENCH T", 24, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"benchTempVolts", "BENCH T V", 28, 4, K::Float, "%05.3f", 0, "", nullptr, M},
+    {"boxTempC", "BOX T", 16, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"boxTempVolts", "BOX T V", 20, 4, K::Float, "%05.3f", 0, "", nullptr, M},
+    {"benchPressurePsia", "PRESSURE", 0, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"pressureSensorVolts", "PRESSURE V", 4, 4, K::Float, "%05.3f", 0, "", nullptr, M},
+    {"vacuumPsia", "VACUUM", 8, 4, K::Float, "%05.2f", 0, "", nullptr, M},
+    {"ambientPsia", "AMBIENT", 12, 4, K::Float, "%05.2f", 0, "", nullptr, M},
 };
 static_assert(std::size(kSensorFields) == SENSOR_FIELD_COUNT);
 
@@ -143,6 +144,8 @@ const BlockFieldTable ZONE_FIELD_TABLE = Table("zone", kZoneFields, ZONE_PARAMS_
 const BlockFieldTable CAL_FIELD_TABLE = Table("calibration", kCalFields, CAL_TABLE_SIZE);
 const BlockFieldTable FAULT_LOG_FIELD_TABLE = Table("fault log", kFaultLogFields, FAULT_LOG_SIZE);
 const BlockFieldTable SENSOR_FIELD_TABLE = Table("sensors", kSensorFields, SENSOR_DATA_SIZE);
+
+bool MonitorOwnsField(const BlockField& field) { return field.source != FieldSource::Setting; }
 
 const uint8_t* FieldBytes(const BlockField& field, const uint8_t* block, int element) {
   if (element < 0 || element >= field.count) element = 0;

@@ -32,6 +32,10 @@ enum class FieldElements : uint8_t {
   LogEntry,  // element i is log entry i
 };
 
+// Who gives a field its value: the setup (what Send Setup writes and the monitor keeps), the
+// monitor's measurement, or the monitor's firmware (its revision, whatever a setup file holds).
+enum class FieldSource : uint8_t { Setting, Measured, Firmware };
+
 struct BlockField {
   const char* name;   // the accessor's name
   const char* label;  // as shown, with its alignment blanks (and the overview's colon)
@@ -42,7 +46,7 @@ struct BlockField {
   int width = 0;                     // the value's cells; 0: as long as its text
   const char* suffix = "";           // the fixed text after the cells (a unit)
   const TextTable* table = nullptr;  // enumerations
-  bool measured = false;             // a value the monitor measures, not a setting
+  FieldSource source = FieldSource::Setting;
   FieldElements elements = FieldElements::Single;
   uint8_t count = 1;   // elements
   uint8_t stride = 0;  // bytes from one element to the next
@@ -133,6 +137,9 @@ extern const BlockFieldTable ZONE_FIELD_TABLE;       // one ZoneParams record
 extern const BlockFieldTable CAL_FIELD_TABLE;        // CalTable
 extern const BlockFieldTable FAULT_LOG_FIELD_TABLE;  // FaultLog
 extern const BlockFieldTable SENSOR_FIELD_TABLE;     // SensorData
+
+// A value the monitor gives itself (Measured or Firmware): no part of a setup that is sent.
+bool MonitorOwnsField(const BlockField& field);
 
 // The first byte of element (0 … count − 1) of field in block.
 const uint8_t* FieldBytes(const BlockField& field, const uint8_t* block, int element = 0);

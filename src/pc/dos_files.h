@@ -84,6 +84,13 @@ int FileExists(const char* path);
 // CloseFile puts the new one in its place (unless it is written in place, above).
 // DOS_ACCESS_DENIED for a directory, a read-only file or an entry that is not a regular file.
 int CreateFile(const char* path, FileHandle* handle);
+// CreateFile for a path as the host's file system spells it (any bytes but the zero; no code
+// page 437 names, no "?" matching, no drive), for programs that take their paths from the host
+// (kvtctl): the same temporary file, rename and rule of protected links.
+int CreateHostFile(const char* hostPath, FileHandle* handle);
+// Whether the rule of protected links lets a host path be followed (a read of it must not go
+// where another user's planted link leads); false for an empty path.
+bool HostPathLinksMayBeFollowed(const char* hostPath);
 // Opens an existing regular file for reading; DOS_ACCESS_DENIED for a directory or an entry that
 // is not a regular file (a FIFO never blocks the program).
 int OpenFileRead(const char* path, FileHandle* handle);

@@ -118,11 +118,11 @@ TEST(LogReport, TrendJsonIsTheListNewestFirst) {
   EXPECT_EQ(doc["zone"], 3);
   const nlohmann::json& samples = doc["samples"];
   ASSERT_EQ(samples.size(), 100u);
-  EXPECT_EQ(samples[0]["time"], "2003-11-28T09:05:07");
-  EXPECT_EQ(samples[0]["ppm"], 123);
-  EXPECT_TRUE(samples[5]["time"].is_null());
-  EXPECT_EQ(samples[5]["ppm"], 7);
-  EXPECT_EQ(samples[99]["ppm"], 55);
+  EXPECT_EQ(samples[0]["sampleTime"], "2003-11-28T09:05:07");
+  EXPECT_EQ(samples[0]["samplePpm"], 123);
+  EXPECT_TRUE(samples[5]["sampleTime"].is_null());
+  EXPECT_EQ(samples[5]["samplePpm"], 7);
+  EXPECT_EQ(samples[99]["samplePpm"], 55);
 }
 
 }  // namespace

@@ -176,8 +176,9 @@ TEST(MetricsText, EveryValueOfTheConfiguredZonesAndTheMonitor) {
     for (const auto& [name, value] : values) {
       const ParsedSample* s = Find(samples, name, z.zone);
       ASSERT_NE(s, nullptr) << name;
-      EXPECT_EQ(s->labels, (std::map<std::string, std::string>{
-                               {"node", "7"}, {"zone", z.zone}, {"zone_name", z.name}, {"gas", z.gas}}));
+      EXPECT_EQ(s->labels,
+                (std::map<std::string, std::string>{
+                    {"node", "7"}, {"zone", z.zone}, {"zone_name", z.name}, {"gas", z.gas}}));
       if (std::isnan(value)) {
         EXPECT_TRUE(std::isnan(s->value)) << name;
       } else {
@@ -200,13 +201,29 @@ TEST(MetricsText, EveryValueOfTheConfiguredZonesAndTheMonitor) {
 
 TEST(MetricsText, TheEscapesAsWritten) {
   const std::string text = MetricsText(ThreeZones(), 1);
-  EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"1\",zone_name=\"SH\\\"ELF\\\\2\","
-                      "gas=\"R22\"} 12.5\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"2\",zone_name=\"K\xC3\xBCHL\xE2\x97\x99RAUM\","
+  EXPECT_NE(
+      text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"1\",zone_name=\"SH\\\"ELF\\\\2\","
+                "gas=\"R22\"} 12.5\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("kvt_zone_concentration_ppm{node=\"1\",zone=\"2\",zone_name="
+                      "\"K\xC3\xBCHL\xE2\x97\x99RAUM\","
                       "gas=\"NH3\"} NaN\n"),
             std::string::npos);
   EXPECT_NE(text.find("# TYPE kvt_zone_alarm_state gauge\n"), std::string::npos);
+}
+
+TEST(MetricsText, AnAlarmStateOutsideTheTableIsExportedAsSentAndItsHelpSaysSo) {
+  DeviceBlocks image = ThreeZones();
+  image.zones[2].setAlarmState(9);
+  const std::string text = MetricsText(image, 1);
+  EXPECT_NE(text.find("# HELP kvt_zone_alarm_state Alarm state of the zone: 0 NO ALARM, 1 LEAK, "
+                      "2 SPILL, 3 EVACUATE; any other value is exported as the monitor sent it, a "
+                      "state this program does not know.\n"),
+            std::string::npos)
+      << text;
+  const ParsedSample* s = Find(ParseExposition(text), "kvt_zone_alarm_state", "3");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->value, 9);
 }
 
 TEST(MetricsText, APortGivenIsALabelOfEverySample) {

@@ -219,7 +219,7 @@ TEST(PortList, JsonHoldsEveryPortsMembers) {
     EXPECT_EQ(p["reason"], ports[i].reason);
     EXPECT_EQ(p["owner"], ports[i].owner);
     EXPECT_EQ(p["group"], ports[i].group);
-    EXPECT_EQ(p["mode"], ports[i].mode);
+    EXPECT_EQ(p["permissions"], ports[i].mode);
   }
   EXPECT_EQ(nlohmann::json::parse(PortsJson({})), nlohmann::json::parse(R"({"ports":[]})"));
 }

@@ -37,7 +37,7 @@ TEST(ScanReport, JsonHasEveryNode) {
   for (size_t i = 0; i < kAnswers.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(nodes[i].size(), 4u);
-    EXPECT_EQ(nodes[i].at("node"), kAnswers[i].node);
+    EXPECT_EQ(nodes[i].at("nodeAddress"), kAnswers[i].node);
     EXPECT_EQ(nodes[i].at("location"), locations[i]);
     EXPECT_EQ(nodes[i].at("zoneCount"), kAnswers[i].zoneCount);
   }
@@ -53,7 +53,7 @@ TEST(ScanReport, ANodeWhoseSystemBlockWasNotReadIsListedWithItsError) {
             "1     KPW700 TAG                             1.50      4\n"
             "2     system block not read: TIME OUT ERROR  -         -\n");
   EXPECT_EQ(nlohmann::json::parse(ScanJson(kWithError)).at("nodes").at(1),
-            nlohmann::json::parse(R"({"node": 2, "error": "TIME OUT ERROR"})"));
+            nlohmann::json::parse(R"({"nodeAddress": 2, "error": "TIME OUT ERROR"})"));
 }
 
 }  // namespace

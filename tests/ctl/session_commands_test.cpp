@@ -306,7 +306,7 @@ TEST_F(SessionCommandsTest, ScanListsANodeWhoseSystemBlockWasNotRead) {
     EXPECT_EQ(run.err, "kvtctl: TIME OUT ERROR (node 3 on sim)\n");
     if (json) {
       EXPECT_EQ(nlohmann::json::parse(run.out),
-                nlohmann::json::parse(R"({"nodes": [{"node": 3, "error": "TIME OUT ERROR"}]})"));
+                nlohmann::json::parse(R"({"nodes": [{"nodeAddress": 3, "error": "TIME OUT ERROR"}]})"));
     } else {
       EXPECT_EQ(run.out,
                 "NODE  LOCATION                               REVISION  ZONES\n"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -36,21 +37,36 @@ TEST(SetupDiff, EachChangeIsOneNamedLine) {
        [](DeviceBlocks& b) { b.zones[0].setLocation("FREEZER \x82"); },
        {"zone 1 LOCATION: \"COLD ROOM\" -> \"FREEZER \xC3\xA9\""},
        {"zone 1 LOCATION: \"COLD ROOM\" -> \"FREEZER \xC3\xA9\""}},
-      {"a float in its display format",
+      {"a float in its shortest text, with its unit apart",
        [](DeviceBlocks& b) { b.system.setLoop2Factor(0.016f); },
-       {"system LOOP 2 FACTOR: 0.0200ma/PPM -> 0.0160ma/PPM"},
-       {"system LOOP 2 FACTOR: 0.0200ma/PPM -> 0.0160ma/PPM"}},
-      {"a float its display format shows alike",
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> 0.016 ma/PPM"},
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> 0.016 ma/PPM"}},
+      {"a float one step from another",
        [](DeviceBlocks& b) { b.system.setLoop2Factor(std::nextafter(0.02f, 1.0f)); },
-       {"system LOOP 2 FACTOR: 0.0199999996 -> 0.0200000014"},
-       {"system LOOP 2 FACTOR: 0.0199999996 -> 0.0200000014"}},
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> 0.020000001 ma/PPM"},
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> 0.020000001 ma/PPM"}},
+      {"a float that is no number, without the display's padding",
+       [](DeviceBlocks& b) { b.system.setLoop2Factor(std::numeric_limits<float>::infinity()); },
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> inf ma/PPM"},
+       {"system LOOP 2 FACTOR: 0.02 ma/PPM -> inf ma/PPM"}},
+      {"a PPM float as the number it is",
+       [](DeviceBlocks& b) {
+         b.zones[1].setCurrentPpm(1.2f);
+         b.sensors.setPpmBench(std::numeric_limits<float>::quiet_NaN());
+       },
+       {},
+       {"zone 2 CURRENT PPM: nan -> 1.2", "sensors PPM B: 0 -> nan"}},
+      {"the firmware revision only in the All scope",
+       [](DeviceBlocks& b) { b.system.setFirmwareRevision(1.47f); },
+       {},
+       {"system REV: 1.5 -> 1.47"}},
       {"an enumeration and a number with its unit",
        [](DeviceBlocks& b) {
          b.zones[0].setRefrigerant(GAS_NH3);
          b.zones[0].setDistanceFeet(95);
        },
-       {"zone 1 REFRIGERANT: R22 -> NH3", "zone 1 DISTANCE: 120 ft -> 095 ft"},
-       {"zone 1 REFRIGERANT: R22 -> NH3", "zone 1 DISTANCE: 120 ft -> 095 ft"}},
+       {"zone 1 REFRIGERANT: R22 -> NH3", "zone 1 DISTANCE: 120 ft -> 95 ft"},
+       {"zone 1 REFRIGERANT: R22 -> NH3", "zone 1 DISTANCE: 120 ft -> 95 ft"}},
       {"a reserved byte by its offset",
        [](DeviceBlocks& b) {
          b.zones[2].bytes[50] = 0x11;
@@ -67,9 +83,9 @@ TEST(SetupDiff, EachChangeIsOneNamedLine) {
          b.cal.setCalFactor(GAS_NH3, 1.0f);
          b.cal.setUserGasName(1, "R-X");
        },
-       {"calibration NH3 CAL FACTOR: 1.2500 -> 1.0000",
+       {"calibration NH3 CAL FACTOR: 1.25 -> 1",
         "calibration NEW GAS2 GAS NAME: \"MY GAS\" -> \"R-X\""},
-       {"calibration NH3 CAL FACTOR: 1.2500 -> 1.0000",
+       {"calibration NH3 CAL FACTOR: 1.25 -> 1",
         "calibration NEW GAS2 GAS NAME: \"MY GAS\" -> \"R-X\""}},
       {"measured values only in the All scope",
        [](DeviceBlocks& b) {
@@ -80,8 +96,8 @@ TEST(SetupDiff, EachChangeIsOneNamedLine) {
        },
        {},
        {"zone 1 PEAK TIME: 11/28/2003 09:05:07 -> 00/00/2000 00:00:00",
-        "zone 2 CURRENT PPM: 0000 -> 0013", "zone 2 FLOW OK: 0 -> 1",
-        "status FAULT WORD: 1a2 -> 20"}},
+        "zone 2 CURRENT PPM: nan -> 13", "zone 2 FLOW OK: 0 -> 1",
+        "status FAULT WORD: 0x1A2 -> 0x20"}},
       {"the fault log and the sensors only in the All scope",
        [](DeviceBlocks& b) {
          b.faultLog.setFaultBits(3, 0, FAULT0_BOX_TEMP);
@@ -91,7 +107,7 @@ TEST(SetupDiff, EachChangeIsOneNamedLine) {
        },
        {},
        {"fault log ENTRY 03 FAULTS: 00 00 -> 01 20 (BOX TEMP, NO FLOW)",
-        "fault log byte 301: 0x00 -> 0x09", "sensors PPM B: +000.0 -> -003.5"}},
+        "fault log byte 301: 0x00 -> 0x09", "sensors PPM B: 0 -> -3.5"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +145,7 @@ TEST(SetupDiff, JsonListsEveryDifferenceWithItsNames) {
   EXPECT_EQ(doc["equal"], false);
   const nlohmann::json expected = nlohmann::json::parse(R"([
     {"where": "system", "name": "zoneHoldMinutes", "label": "ZONE HOLD",
-     "before": "020 min", "after": "030 min"},
+     "before": "20", "after": "30", "unit": "min"},
     {"where": "zone 3", "name": "reserved", "label": "byte 50", "before": "0x00", "after": "0x11"},
     {"where": "calibration", "name": "userGasCurve[2]", "label": "NEW GAS3 CURVE",
      "before": "NH3", "after": "R11"}])");

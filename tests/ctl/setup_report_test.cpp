@@ -109,13 +109,13 @@ TEST(SetupReport, OverviewJsonWithCalibrationHasGasesAndUserGases) {
   const nlohmann::json doc = nlohmann::json::parse(OverviewJson(ReportFixture(), true));
   const nlohmann::json& gases = doc["calibration"]["gases"];
   ASSERT_EQ(gases.size(), 33u);
-  EXPECT_EQ(gases[8]["gas"], "NH3");
-  EXPECT_EQ(gases[8]["gasValue"], 8);
+  EXPECT_EQ(gases[8]["refrigerant"], "NH3");
+  EXPECT_EQ(gases[8]["refrigerantValue"], 8);
   EXPECT_DOUBLE_EQ(gases[8]["calFactor"].get<double>(), 1.25);
   const nlohmann::json& users = doc["calibration"]["userGases"];
   ASSERT_EQ(users.size(), 3u);
-  EXPECT_EQ(users[1]["gas"], "NEW GAS2");
-  EXPECT_EQ(users[1]["gasValue"], 31);
+  EXPECT_EQ(users[1]["refrigerant"], "NEW GAS2");
+  EXPECT_EQ(users[1]["refrigerantValue"], 31);
   EXPECT_EQ(users[1]["userGasName"], "MY GAS");
   EXPECT_EQ(users[1]["userGasCurve"], "R22");
   EXPECT_EQ(users[1]["userGasCurveValue"], 2);

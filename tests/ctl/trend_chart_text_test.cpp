@@ -47,8 +47,8 @@ const char* const kEighths[] = {" ",      "\u2581", "\u2582", "\u2583", "\u2584"
                                 "\u2585", "\u2586", "\u2587", "\u2588"};
 const std::string kLine = "\u2500";
 
-// The known trend 80 wide: the scale "1000" and its axis in 5 columns, 70 samples (30 to 99) in
-// columns 5 to 74, the names from column 75; 16 rows of 8 steps, 128 steps for 1000 PPM.
+// The known trend 80 wide: the scale "1000" and its axis in 5 columns, 69 samples (31 to 99) in
+// columns 5 to 73, a blank, the names from column 75; 16 rows of 8 steps, 128 steps for 1000 PPM.
 TEST(TrendChartTextTest, RowsOfTheKnownTrend) {
   const std::vector<Cells> lines = Lines(TrendChartText(RiseLog(), RiseZone(), 4, 80));
   ASSERT_EQ(lines.size(), 19u);
@@ -59,44 +59,86 @@ TEST(TrendChartTextTest, RowsOfTheKnownTrend) {
   EXPECT_EQ(
       Join(lines[17]), "   0\u2514" + [] {
         std::string rule;
-        for (int i = 0; i < 70; ++i) rule += "\u2500";
+        for (int i = 0; i < 69; ++i) rule += "\u2500";
         return rule;
       }());
-  EXPECT_EQ(Join(lines[18]), "     " + DigitStampText(RiseStamp(30)) + "      " +
-                                 DigitStampText(RiseStamp(64)) + "       " +
+  EXPECT_EQ(Join(lines[18]), "     " + DigitStampText(RiseStamp(31)) + "      " +
+                                 DigitStampText(RiseStamp(65)) + "      " +
                                  DigitStampText(RiseStamp(99)));
 
   // A cell after the end of its line (the blanks are cut) is a blank.
   auto cell = [&lines](int sample, int row) {
     const Cells& line = lines[LineOfRow(row)];
-    const size_t col = static_cast<size_t>(5 + sample - 30);
+    const size_t col = static_cast<size_t>(5 + sample - 31);
     return col < line.size() ? line[col] : std::string(" ");
   };
+  const std::string cross = "\u253C", end = "\u2534";  // ┼ ┴
   const struct {
     int sample, row;
     std::string cell;
   } cases[] = {
-      {30, 0, " "},          {39, 0, " "},          {39, 1, kLine},        // flat at 0, LEAK's line
-      {40, 0, kEighths[3]},  {40, 1, kLine},                               // 20 PPM: 2.56 steps
-      {44, 0, kEighths[8]},  {44, 1, kEighths[5]},  {44, 2, " "},          // LEAK 100: 12.8
-      {54, 4, kEighths[6]},  {54, 5, " "},                                 // SPILL 300: 38.4
-      {64, 7, kEighths[8]},  {64, 8, " "},          {63, 7, kEighths[5]},  // EVAC 500: 64
-      {kGap, 0, " "},        {kGap, 1, kLine},      {kGap, 4, kLine},      {kGap, 7, kLine},
-      {89, 15, kEighths[8]}, {88, 15, kEighths[5]}, {90, 15, kEighths[2]},  // 1000 the top
-      {99, 7, kEighths[8]},  {99, 8, " "},
+      {31, 0, " "},
+      {39, 0, " "},
+      {39, 1, kLine},  // flat at 0, LEAK's line
+      {40, 0, kEighths[3]},
+      {40, 1, kLine},  // 20 PPM: 2.56 steps
+      // LEAK 100 at 13 steps: 80 PPM (10) stays below it, 100 and 120 (15) end on its row, 140
+      // (18) goes on above.
+      {43, 1, kLine},
+      {44, 0, kEighths[8]},
+      {44, 1, end},
+      {44, 2, " "},
+      {45, 1, end},
+      {46, 1, cross},
+      {89, 1, cross},
+      {53, 4, kLine},
+      {54, 4, end},
+      {54, 5, " "},
+      {56, 4, cross},  // SPILL
+      {63, 7, kLine},
+      {64, 7, end},
+      {64, 8, " "},
+      {65, 7, cross},  // EVAC
+      {kGap, 0, " "},
+      {kGap, 1, kLine},
+      {kGap, 4, kLine},
+      {kGap, 7, kLine},
+      {89, 15, kEighths[8]},
+      {88, 15, kEighths[5]},
+      {90, 15, kEighths[2]},  // 1000 the top
+      {99, 7, end},
+      {99, 8, " "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cell(c.sample, c.row), c.cell) << "sample " << c.sample << " row " << c.row;
   }
-  // The levels named at the right edge on their rows, no name elsewhere.
+  // The levels named one blank after the plot on their rows, no name elsewhere.
   const struct {
     int row;
     const char* name;
   } levels[] = {{1, "LEAK"}, {4, "SPILL"}, {7, "EVAC"}};
-  for (const auto& l : levels) EXPECT_EQ(Join(lines[LineOfRow(l.row)], 75), l.name);
+  for (const auto& l : levels)
+    EXPECT_EQ(Join(lines[LineOfRow(l.row)], 74), std::string(" ") + l.name);
   for (int row : {0, 2, 3, 5, 6, 8, 15}) {
-    EXPECT_LE(lines[LineOfRow(row)].size(), 75u) << "row " << row << " ends at the plot";
+    EXPECT_LE(lines[LineOfRow(row)].size(), 74u) << "row " << row << " ends at the plot";
   }
+}
+
+// Levels that share a row are all named, apart from the bars and from each other, and their
+// line stays whole under bars that cross it.
+TEST(TrendChartTextTest, LevelsOnOneRowAreAllNamedApartFromTheBars) {
+  TrendLog log = FlatLog();
+  for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) log.setSamplePpm(i, 5000);
+  ZoneParams zone = RiseZone();
+  zone.setLeakLevelPpm(100);   // 3 of the 128 steps of 5000 PPM
+  zone.setSpillLevelPpm(250);  // 6
+  zone.setEvacLevelPpm(4000);
+  const std::vector<Cells> lines = Lines(TrendChartText(log, zone, 0, 80));
+  ASSERT_EQ(lines.size(), 19u);
+  std::string crossings;
+  for (int i = 0; i < 80 - 5 - 1 - 10; ++i) crossings += "\u253C";
+  EXPECT_EQ(Join(lines[LineOfRow(0)]), "    \u2502" + crossings + " LEAK SPILL");
+  EXPECT_EQ(Join(lines[LineOfRow(12)], 5 + 64), " EVAC") << "4000 PPM: 102 steps, row 12";
 }
 
 TEST(TrendChartTextTest, WidthHonoured) {
@@ -104,14 +146,15 @@ TEST(TrendChartTextTest, WidthHonoured) {
     int width;
     int samples;  // shown, the newest
     int timesShown;
-  } cases[] = {{200, 100, 3}, {110, 100, 3}, {80, 70, 3}, {69, 59, 3},
-               {68, 58, 2},   {40, 30, 1},   {12, 2, 0},  {3, 1, 0}};
+  } cases[] = {{200, 100, 3}, {111, 100, 3}, {110, 99, 3}, {80, 69, 3}, {70, 59, 3},
+               {69, 58, 2},   {40, 29, 1},   {12, 1, 0},   {3, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     const std::vector<Cells> lines = Lines(TrendChartText(RiseLog(), RiseZone(), 4, c.width));
     ASSERT_EQ(lines.size(), 19u);
     for (const Cells& line : lines) {
-      EXPECT_LE(static_cast<int>(line.size()), std::max(c.width, 1 + 4 + 1 + 5));
+      // At the least the scale and its axis, one sample, a blank and a name.
+      EXPECT_LE(static_cast<int>(line.size()), std::max(c.width, 4 + 1 + 1 + 1 + 5));
       EXPECT_TRUE(line.empty() || line.back() != " ") << "no trailing blank";
     }
     EXPECT_EQ(static_cast<int>(lines[17].size()), 5 + c.samples) << "the baseline";
@@ -141,9 +184,9 @@ TEST(TrendChartTextTest, FlatLineAtZeroAndTheTitle) {
   EXPECT_EQ(Join(lines[0]), "ZONE 16 TREND CHART  \u263AB\u00E9R");
   EXPECT_EQ(Join(lines[LineOfRow(15)]), "1\u2524") << "a scale of 1 PPM, no bar";
   EXPECT_EQ(Join(lines[LineOfRow(0)], 0, 2), " \u2502");
-  // "1" and the axis, 73 samples, the name.
-  EXPECT_EQ(Join(lines[LineOfRow(0)], 75), "EVAC") << "the three levels at 0, the highest named";
-  EXPECT_EQ(lines[17].size(), 2u + 73u);
+  // "1" and the axis, 62 samples, a blank, the three levels at 0 all named.
+  EXPECT_EQ(Join(lines[LineOfRow(0)], 64), " LEAK SPILL EVAC");
+  EXPECT_EQ(lines[17].size(), 2u + 62u);
   EXPECT_EQ(lines[LineOfRow(0)][2], kLine);
   for (int row = 1; row < 15; ++row) EXPECT_EQ(Join(lines[LineOfRow(row)]), " \u2502");
   EXPECT_EQ(TrendChartTitle(zone, 15), "ZONE 16 TREND CHART  \u263AB\u00E9R");

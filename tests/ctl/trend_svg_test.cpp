@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -200,6 +201,87 @@ TEST(TrendSvgTest, LonelySamplesAreDotsAndTextsAreEscaped) {
   EXPECT_NEAR(points[0].first, left + (right - left) * 4 / 99, 0.01);
   EXPECT_NEAR(points[0].second, baseline, 0.01);
   EXPECT_NEAR(points.back().first, right, 0.01);
+}
+
+// Level names that would stand on one another are moved apart, within the picture.
+TEST(TrendSvgTest, LevelNamesNeverOverlap) {
+  const struct {
+    const char* what;
+    uint16_t leak, spill, evac, peak;
+  } cases[] = {
+      {"SPILL 250 over LEAK 100 on a 5000 scale", 100, 250, 5000, 5000},
+      {"all three at 0", 0, 0, 0, 0},
+      {"all three at the top", 998, 999, 1000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrendLog log = FlatLog();
+    log.setSamplePpm(10, c.peak);
+    ZoneParams zone = RiseZone();
+    zone.setLeakLevelPpm(c.leak);
+    zone.setSpillLevelPpm(c.spill);
+    zone.setEvacLevelPpm(c.evac);
+    const Document doc = Parse(TrendChartSvg(log, zone, 0));
+    ASSERT_TRUE(doc.ok) << doc.error;
+    const auto names = doc.All("text", "level-name");
+    ASSERT_EQ(names.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_GE(names[i]->Number("y"), 12) << names[i]->text << " within the picture";
+      for (size_t k = i + 1; k < names.size(); ++k) {
+        EXPECT_GE(std::abs(names[i]->Number("y") - names[k]->Number("y")), 12)
+            << names[i]->text << " and " << names[k]->text;
+      }
+    }
+    // Each name stays beside its own line where there is room: the lowest at its line.
+    const double leakLine = doc.All("line", "leak")[0]->Number("y1");
+    if (c.leak < 900) {
+      EXPECT_NEAR(doc.All("text", "leak")[0]->Number("y"), leakLine + 4, 0.01);
+    }
+  }
+}
+
+// Samples whose stamps lie far apart in time are not drawn as neighbours: the line breaks and
+// the break is marked with the time between them.
+TEST(TrendSvgTest, AFarGapInTimeBreaksTheLineAndIsMarked) {
+  const struct {
+    const char* what;
+    int shiftMinutes;  // of samples 50 to 99
+    const char* label;
+  } cases[] = {{"32 hours later", 32 * 60, "32 h"},
+               {"the clock set back", -2 * 24 * 60, "clock set back"},
+               {"two intervals: no break", 15, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrendLog log;  // sample i in slot i, every 15 minutes from 12/06/2003
+    for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) {
+      const int minutes = 5 * 24 * 60 + i * 15 + (i >= 50 ? c.shiftMinutes : 0);
+      log.setSampleTime(
+          i, MakeDigitStamp({2003, 12, 1 + minutes / 1440, minutes / 60 % 24, minutes % 60, 0}));
+      log.setSamplePpm(i, static_cast<uint16_t>(i));
+    }
+    const Document doc = Parse(TrendChartSvg(log, RiseZone(), 0));
+    ASSERT_TRUE(doc.ok) << doc.error;
+    const double left = doc.All("line", "y-axis")[0]->Number("x1");
+    const double right = doc.All("line", "x-axis")[0]->Number("x2");
+    const auto runs = doc.All("polyline", "trend");
+    const auto breaks = doc.All("line", "time-break");
+    if (!c.label) {
+      EXPECT_EQ(runs.size(), 1u);
+      EXPECT_TRUE(breaks.empty());
+      EXPECT_TRUE(doc.All("text", "time-break-label").empty());
+      continue;
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Points(*runs[0]).size(), 50u);
+    EXPECT_EQ(Points(*runs[1]).size(), 50u);
+    ASSERT_EQ(breaks.size(), 1u);
+    const double x = breaks[0]->Number("x1");
+    EXPECT_GT(x, left + (right - left) * 49 / 99);
+    EXPECT_LT(x, left + (right - left) * 50 / 99);
+    const auto labels = doc.All("text", "time-break-label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->text, c.label);
+  }
 }
 
 }  // namespace

@@ -192,10 +192,10 @@ TEST_F(KvtctlOutput, ShowIsStatusOfTheFileWithTheCalibration) {
   const json& gases = j.at("calibration").at("gases");
   ASSERT_FALSE(gases.empty());
   for (const json& g : gases) {
-    const int gas = g.at("gasValue");
+    const int gas = g.at("refrigerantValue");
     EXPECT_EQ(AsFloat(g.at("calFactor")), F32(cal, 4 * gas)) << gas;
     char line[64];
-    std::snprintf(line, sizeof line, "%-12s %.4f", g.at("gas").get<std::string>().c_str(),
+    std::snprintf(line, sizeof line, "%-12s %.4f", g.at("refrigerant").get<std::string>().c_str(),
                   F32(cal, 4 * gas));
     EXPECT_NE(shown.find(std::string("\n") + line), std::string::npos) << line;
   }
@@ -345,8 +345,8 @@ TEST_F(KvtctlOutput, TrendLinesJsonChartAndSvg) {
     std::snprintf(line, sizeof line, "%s,%5d", StampText(log.substr(2 + 13 * k, 12)).c_str(),
                   U16(log, 1302 + 2 * k));
     expected += std::string(line) + "\n";
-    EXPECT_EQ(j["samples"][i].at("ppm"), U16(log, 1302 + 2 * k)) << i;
-    EXPECT_EQ(j["samples"][i].at("time"), Iso(log, 2 + 13 * k)) << i;
+    EXPECT_EQ(j["samples"][i].at("samplePpm"), U16(log, 1302 + 2 * k)) << i;
+    EXPECT_EQ(j["samples"][i].at("sampleTime"), Iso(log, 2 + 13 * k)) << i;
   }
   EXPECT_EQ(lines, expected);
 
@@ -385,10 +385,11 @@ TEST_F(KvtctlOutput, TrendLinesJsonChartAndSvg) {
   ASSERT_TRUE(parsed) << svg.substr(0, 200);
   EXPECT_EQ(parse.root, "svg");
   EXPECT_EQ(parse.title, "ZONE 03 TREND CHART  COLD STORE A");
+  EXPECT_EQ(Out("trend 3 --svg -"), svg) << "the same picture on standard output";
   // Each chart read the zones before the trend log.
   const std::vector<Frame> requests = sim_->Requests();
-  ASSERT_EQ(requests.size(), 6u);
-  for (int i : {2, 4}) {
+  ASSERT_EQ(requests.size(), 8u);
+  for (int i : {2, 4, 6}) {
     EXPECT_EQ(requests[i].Register(), 18);
     EXPECT_EQ(requests[i + 1].Register(), 50);
   }
@@ -431,10 +432,23 @@ TEST_F(KvtctlScanOutput, TheNodeThatAnsweredAsTextAndJson) {
   EXPECT_EQ(lines[1].rfind("2     " + Text13(sys, 9), 0), 0u) << text;
   const json j = Json("scan --nodes 1-3 --timeout 1000");
   ASSERT_EQ(j.at("nodes").size(), 1u);
-  EXPECT_EQ(j["nodes"][0].at("node"), 2);
+  EXPECT_EQ(j["nodes"][0].at("nodeAddress"), 2);
   EXPECT_EQ(j["nodes"][0].at("location"), Text13(sys, 9));
   EXPECT_EQ(AsFloat(j["nodes"][0].at("firmwareRevision")), F32(sys, 2));
   EXPECT_EQ(j["nodes"][0].at("zoneCount"), U8(sys, 25));
+}
+
+// No node answered: the document all the same, with no nodes, and the failure's exit code.
+class KvtctlSilentScanOutput : public KvtctlOutput {
+  std::string SimSwitches() const override { return "--silent"; }
+};
+
+TEST_F(KvtctlSilentScanOutput, JsonWithNoNodes) {
+  const CtlResult r = RunKvtctl(
+      dir_, "--port " + ShellQuote(sim_->Port()) + " --json scan --nodes 1-2 --timeout 100");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(json::parse(r.out, nullptr, false), json::parse(R"({"nodes": []})")) << r.out;
+  EXPECT_EQ(r.err, "kvtctl: no node of 1-2 answered on " + sim_->Port() + "\n");
 }
 
 TEST(KvtctlPorts, ThePortsOfThisMachineAsJson) {

@@ -32,6 +32,8 @@ CtlSim::CtlSim(const std::string& dir, const std::string& switches)
 
 std::vector<Frame> CtlSim::Frames() const { return ParseTrace(ReadFile(sim_.TracePath())); }
 
+std::string CtlSim::TraceText() const { return ReadFile(sim_.TracePath()); }
+
 std::vector<Frame> CtlSim::Requests() const {
   std::vector<Frame> requests;
   for (Frame& f : Frames()) {

@@ -33,6 +33,8 @@ class CtlSim {
   const std::string& Port() const { return sim_.PtyPath(); }
   std::vector<Frame> Frames() const;
   std::vector<Frame> Requests() const;
+  // The simulator's trace as it wrote it, lines of bytes it dropped too.
+  std::string TraceText() const;
   void Stop() { sim_.Stop(); }
 
  private:

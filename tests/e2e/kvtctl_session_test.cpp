@@ -179,6 +179,35 @@ TEST(KvtctlOnATerminal, SendAsksFirstAndProgressShows) {
   RemoveTempDir(dir);
 }
 
+// On a terminal the chart is as wide as the terminal, whatever $COLUMNS says, and the adapter's
+// echo is told on standard error.
+TEST(KvtctlOnATerminal, TheChartTakesTheTerminalsWidthAndTheEchoIsTold) {
+  const std::string dir = MakeTempDir("ctl-width");
+  CtlSim sim(dir, STILL + " --echo");
+  ASSERT_TRUE(sim.Started());
+  TmuxSession t(
+      "ctl-width",
+      KvtctlCommand(dir, "--port " + ShellQuote(sim.Port()) + " --pause 0 trend 3 --chart",
+                    "COLUMNS=40") +
+          "; echo EXIT=$?; exec sleep 600",
+      120, 40);
+  ASSERT_TRUE(t.WaitFor("EXIT=0")) << t.ScreenText();
+  size_t widest = 0;
+  for (const std::string& row : t.Screen()) {
+    size_t columns = 0;  // UTF-8 characters
+    for (unsigned char c : row) columns += (c & 0xC0) != 0x80;
+    if (row.find("\u2514") != std::string::npos) widest = columns;  // the baseline
+  }
+  EXPECT_GT(widest, 100u) << t.ScreenText();
+  EXPECT_LE(widest, 120u) << t.ScreenText();
+  EXPECT_NE(t.ScreenText().find(
+                "kvtctl: COM1: the adapter echoes what it sends (2-wire RS-485); echo is skipped"),
+            std::string::npos)
+      << t.ScreenText();
+  sim.Stop();
+  RemoveTempDir(dir);
+}
+
 // --trace FILE: the lines of KVT_TRACE, their frames those the monitor saw.
 TEST(KvtctlTrace, TheFramesOfTheRunAppendedToTheFile) {
   const std::string dir = MakeTempDir("ctl-trace");

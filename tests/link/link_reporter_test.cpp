@@ -199,10 +199,37 @@ TEST_F(StreamLinkReporterTest, AContextNamesWhatTheLinkTalksTo) {
   std::fclose(stream);
   const std::string written(text, size);
   free(text);
-  EXPECT_EQ(written, "kvtctl: TIME OUT ERROR (node 3 on /nonexistent/ttyUSB9): " +
-                         pc::SerialPortProblem(1) +
-                         "\n"
-                         "kvtctl: CRC ERROR (node 3 on /nonexistent/ttyUSB9)\n");
+  EXPECT_EQ(written,
+            "kvtctl: TIME OUT ERROR (node 3 on /nonexistent/ttyUSB9): " + pc::SerialPortProblem(1) +
+                "\n"
+                "kvtctl: CRC ERROR (node 3 on /nonexistent/ttyUSB9)\n");
+}
+
+// A port named with control characters: its context and its problem stay on one line.
+TEST_F(StreamLinkReporterTest, APathWithControlCharactersStaysOnOneLine) {
+  setenv("KVT_COM2", "/nonexistent/tty\nUSB\0339", 1);
+  StartHeadless({});
+  unsetenv("KVT_COM2");
+  EXPECT_FALSE(pc::SerialPortConnected(1));
+  ASSERT_NE(pc::SerialPortProblem(1).find("tty\nUSB"), std::string::npos);
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  {
+    StreamLinkReporter reporter("kvtctl", stream, "node 3 on /nonexistent/tty\nUSB\0339");
+    reporter.Failed("TIME OUT ERROR", 1);
+  }
+  std::fclose(stream);
+  const std::string written(text, size);
+  free(text);
+  EXPECT_EQ(written.rfind("kvtctl: TIME OUT ERROR (node 3 on /nonexistent/tty\\nUSB\\x1b9): "
+                          "COM2: cannot open /nonexistent/tty\\nUSB\\x1b9: ",
+                          0),
+            0u)
+      << written;
+  EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
+  EXPECT_EQ(written.find('\033'), std::string::npos) << written;
 }
 
 // The link behind a stream reporter: the line comes at once, with no tone and no wait.

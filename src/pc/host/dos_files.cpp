@@ -298,8 +298,8 @@ int Commit(OpenFile& file) {
 // descriptor in fd, or the DOS error (the file left as it was).
 int OpenInPlace(const std::string& target, int* fd) {
   // Non-blocking, so that a FIFO put in the file's place does not wait for a reader.
-  const int file = gFileCalls->open(target.c_str(),
-                                    O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int file =
+      gFileCalls->open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (file < 0) return DosError(errno, ACCESS_WRITE, target);
   struct stat st;
   int error = DOS_OK;
@@ -328,10 +328,10 @@ int FileExists(const char* name) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-int CreateFile(const char* name, FileHandle* handle) {
-  gLastHostError = 0;
-  std::string path;
-  if (int error = HostPathOf(name, &path)) return error;
+namespace {
+
+// CreateFile on the host's path.
+int CreateFileAt(const std::string& path, FileHandle* handle) {
   OpenFile* slot = FreeSlot(handle);
   if (!slot) return DOS_TOO_MANY_OPEN_FILES;
 
@@ -377,6 +377,26 @@ int CreateFile(const char* name, FileHandle* handle) {
   }
   *slot = OpenFile{true, fd, true, DOS_OK, 0, temp, target};
   return DOS_OK;
+}
+
+}  // namespace
+
+int CreateFile(const char* name, FileHandle* handle) {
+  gLastHostError = 0;
+  std::string path;
+  if (int error = HostPathOf(name, &path)) return error;
+  return CreateFileAt(path, handle);
+}
+
+bool HostPathLinksMayBeFollowed(const char* hostPath) {
+  return hostPath && hostPath[0] && CheckLinks(hostPath) == DOS_OK;
+}
+
+int CreateHostFile(const char* hostPath, FileHandle* handle) {
+  gLastHostError = 0;
+  if (!hostPath || !hostPath[0]) return DOS_PATH_NOT_FOUND;
+  if (int error = CheckLinks(hostPath)) return error;
+  return CreateFileAt(hostPath, handle);
 }
 
 int OpenFileRead(const char* name, FileHandle* handle) {
