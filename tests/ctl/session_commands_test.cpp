@@ -315,4 +315,24 @@ TEST_F(SessionCommandsTest, ScanListsANodeWhoseSystemBlockWasNotRead) {
   }
 }
 
+// The words kvtctl shows on a terminal while each request of a device command or a trend read
+// runs.
+TEST(SessionProgressTest, TheWordsOfEachRequest) {
+  const struct {
+    BlockOperation block;
+    const char* words;
+  } cases[] = {
+      {OP_READ_STATUS, "GETTING STATUS DATA ...."},
+      {OP_READ_ZONES, "GETTING ZONE DATA ......"},
+      {OP_WRITE_ZONE, "SENDING ZONE DATA........"},
+      {OP_SEND_ZONE_HOLD, "SENDING ZONE HOLD ........"},
+      {OP_SEND_RELEASE_HOLD, "SENDING HOLD RELEASE ....."},
+      {OP_SEND_ENTER_SERVICE, "SENDING SERVICE MODE ....."},
+      {OP_SEND_RELEASE_SERVICE, "SENDING SERVICE RELEASE .."},
+      {OP_WRITE_CLOCK, "SENDING DATE & TIME ......"},
+      {OP_READ_TREND_LOG, "GETTING TREND DATA ......"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ProgressText(c.block), c.words);
+}
+
 }  // namespace
