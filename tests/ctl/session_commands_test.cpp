@@ -13,6 +13,7 @@
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/block_transfers_test_support.h"
+#include "link/device_command_steps.h"
 #include "link/modbus_transaction.h"
 
 namespace {
@@ -315,24 +316,16 @@ TEST_F(SessionCommandsTest, ScanListsANodeWhoseSystemBlockWasNotRead) {
   }
 }
 
-// The words kvtctl shows on a terminal while each request of a device command or a trend read
-// runs.
+// kvtctl shows the words of the device commands' steps while each request runs, and its own for
+// a trend read.
 TEST(SessionProgressTest, TheWordsOfEachRequest) {
-  const struct {
-    BlockOperation block;
-    const char* words;
-  } cases[] = {
-      {OP_READ_STATUS, "GETTING STATUS DATA ...."},
-      {OP_READ_ZONES, "GETTING ZONE DATA ......"},
-      {OP_WRITE_ZONE, "SENDING ZONE DATA........"},
-      {OP_SEND_ZONE_HOLD, "SENDING ZONE HOLD ........"},
-      {OP_SEND_RELEASE_HOLD, "SENDING HOLD RELEASE ....."},
-      {OP_SEND_ENTER_SERVICE, "SENDING SERVICE MODE ....."},
-      {OP_SEND_RELEASE_SERVICE, "SENDING SERVICE RELEASE .."},
-      {OP_WRITE_CLOCK, "SENDING DATE & TIME ......"},
-      {OP_READ_TREND_LOG, "GETTING TREND DATA ......"},
-  };
-  for (const auto& c : cases) EXPECT_STREQ(ProgressText(c.block), c.words);
+  for (DeviceCommand command : {COMMAND_ZONE_HOLD, COMMAND_RELEASE_HOLD, COMMAND_ENTER_SERVICE,
+                                COMMAND_RELEASE_SERVICE, COMMAND_SET_CLOCK, COMMAND_ACK_ALARM}) {
+    for (const DeviceCommandStep& step : DeviceCommandRecipeOf(command).steps) {
+      EXPECT_STREQ(ProgressText(step.block), step.message);
+    }
+  }
+  EXPECT_STREQ(ProgressText(OP_READ_TREND_LOG), "GETTING TREND DATA ......");
 }
 
 }  // namespace

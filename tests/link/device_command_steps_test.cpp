@@ -24,10 +24,7 @@ Bytes StatusBytes(const StatusBlock& s) { return Bytes(s.bytes, s.bytes + STATUS
 // A status block whose every byte is its own.
 StatusBlock StatusOf(int seed) {
   StatusBlock s;
-  const Bytes b = Pattern(STATUS_BLOCK_SIZE, seed);
-  std::copy(b.begin(), b.end(), s.bytes);
-  s.setMode(MODE_SCANNING);
-  s.setState(STATE_SAMPLING);
+  std::memcpy(s.bytes, Pattern(STATUS_BLOCK_SIZE, seed).data(), STATUS_BLOCK_SIZE);
   return s;
 }
 
