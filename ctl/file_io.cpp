@@ -11,6 +11,7 @@
 #include "ctl/exit_codes.h"
 #include "model/one_line_text.h"
 #include "pc/dos_files.h"
+#include "pc/whole_file.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string DirectoryOf(const std::string& path) {
 
 int CheckFileMayBeWritten(const std::string& path, bool replace) {
   if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
-  if (!pc::HostPathLinksMayBeFollowed(path.c_str())) return FileFailure(path, kPlantedLink);
+  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, kPlantedLink);
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0) {
     struct stat st {};
@@ -93,24 +94,15 @@ int CheckFileMayBeWritten(const std::string& path, bool replace) {
 
 int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool replace) {
   if (int code = CheckFileMayBeWritten(path, replace)) return code;
-  pc::FileHandle handle = 0;
-  if (int error = pc::CreateHostFile(path.c_str(), &handle)) {
+  if (int error = pc::WriteWholeHostFile(path.c_str(), bytes, size)) {
     return FileFailure(path, DosFailureText(error));
   }
-  size_t written = 0;
-  int error = pc::WriteBytes(handle, size, bytes, &written);
-  if (error || written != size) {
-    const std::string reason = error ? DosFailureText(error) : "not written whole";
-    pc::DiscardFile(handle);
-    return FileFailure(path, reason);
-  }
-  if ((error = pc::CloseFile(handle))) return FileFailure(path, DosFailureText(error));
   return EXIT_DONE;
 }
 
 int ReadWholeFile(const std::string& path, size_t maxSize, std::string* bytes) {
   if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
-  if (!pc::HostPathLinksMayBeFollowed(path.c_str())) return FileFailure(path, kPlantedLink);
+  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, kPlantedLink);
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileFailure(path, std::strerror(errno));
   struct stat st {};

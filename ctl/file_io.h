@@ -16,8 +16,7 @@
 // file in DIR: Permission denied", the planted link, or the system's reason. Asked before a
 // command reads the monitor, so that no transfer is spent on a file that would not be written.
 int CheckFileMayBeWritten(const std::string& path, bool replace);
-// Writes the bytes under path (pc::CreateHostFile, WriteBytes, CloseFile) after
-// CheckFileMayBeWritten. EXIT_DONE, or EXIT_FILE with "kvtctl: PATH: REASON" on standard error
+// Writes the bytes under path (pc::WriteWholeHostFile) after CheckFileMayBeWritten. EXIT_DONE, or EXIT_FILE with "kvtctl: PATH: REASON" on standard error
 // and the old file (or none) left as it was.
 int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool replace);
 // Reads the regular file whole, up to maxSize bytes (one more is read, to know that there are

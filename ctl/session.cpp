@@ -10,6 +10,7 @@
 
 #include "ctl/exit_codes.h"
 #include "link/block_transfers.h"
+#include "link/device_command_steps.h"
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
 #include "link/modbus_transaction.h"
@@ -97,15 +98,9 @@ struct OtherProgress {
   const char* text;
 };
 
-// The words of the operations that neither Get Setup nor Send Setup has.
+// The words of the operations that neither Get Setup, Send Setup nor a device command has.
 constexpr OtherProgress kOtherProgress[] = {
     {OP_READ_TREND_LOG, "GETTING TREND DATA ......"},
-    {OP_WRITE_ZONE, "SENDING ZONE DATA........"},
-    {OP_SEND_ZONE_HOLD, "SENDING ZONE HOLD ........"},
-    {OP_SEND_RELEASE_HOLD, "SENDING HOLD RELEASE ....."},
-    {OP_SEND_ENTER_SERVICE, "SENDING SERVICE MODE ....."},
-    {OP_SEND_RELEASE_SERVICE, "SENDING SERVICE RELEASE .."},
-    {OP_WRITE_CLOCK, "SENDING DATE & TIME ......"},
 };
 
 }  // namespace
@@ -117,6 +112,7 @@ const char* ProgressText(BlockOperation block) {
   for (const SetupStep& step : SendSetupSteps()) {
     if (step.block == block) return step.message;
   }
+  if (const char* words = DeviceCommandProgress(block)) return words;
   for (const OtherProgress& other : kOtherProgress) {
     if (other.block == block) return other.text;
   }

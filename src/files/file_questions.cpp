@@ -1,6 +1,10 @@
 #include "files/file_questions.h"
 
+#include <string>
+
+#include "pc/dos_files.h"
 #include "pc/safe_point.h"
+#include "pc/whole_file.h"
 #include "tui/menus/ask_box.h"
 #include "tui/screen/color_scheme.h"
 
@@ -25,4 +29,13 @@ int AskOverwrite() {
 int AskDiskError() {
   const char* const lines[] = {"    DISK ERROR, CONTINUE ?"};
   return AskFileQuestion(lines, 1);
+}
+
+int SaveWholeFile(const char* path, const void* bytes, size_t size) {
+  const std::string name = path;  // path may be the buffer that every BuildPath fills
+  if (pc::FileExists(name.c_str()) && AskOverwrite() != 0) return 0;
+  while (pc::WriteWholeFile(name.c_str(), bytes, size) != pc::DOS_OK) {
+    if (AskDiskError() != 0) return 0;
+  }
+  return 1;
 }

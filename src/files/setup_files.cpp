@@ -18,32 +18,12 @@ namespace {
 
 constexpr uint32_t kCommandPauseMs = 200;
 
-// Creates the file and writes the six blocks: 0 when the whole file is under its name, else the
-// DOS error (and nothing has replaced the old file).
-int WriteSetupFile(const char* path) {
-  uint8_t bytes[SETUP_FILE_SIZE];
-  SetupFileFromImage(DeviceImage, bytes);
-  pc::FileHandle handle = 0;
-  if (int error = pc::CreateFile(path, &handle)) return error;
-  size_t written = 0;
-  const int error = pc::WriteBytes(handle, sizeof bytes, bytes, &written);
-  if (error || written != sizeof bytes) {
-    pc::DiscardFile(handle);
-    return error ? error : pc::DOS_GENERAL_FAILURE;
-  }
-  return pc::CloseFile(handle);
-}
-
 }  // namespace
 
 int SaveSetupFile(const char* baseName) {
-  char path[PATH_FULL_SIZE];
-  std::strcpy(path, BuildPath(baseName, ".cfg"));
-  if (pc::FileExists(path) && AskOverwrite() != 0) return 0;
-  while (WriteSetupFile(path) != pc::DOS_OK) {
-    if (AskDiskError() != 0) return 0;
-  }
-  return 1;
+  uint8_t bytes[SETUP_FILE_SIZE];
+  SetupFileFromImage(DeviceImage, bytes);
+  return SaveWholeFile(BuildPath(baseName, ".cfg"), bytes, sizeof bytes);
 }
 
 void SaveSetupCommand() {

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr SetupStep kGetSteps[] = {
-    {"GETTING STATUS DATA ....", ReadStatus, OP_READ_STATUS, 0},
+    {GETTING_STATUS_WORDS, ReadStatus, OP_READ_STATUS, 0},
     {"GETTING SYSTEM DATA ....", ReadSystemParams, OP_READ_SYSTEM_PARAMS, 1000},
-    {"GETTING ZONE DATA ......", ReadZones, OP_READ_ZONES, 1000},
+    {GETTING_ZONES_WORDS, ReadZones, OP_READ_ZONES, 1000},
     {"GETTING CAL DATA .......", ReadCalTable, OP_READ_CAL_TABLE, 1000},
     {"GETTING FAULT LOG ......", ReadFaultLog, OP_READ_FAULT_LOG, 1000},
     {"GETTING SENSOR DATA.....", ReadSensorData, OP_READ_SENSOR_DATA, 1000},
@@ -19,7 +19,7 @@ constexpr SetupStep kGetSteps[] = {
 constexpr SetupStep kSendSteps[] = {
     {"SENDING SYSTEM DATA .....", WriteSystemParams, OP_WRITE_SYSTEM_PARAMS, 0},
     {"SENDING CAL DATA ........", WriteCalTable, OP_WRITE_CAL_TABLE, 1000},
-    {"SENDING ZONE DATA........", WriteZones, OP_WRITE_ZONES, 1000},
+    {SENDING_ZONES_WORDS, WriteZones, OP_WRITE_ZONES, 1000},
 };
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "link/link_result.h"
 #include "model/block_map.h"
 
+// The words of the steps that the device commands take too.
+inline constexpr char GETTING_STATUS_WORDS[] = "GETTING STATUS DATA ....";
+inline constexpr char GETTING_ZONES_WORDS[] = "GETTING ZONE DATA ......";
+inline constexpr char SENDING_ZONES_WORDS[] = "SENDING ZONE DATA........";
+
 struct SetupStep {
   const char* message;
   LinkResult (*operation)();

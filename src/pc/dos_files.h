@@ -74,7 +74,8 @@ using FileHandle = int;
 
 // Whether the host may follow the symbolic links on the way to the host path (UTF-8, as the host
 // spells it) by the rule above: false when one of them is a link planted in a sticky directory
-// that anybody may write. For files the program opens without these services (a trace).
+// that anybody may write (an empty path has none). For files the program opens without these
+// services (a trace, a file read whole).
 bool HostPathLinksMayBeFollowed(const std::string& hostPath);
 
 // 1 when the path names an entry that is not a directory (an ordinary, read-only, hidden or
@@ -88,9 +89,6 @@ int CreateFile(const char* path, FileHandle* handle);
 // page 437 names, no "?" matching, no drive), for programs that take their paths from the host
 // (kvtctl): the same temporary file, rename and rule of protected links.
 int CreateHostFile(const char* hostPath, FileHandle* handle);
-// Whether the rule of protected links lets a host path be followed (a read of it must not go
-// where another user's planted link leads); false for an empty path.
-bool HostPathLinksMayBeFollowed(const char* hostPath);
 // Opens an existing regular file for reading; DOS_ACCESS_DENIED for a directory or an entry that
 // is not a regular file (a FIFO never blocks the program).
 int OpenFileRead(const char* path, FileHandle* handle);

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "link/block_transfers.h"
+#include "link/device_command_steps.h"
 #include "model/clock_set.h"
-#include "model/device_image.h"
-#include "model/enumerations.h"
 #include "screens/edit_zones.h"
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
@@ -33,62 +31,42 @@ void RedrawOverview() {
   DrawStatusValues();
 }
 
+// Runs the command's steps with the zone from the chooser; true (and the command's notice shown)
+// when they went through. A failed transfer has shown its own notice.
+bool RunCommand(DeviceCommand command, DeviceCommandRun run = {}) {
+  run.chooseZone = ChooseZone;
+  if (RunDeviceCommand(command, run).outcome != COMMAND_DONE) return false;
+  ShowCommandNotice(DeviceCommandRecipeOf(command).notice);
+  return true;
+}
+
 }  // namespace
 
 void ZoneHoldCommand() {
-  const int zone = ChooseZone();
-  if (zone < 0) return;
-  if (ReadStatus() != LINK_OK) return;
-  DeviceImage.status.setMode(MODE_HOLDING);
-  DeviceImage.status.setActiveZone(static_cast<uint8_t>(zone));
-  if (SendZoneHold() != LINK_OK) return;
-  ShowCommandNotice("HOLDING ZONE");
-  RedrawOverview();
+  if (RunCommand(COMMAND_ZONE_HOLD)) RedrawOverview();
 }
 
+// The status block goes as last read or edited: no read first.
 void ReleaseHoldCommand() {
-  DeviceImage.status.setMode(MODE_SCANNING);
-  if (SendReleaseHold() != LINK_OK) return;
-  ShowCommandNotice("HOLD RELEASED");
-  RedrawOverview();
+  if (RunCommand(COMMAND_RELEASE_HOLD)) RedrawOverview();
 }
 
 void EnterServiceCommand() {
-  if (ReadStatus() != LINK_OK) return;
-  DeviceImage.status.setMode(MODE_SERVICE);
-  DeviceImage.status.setState(STATE_IDLE);
-  if (SendEnterService() != LINK_OK) return;
-  ShowCommandNotice("SERVICE MODE ENTERED");
-  DrawStatusValues();
+  if (RunCommand(COMMAND_ENTER_SERVICE)) DrawStatusValues();
 }
 
 void ReleaseServiceCommand() {
-  if (ReadStatus() != LINK_OK) return;
-  DeviceImage.status.setMode(MODE_SCANNING);
-  DeviceImage.status.setState(STATE_PURGING);
-  if (SendReleaseService() != LINK_OK) return;
-  ShowCommandNotice("SERVICE MODE RELEASED");
-  DrawStatusValues();
+  if (RunCommand(COMMAND_RELEASE_SERVICE)) DrawStatusValues();
 }
 
 void SetClockCommand() {
   char date[DATE_TIME_TEXT_SIZE] = {};
   char time[DATE_TIME_TEXT_SIZE] = {};
-  ClockSet block;
-  if (!ReadClockTexts(date, time) || !ClockSetFromTexts(date, time, &block)) return;
-  if (WriteClock(block) != LINK_OK) return;
-  ShowCommandNotice("KVT DATE & TIME SET");
+  DeviceCommandRun run;
+  if (!ReadClockTexts(date, time) || !ClockSetFromTexts(date, time, &run.clock)) return;
+  RunCommand(COMMAND_SET_CLOCK, run);
 }
 
 void AckAlarmCommand() {
-  if (ReadZones() != LINK_OK) return;
-  const int zone = ChooseZone();
-  if (zone < 0) return;
-  ZoneParams& z = DeviceImage.zones[zone];
-  if (z.alarmState() == ALARM_NONE) return;
-  z.setAlarmState(ALARM_NONE);
-  if (WriteZone(zone) != LINK_OK) return;
-  if (ReadStatus() != LINK_OK) return;
-  ShowCommandNotice("ALARM ACKNOWLEGED");
-  RedrawOverview();
+  if (RunCommand(COMMAND_ACK_ALARM)) RedrawOverview();
 }

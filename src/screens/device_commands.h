@@ -4,7 +4,7 @@
 // time; Ack Alarm writes one zone record with its alarm cleared. Each ends with a one-line
 // notice, and all but Set clock with a redraw of the status overview. A failed transfer ends the
 // command after its own error notice; the image keeps what was changed before the write. None
-// reopens a menu.
+// reopens a menu. The steps are those of link/device_command_steps.h, which kvtctl runs too.
 #pragma once
 
 // KVT menu: a zone chosen on the zone table is held (mode HOLDING, that active zone).

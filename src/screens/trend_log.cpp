@@ -9,7 +9,6 @@
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
-#include "pc/dos_files.h"
 #include "screens/edit_zones.h"
 #include "screens/trend_chart.h"
 #include "tui/entry/cursor_shape.h"
@@ -26,22 +25,6 @@ namespace {
 
 constexpr int kNameColumn = 22;  // of the prompt window's inside
 constexpr int kListVisible = 20;
-
-// Creates the file and writes the trend lines: 0 when the whole file is under its name, else the
-// DOS error (and nothing has replaced the old file).
-int WriteTrendFile(const char* path) {
-  char image[TREND_FILE_SIZE];
-  TrendFileImage(TrendLines, image);
-  pc::FileHandle handle = 0;
-  if (int error = pc::CreateFile(path, &handle)) return error;
-  size_t written = 0;
-  const int error = pc::WriteBytes(handle, sizeof image, image, &written);
-  if (error || written != sizeof image) {
-    pc::DiscardFile(handle);
-    return error ? error : pc::DOS_GENERAL_FAILURE;
-  }
-  return pc::CloseFile(handle);
-}
 
 }  // namespace
 
@@ -68,11 +51,7 @@ void SaveTrendPrompt() {
 }
 
 int SaveTrendFile(const char* baseName) {
-  char path[PATH_FULL_SIZE];
-  std::snprintf(path, sizeof path, "%s", BuildPath(baseName, ".txt"));
-  if (pc::FileExists(path) && AskOverwrite() != 0) return 0;
-  while (WriteTrendFile(path) != pc::DOS_OK) {
-    if (AskDiskError() != 0) return 0;
-  }
-  return 1;
+  char image[TREND_FILE_SIZE];
+  TrendFileImage(TrendLines, image);
+  return SaveWholeFile(BuildPath(baseName, ".txt"), image, sizeof image);
 }

@@ -13,6 +13,7 @@
 #include "ctl/commands.h"
 #include "ctl/session.h"
 #include "link/block_transfers_test_support.h"
+#include "link/device_command_steps.h"
 #include "link/modbus_transaction.h"
 
 namespace {
@@ -313,6 +314,18 @@ TEST_F(SessionCommandsTest, ScanListsANodeWhoseSystemBlockWasNotRead) {
                 "3     system block not read: TIME OUT ERROR  -         -\n");
     }
   }
+}
+
+// kvtctl shows the words of the device commands' steps while each request runs, and its own for
+// a trend read.
+TEST(SessionProgressTest, TheWordsOfEachRequest) {
+  for (DeviceCommand command : {COMMAND_ZONE_HOLD, COMMAND_RELEASE_HOLD, COMMAND_ENTER_SERVICE,
+                                COMMAND_RELEASE_SERVICE, COMMAND_SET_CLOCK, COMMAND_ACK_ALARM}) {
+    for (const DeviceCommandStep& step : DeviceCommandRecipeOf(command).steps) {
+      EXPECT_STREQ(ProgressText(step.block), step.message);
+    }
+  }
+  EXPECT_STREQ(ProgressText(OP_READ_TREND_LOG), "GETTING TREND DATA ......");
 }
 
 }  // namespace

@@ -388,10 +388,6 @@ int CreateFile(const char* name, FileHandle* handle) {
   return CreateFileAt(path, handle);
 }
 
-bool HostPathLinksMayBeFollowed(const char* hostPath) {
-  return hostPath && hostPath[0] && CheckLinks(hostPath) == DOS_OK;
-}
-
 int CreateHostFile(const char* hostPath, FileHandle* handle) {
   gLastHostError = 0;
   if (!hostPath || !hostPath[0]) return DOS_PATH_NOT_FOUND;
