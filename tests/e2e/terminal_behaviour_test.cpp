@@ -135,6 +135,29 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   ASSERT_TRUE(t.WaitFor("Open Setup"));
 }
 
+TEST(TerminalBehaviour, AStoppedProgramEndsOnKillWithoutTakingTheTerminalAgain) {
+  TmuxSession t("killstopped", "PS1='shell> ' exec bash --norc --noprofile -i", 80, 25,
+                "xterm-256color");
+  ASSERT_TRUE(t.WaitFor("shell>"));
+  t.Literal("KVT_COM1=sim KVT_SIM_OPTIONS=--no-pacing " + Kvt());
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor(kMenuBar));
+  t.Keys("C-z");
+  ASSERT_TRUE(t.WaitFor("Stopped"));
+  // bash sends SIGTERM and then SIGCONT to a stopped job.
+  t.Literal("s=$(date +%s%N); kill %1; wait %1; echo \"KILLED=$? after $(( ($(date +%s%N) - s) "
+            "/ 1000000 )) ms\"; jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("KILLED=143 after"));
+  ASSERT_TRUE(t.WaitFor("icanon"));
+  const std::string screen = t.ScreenText();
+  EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Stopped (tty output)"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kMenuBar), std::string::npos) << screen;
+  EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0");
+}
+
 TEST(TerminalBehaviour, TerminatingSignalsGiveBackTheTerminal) {
   struct Case {
     int signal;
