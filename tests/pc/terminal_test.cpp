@@ -23,6 +23,7 @@
 
 #include "pc/cpu.h"
 #include "pc/host/front_end.h"
+#include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/video_hardware.h"
 #include "pc/host/word_wrap.h"
@@ -487,6 +488,64 @@ TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
     master = slave = -1;
     output.clear();
   }
+}
+
+// The program's normal and selected colour pairs (foreground, background as CGA numbers).
+struct Highlight {
+  const char* what;
+  int fg, bg, selectedFg, selectedBg;
+};
+constexpr Highlight kHighlights[] = {
+    {"menu title: the bar, the selected title", 11, 1, 14, 5},
+    {"pull-down item, list bar: the window's pair swapped", 14, 5, 5, 14},
+    {"file question button: its outline swapped", 11, 1, 1, 11},
+    {"alert button: its outline swapped", 14, 4, 4, 14},
+    {"alarm zone on the overview", 14, 1, 14, 4},
+    {"live marker on the title bar", 14, 0, 0, 14},
+    {"help line against the screen", 14, 1, 0, 11},
+};
+
+TEST(PlainLook, WithoutColoursEverySelectionLooksDifferent) {
+  for (const Highlight& h : kHighlights) {
+    SCOPED_TRACE(h.what);
+    const pc::PlainLook normal = pc::CgaToPlainLook(h.fg, h.bg);
+    const pc::PlainLook selected = pc::CgaToPlainLook(h.selectedFg, h.selectedBg);
+    EXPECT_TRUE(normal.reverse != selected.reverse || normal.bold != selected.bold);
+  }
+  // The screen's own text is plain; light on dark stays normal video, dark on light is reversed.
+  EXPECT_FALSE(pc::CgaToPlainLook(14, 1).reverse);
+  EXPECT_FALSE(pc::CgaToPlainLook(14, 1).bold);
+  EXPECT_FALSE(pc::CgaToPlainLook(7, 0).reverse);
+  EXPECT_TRUE(pc::CgaToPlainLook(0, 7).reverse);
+}
+
+TEST_F(TerminalTest, OnAVt100SelectionsAreShownWithItsVideoAttributes) {
+  OpenPty(80, 25);
+  std::string error;
+  ASSERT_TRUE(StartOn("vt100", "C", &error)) << error;
+  pc::CpuRegisters r;
+  r.ax = 0x1003;  // bright backgrounds instead of blinking, as the program sets them
+  r.bx = 0;
+  pc::SoftwareInterrupt(0x10, r);
+  int col = 0;
+  for (const Highlight& h : kHighlights) {
+    Poke(1, col, 'n', static_cast<uint8_t>(h.bg << 4 | h.fg));
+    Poke(1, col + 1, 's', static_cast<uint8_t>(h.selectedBg << 4 | h.selectedFg));
+    col += 3;
+  }
+  Present();
+  col = 0;
+  for (const Highlight& h : kHighlights) {
+    SCOPED_TRACE(h.what);
+    attr_t normal = 0, selected = 0;
+    EXPECT_EQ(ShownChar(1, col, &normal), L'n');
+    EXPECT_EQ(ShownChar(1, col + 1, &selected), L's');
+    EXPECT_NE(normal & (A_REVERSE | A_BOLD), selected & (A_REVERSE | A_BOLD));
+    col += 3;
+  }
+  // And the bytes reach the terminal: reverse video and bold are sent.
+  EXPECT_NE(output.find(";7m"), std::string::npos) << output;
+  EXPECT_NE(output.find(";1m"), std::string::npos) << output;
 }
 
 TEST(WordWrap, BreaksBetweenWordsAndCutsOnlyAWordWiderThanALine) {

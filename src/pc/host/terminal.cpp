@@ -17,6 +17,7 @@
 
 #include "pc/clock.h"
 #include "pc/host/cp437.h"
+#include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/video_hardware.h"
@@ -489,13 +490,19 @@ class TerminalFrontEnd final : public FrontEnd {
       if (bg & 8) extra |= A_BLINK;
       bg &= 7;
     }
-    if (!sixteen_) {
-      if (fg & 8) extra |= A_BOLD;
-      fg &= 7;
-      bg &= 7;
-    }
     int pair = 0;
-    if (has_colors()) pair = alloc_pair(CursesColour(fg, sixteen_), CursesColour(bg, sixteen_));
+    if (!has_colors()) {
+      const PlainLook plain = CgaToPlainLook(fg, bg);
+      if (plain.reverse) extra |= A_REVERSE;
+      if (plain.bold) extra |= A_BOLD;
+    } else {
+      if (!sixteen_) {
+        if (fg & 8) extra |= A_BOLD;
+        fg &= 7;
+        bg &= 7;
+      }
+      pair = alloc_pair(CursesColour(fg, sixteen_), CursesColour(bg, sixteen_));
+    }
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(look.ch)), 0};
     if (!utf8_) {
       // No UTF-8: the terminal's line-drawing set where it has the shape, else ASCII.
