@@ -365,6 +365,19 @@ TEST_F(TerminalTest, TheHiddenCursorStaysWhereTheProgramPutItWhenCellsChange) {
   EXPECT_NE(output.find("\033[13;41H", cells), std::string::npos) << output;
 }
 
+TEST_F(TerminalTest, ACharacterWithoutACodePage437GlyphIsRefusedWithATone) {
+  Start();
+  output.clear();
+  Send("a\u0151\u20ac\u00e9b");  // a ő € é b: ő and € have no glyph, é has one (0x82)
+  Present();
+  std::string typed;
+  while (pc::KeyInRing()) typed += static_cast<char>(pc::TakeKeyFromRing() & 0xFF);
+  EXPECT_EQ(typed, "a\x82" "b");
+  size_t tones = 0;
+  for (char c : output) tones += c == '\a';
+  EXPECT_EQ(tones, 2u) << "one tone for each refused character";
+}
+
 // Where in out the last of the sequences starts, or -1.
 long LastOf(const std::string& out, std::initializer_list<const char*> sequences) {
   long last = -1;

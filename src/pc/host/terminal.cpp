@@ -300,8 +300,8 @@ class TerminalFrontEnd final : public FrontEnd {
         } else {
           PushCursesKey(static_cast<int>(ch));
         }
-      } else {
-        PushCharacterKey(ch);
+      } else if (!PushCharacterKey(ch)) {
+        beep();  // a character that code page 437 has not: refused, as the program refuses keys
       }
     }
     if (dropped) beep();
@@ -460,14 +460,16 @@ class TerminalFrontEnd final : public FrontEnd {
     return buttons_ != before || pendingRelease_ != 0;
   }
 
-  static void PushCharacterKey(wint_t ch) {
+  // false when the character has no code page 437 glyph: nothing is pushed.
+  static bool PushCharacterKey(wint_t ch) {
     if (ch == 127) {
       PushKey(8, SCAN_BACKSPACE);
-      return;
+      return true;
     }
     const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-    if (byte < 0) return;  // no such character in code page 437
+    if (byte < 0) return false;
     PushCharacter(static_cast<uint8_t>(byte));
+    return true;
   }
 
   void DrawCell(int row, int col, const CellLook& look) {
