@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/link_notice.h"
+#include "app/port_trouble.h"
 #include "link/block_transfers.h"
 #include "link/modbus_transaction.h"
 #include "model/device_image.h"
@@ -36,6 +37,9 @@ void DrawLiveValues() {
   DrawStatusValues();
   DrawZoneTable();
 }
+
+// Under an open pull-down, which stays on top.
+void DrawLiveValuesUnderMenus() { DrawUnderMenus(DrawLiveValues); }
 
 void DrawMarker(bool read) {
   if (read) {
@@ -73,7 +77,7 @@ void ReadAndShow() {
   }
   int row = 0, col = 0;
   GetCursor(&row, &col);
-  DrawUnderMenus(DrawLiveValues);
+  DrawUnderPortTrouble(DrawLiveValuesUnderMenus);
   DrawMarker(read);
   SetCursor(row, col);
   if (rose) AlertTone();
