@@ -354,8 +354,8 @@ TEST_F(LiveOverviewTest, APortThatCannotBeOpenedShowsItsTroubleOnTheBottomRow) {
   std::string bottomAt1s, marker;
   probe::At(1000, [&] {
     // The trouble's rows: the bottom one, or the two bottom ones.
-    bottomAt1s = Row(LastRow - 1).rfind("COM1: ", 0) == 0 ? Row(LastRow - 1) + Row(LastRow)
-                                                           : Row(LastRow);
+    bottomAt1s =
+        Row(LastRow - 1).rfind("COM1: ", 0) == 0 ? Row(LastRow - 1) + Row(LastRow) : Row(LastRow);
     marker = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6);
   });
   probe::Type(1500, "\x1B");

@@ -29,8 +29,7 @@ TEST(PortTrouble, OneRuleWrapsBetweenWordsOverAtMostTwoRows) {
        "COM1: the connection to 192.0.2.10:4001 was lost (Connection reset by peer)", ""},
       // Longer than a row: the rest on the second, nothing cut.
       {"COM1: cannot open /dev/ttyUSB9: No such file or directory; is the adapter plugged in?",
-       "COM1: cannot open /dev/ttyUSB9: No such file or directory; is the adapter",
-       "plugged in?"},
+       "COM1: cannot open /dev/ttyUSB9: No such file or directory; is the adapter", "plugged in?"},
       {"COM1: the connection to 192.0.2.10:4001 was closed by the gateway; the server closed the "
        "connection",
        "COM1: the connection to 192.0.2.10:4001 was closed by the gateway; the server",

@@ -89,7 +89,7 @@ TEST(FileMenu, ANameTakesNeitherControlCharactersNorOnesWithoutAGlyph) {
   ASSERT_TRUE(fx.ChooseItem(MENU_FILE, 1));
   ASSERT_TRUE(fx.WaitForText(4, 26, "Save current config as >")) << fx.T().ScreenText();
   // a Ctrl+N b Ctrl+A, then ő and € (no code page 437 glyph) and c: each refused, the rest kept.
-  fx.T().Literal("a\x0e" "b\x01\u0151\u20ac" "c");
+  fx.T().Literal("a\016b\001\u0151\u20acc");
   ASSERT_TRUE(fx.WaitForText(4, 51, "abc")) << fx.T().ScreenText();
   fx.T().Keys("Enter");
   const std::string path = fx.Dir() + "/abc.cfg";

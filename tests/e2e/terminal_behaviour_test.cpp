@@ -122,6 +122,7 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   ASSERT_EQ(t.Format("#{mouse_any_flag}"), "1");
+  ASSERT_EQ(t.Format("#{cursor_flag}"), "0") << "the cursor is hidden at the menu";
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
@@ -131,6 +132,7 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   EXPECT_TRUE(e2e::WaitUntil([&] { return t.Format("#{mouse_any_flag}") == "1"; }));
   EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "0") << "hidden stays hidden";
   t.Keys("f");  // keys still reach it
   ASSERT_TRUE(t.WaitFor("Open Setup"));
 }
@@ -145,8 +147,9 @@ TEST(TerminalBehaviour, AStoppedProgramEndsOnKillWithoutTakingTheTerminalAgain) 
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
   // bash sends SIGTERM and then SIGCONT to a stopped job.
-  t.Literal("s=$(date +%s%N); kill %1; wait %1; echo \"KILLED=$? after $(( ($(date +%s%N) - s) "
-            "/ 1000000 )) ms\"; jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
+  t.Literal(
+      "s=$(date +%s%N); kill %1; wait %1; echo \"KILLED=$? after $(( ($(date +%s%N) - s) "
+      "/ 1000000 )) ms\"; jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor("KILLED=143 after"));
   ASSERT_TRUE(t.WaitFor("icanon"));

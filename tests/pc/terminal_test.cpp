@@ -6,15 +6,13 @@
 #endif
 #include <curses.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -372,7 +370,7 @@ TEST_F(TerminalTest, ACharacterWithoutACodePage437GlyphIsRefusedWithATone) {
   Present();
   std::string typed;
   while (pc::KeyInRing()) typed += static_cast<char>(pc::TakeKeyFromRing() & 0xFF);
-  EXPECT_EQ(typed, "a\x82" "b");
+  EXPECT_EQ(typed, "a\202b");
   size_t tones = 0;
   for (char c : output) tones += c == '\a';
   EXPECT_EQ(tones, 2u) << "one tone for each refused character";

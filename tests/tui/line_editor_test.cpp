@@ -292,8 +292,8 @@ TEST_F(LineEditorTest, TypingAndErasing) {
       {.what = "control characters are refused with the tone, 255 is a character",
        .initial = "a",
        .keys = Keys("\x01\x0e\x1f\x7f", kChar255, "b", kEnter),
-       .buffer = "a\xff" "b",
-       .field = Padded("a\xff" "b", 23),
+       .buffer = "a\377b",
+       .field = Padded("a\377b", 23),
        .cursor = 3,
        .tones = 4},
   };

@@ -4,7 +4,8 @@ namespace pc {
 namespace {
 
 // Luma (0.299 R + 0.587 G + 0.114 B) of the 16 CGA colours.
-constexpr int kLuma[16] = {0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 185, 204, 127, 146, 236, 255};
+constexpr int kLuma[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                           85, 104, 185, 204, 127, 146, 236, 255};
 
 bool IsDarkColour(int cga) { return cga >= 2 && cga <= 6; }
 
