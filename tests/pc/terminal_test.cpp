@@ -418,6 +418,19 @@ TEST_F(TerminalTest, AfterAStopTheProgramsMouseModeFollowsCursesOwnAndTheCursorI
   }
 }
 
+// Ended while stopped (kill sends SIGTERM and SIGCONT to a stopped job): the terminal was given
+// back at the stop, and not a byte more goes to it, for a background process that writes to a
+// terminal may be stopped again.
+TEST_F(TerminalTest, EndedWhileStoppedItWritesNothingMore) {
+  Start();
+  pc::CurrentFrontEnd()->Suspend();
+  Drain();
+  output.clear();
+  pc::StopMachine();
+  Drain();
+  EXPECT_EQ(output, "");
+}
+
 // Whether the colours in force where out reaches at are the terminal's own, after the SGR
 // sequences before it (what was in force before out is not known: not the terminal's own).
 bool DefaultColoursAt(const std::string& out, size_t at) {
