@@ -146,15 +146,28 @@ TEST(TerminalBehaviour, AStoppedProgramEndsOnKillWithoutTakingTheTerminalAgain) 
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
-  // bash sends SIGTERM and then SIGCONT to a stopped job.
+  // bash sends SIGTERM and then SIGCONT to a stopped job, and reports the job's end as
+  // "Terminated" (killed by SIGTERM: status 143) at once; it keeps no status to ask for after.
+  // GONE is spelt so that the command line does not show it.
   t.Literal(
-      "s=$(date +%s%N); kill %1; wait %1; echo \"KILLED=$? after $(( ($(date +%s%N) - s) "
-      "/ 1000000 )) ms\"; jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
+      "p=$(jobs -p %1); kill %1; while kill -0 $p 2>/dev/null; do sleep 0.05; done; echo GO''NE; "
+      "jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
   t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor("KILLED=143 after"));
-  ASSERT_TRUE(t.WaitFor("icanon"));
+  ASSERT_TRUE(t.WaitFor("GONE"));
+  EXPECT_TRUE(t.WaitFor("Terminated")) << "ended by its SIGTERM";
+  // stty's answer on a row of its own (the command line holds both words).
+  std::string mode;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        for (std::string row : t.Screen()) {
+          row.erase(row.find_last_not_of(' ') + 1);
+          if (row == "icanon" || row == "-icanon") mode = row;
+        }
+        return !mode.empty();
+      },
+      e2e::LONG_WAIT, "the terminal's line mode"));
   const std::string screen = t.ScreenText();
-  EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
+  EXPECT_EQ(mode, "icanon") << screen;
   EXPECT_EQ(screen.find("Stopped (tty output)"), std::string::npos) << screen;
   EXPECT_EQ(screen.find(kMenuBar), std::string::npos) << screen;
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
