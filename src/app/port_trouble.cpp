@@ -119,7 +119,7 @@ ShownTrouble gTrouble;
 namespace {
 
 // A character that closes what comes before it: a row never starts with one.
-bool ClosesAPhrase(char c) { return std::strchr(":;,.!?)]}", c) != nullptr && c != '\0'; }
+bool ClosesAPhrase(char c) { return c != '\0' && std::strchr(":;,.!?)]}", c) != nullptr; }
 
 // The text's words in rows of at most w characters, broken at blanks; a row never starts with a
 // closing punctuation mark (its word goes down with the word before it). A word longer than a row

@@ -137,7 +137,7 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   ASSERT_TRUE(t.WaitFor("Open Setup"));
 }
 
-TEST(TerminalBehaviour, AStoppedProgramEndsOnKillWithoutTakingTheTerminalAgain) {
+TEST(TerminalBehaviour, AStoppedProgramStaysStoppedAfterBgAndEndsOnKill) {
   TmuxSession t("killstopped", "PS1='shell> ' exec bash --norc --noprofile -i", 80, 25,
                 "xterm-256color");
   ASSERT_TRUE(t.WaitFor("shell>"));
@@ -146,6 +146,13 @@ TEST(TerminalBehaviour, AStoppedProgramEndsOnKillWithoutTakingTheTerminalAgain) 
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
+  // Continued in the background, it stops again until it is in the foreground.
+  t.Literal(
+      "p=$(jobs -p %1); bg %1; until ps -o stat= -p $p | grep -q T; do sleep 0.05; done; "
+      "echo STOPPED\"\" AGAIN");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("STOPPED AGAIN"));
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0") << "the terminal was not taken in the background";
   // bash sends SIGTERM and then SIGCONT to a stopped job, and reports the job's end as
   // "Terminated" (killed by SIGTERM: status 143) at once; it keeps no status to ask for after.
   // GONE is spelt so that the command line does not show it.

@@ -148,12 +148,15 @@ void Suspend() {
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &ours);
   for (;;) {
-    std::raise(SIGTSTP);  // the process stops here until SIGCONT
     gContinued = 0;
+    std::raise(SIGTSTP);  // the process stops here until SIGCONT
     // Ended while stopped (kill: SIGTERM, then SIGCONT): the terminal is not taken again.
     if (gTerminationSignal) break;
-    // Continued in the background (bg): it waits stopped until it is in the foreground again.
-    if (fe->InForeground()) break;
+    // Continued in the background (bg): it waits stopped until it is in the foreground again,
+    // unless it could not stop at all (an orphaned process group).
+    const bool stopped = gContinued;
+    gContinued = 0;
+    if (!stopped || fe->InForeground()) break;
   }
   sigaction(SIGTSTP, &ours, nullptr);
   if (!gTerminationSignal) fe->Resume();
