@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/link_notice.h"
-#include "app/port_trouble.h"
 #include "link/block_transfers.h"
 #include "link/modbus_transaction.h"
 #include "model/device_image.h"
@@ -37,9 +36,6 @@ void DrawLiveValues() {
   DrawStatusValues();
   DrawZoneTable();
 }
-
-// Under an open pull-down, which stays on top.
-void DrawLiveValuesUnderMenus() { DrawUnderMenus(DrawLiveValues); }
 
 void DrawMarker(bool read) {
   if (read) {
@@ -77,7 +73,7 @@ void ReadAndShow() {
   }
   int row = 0, col = 0;
   GetCursor(&row, &col);
-  DrawUnderPortTrouble(DrawLiveValuesUnderMenus);
+  DrawUnderMenus(DrawLiveValues);
   DrawMarker(read);
   SetCursor(row, col);
   if (rose) AlertTone();

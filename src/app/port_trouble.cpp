@@ -63,30 +63,20 @@ class ShownTrouble final : public pc::SafePointClient {
     RestoreRect(top_, 0, LastRow, LastColumn, now);
   }
 
-  // draw runs on the screen as it is under the trouble; what it draws there comes back when the
-  // trouble goes, and the trouble stays on top meanwhile.
-  void DrawUnder(void (*draw)()) {
-    if (!shown_) {
-      draw();
-      return;
-    }
-    uint8_t face[2 * kRowBytes], cells[2 * kRowBytes];
-    SaveRect(top_, 0, LastRow, LastColumn, face);
+  // What the program drew over the trouble since the last look (the overview's frame drawn
+  // again, a live read) goes under it: the trouble stays whole, and those cells show when it goes.
+  void KeepOnTop() {
+    uint8_t now[2 * kRowBytes];
+    SaveRect(top_, 0, LastRow, LastColumn, now);
     const int bytes = (LastRow - top_ + 1) * kRowBytes;
-    std::memcpy(cells, face, sizeof cells);
+    bool drawnOver = false;
     for (int at = 0; at < bytes; at += 2) {
-      if (std::memcmp(face + at, drawn_ + at, 2) == 0) std::memcpy(cells + at, before_ + at, 2);
+      if (std::memcmp(now + at, drawn_ + at, 2) == 0) continue;
+      std::memcpy(before_ + at, now + at, 2);
+      std::memcpy(now + at, drawn_ + at, 2);
+      drawnOver = true;
     }
-    RestoreRect(top_, 0, LastRow, LastColumn, cells);
-    draw();
-    SaveRect(top_, 0, LastRow, LastColumn, cells);
-    for (int at = 0; at < bytes; at += 2) {
-      if (std::memcmp(face + at, drawn_ + at, 2) == 0) {
-        std::memcpy(before_ + at, cells + at, 2);
-        std::memcpy(cells + at, drawn_ + at, 2);
-      }
-    }
-    RestoreRect(top_, 0, LastRow, LastColumn, cells);
+    if (drawnOver) RestoreRect(top_, 0, LastRow, LastColumn, now);
   }
 
   const std::string& Shown() const {
@@ -99,7 +89,11 @@ class ShownTrouble final : public pc::SafePointClient {
     const bool pressed = (mouse.buttons & ~buttons_) != 0 || mouse.unreportedPresses > presses_;
     buttons_ = mouse.buttons;
     presses_ = mouse.unreportedPresses;
-    if (pc::KeyInRing() || pressed) TakeOff();
+    if (pc::KeyInRing() || pressed) {
+      TakeOff();
+    } else {
+      KeepOnTop();
+    }
     return false;
   }
 
@@ -216,7 +210,5 @@ void ShowPortTrouble(const std::string& text) { gTrouble.Show(text); }
 void KeepPortTroubleUntilKey() { gTrouble.WatchKeys(); }
 
 void TakePortTroubleOff() { gTrouble.TakeOff(); }
-
-void DrawUnderPortTrouble(void (*draw)()) { gTrouble.DrawUnder(draw); }
 
 const std::string& ShownPortTrouble() { return gTrouble.Shown(); }

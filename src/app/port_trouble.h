@@ -2,8 +2,8 @@
 // no permission, in use, unplugged), or how the line behaves (an adapter that echoes). It takes
 // the bottom row, or the two bottom rows when it is longer than one, at start-up as later, while
 // the link's error notice stands and after it, until the next transfer or the next key (or mouse
-// button). The rows then get back what they showed, wherever the program has not drawn over the
-// text meanwhile.
+// button). After the notice it stays on top: what the program draws on its rows meanwhile (the
+// overview's frame drawn again) goes under it, and shows when the rows are given back.
 #pragma once
 
 #include <string>
@@ -15,9 +15,6 @@ void ShowPortTrouble(const std::string& text);
 void KeepPortTroubleUntilKey();
 // Gives the bottom rows back; nothing when no trouble is shown.
 void TakePortTroubleOff();
-// Runs draw on the screen as it is under the trouble (a live redraw of the overview): the cells
-// it draws under the trouble show when the trouble goes, and the trouble stays on top meanwhile.
-void DrawUnderPortTrouble(void (*draw)());
 // The text shown now (as it stands on the rows), or empty.
 const std::string& ShownPortTrouble();
 

@@ -105,13 +105,6 @@ TEST(PortTrouble, TwoRowsBreakBetweenWords) {
 
 using PortTroubleScreenTest = HeadlessTest;
 
-// The overview's bottom frame and the help line, drawn again (a live read) while the trouble
-// stands on them.
-void DrawNewBottom() {
-  PutText("NEW FRAME", 7, 0, LastRow - 1, 40);
-  PutText("new help", 7, 0, LastRow, 0);
-}
-
 // A trouble of two rows over the overview's bottom frame: what is drawn under it meanwhile does
 // not break it, and when it goes every cell it drew over shows what belongs there.
 TEST_F(PortTroubleScreenTest, TwoRowsGiveBackEveryCellWhenTheyGo) {
@@ -128,7 +121,11 @@ TEST_F(PortTroubleScreenTest, TwoRowsGiveBackEveryCellWhenTheyGo) {
   EXPECT_EQ(Row(LastRow).substr(0, 11), "plugged in?");
   const std::string top = Row(LastRow - 1), bottom = Row(LastRow);
 
-  DrawUnderPortTrouble(DrawNewBottom);
+  // The overview's bottom frame and the help line drawn again (a live read, the start-up poll's
+  // redraw) while the trouble stands on them.
+  PutText("NEW FRAME", 7, 0, LastRow - 1, 40);
+  PutText("new help", 7, 0, LastRow, 0);
+  pc::SafePoint();
   EXPECT_EQ(Row(LastRow - 1), top) << "the trouble stays on top";
   EXPECT_EQ(Row(LastRow), bottom);
 

@@ -132,8 +132,8 @@ TEST_F(LongPortNameTest, TheTwoRowReasonBreaksBetweenWords) {
   EXPECT_EQ(Trimmed(rows[1]), "such file or directory; no serial adapter found; is it plugged in?");
 }
 
-// After the notice the reason stays until the next key or mouse button, or the next transfer;
-// what the program drew over it meanwhile stays too.
+// After the notice the reason stays until the next key or mouse button, or the next transfer,
+// whole: what the program draws over it meanwhile goes under it and shows when it goes.
 TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
   const std::string reason = "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory";
   const std::function<void()> ends[] = {
@@ -163,6 +163,8 @@ TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
     pc::Delay(5000);  // time passes, nothing is typed
     EXPECT_EQ(Trimmed(Row(LastRow)), reason);
     PutText("MINE", 7, 0, LastRow, 70);  // the program draws over part of it
+    pc::SafePoint();
+    EXPECT_EQ(Trimmed(Row(LastRow)), reason) << "the reason stays on top";
     ends[i]();
     pc::SafePoint();
     EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row");
