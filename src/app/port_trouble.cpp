@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
@@ -42,10 +43,6 @@ class ShownTrouble final : public pc::SafePointClient {
 
   void WatchKeys() {
     if (!shown_) return;
-    if (top_ != LastRow) {
-      TakeOff();
-      Show(FitPortTroubleToRow(text_, kRowWidth));
-    }
     const pc::MouseDriverState& mouse = pc::MouseDriver();
     buttons_ = mouse.buttons;
     presses_ = mouse.unreportedPresses;
@@ -66,6 +63,22 @@ class ShownTrouble final : public pc::SafePointClient {
     RestoreRect(top_, 0, LastRow, LastColumn, now);
   }
 
+  // What the program drew over the trouble since the last look (the overview's frame drawn
+  // again, a live read) goes under it: the trouble stays whole, and those cells show when it goes.
+  void KeepOnTop() {
+    uint8_t now[2 * kRowBytes];
+    SaveRect(top_, 0, LastRow, LastColumn, now);
+    const int bytes = (LastRow - top_ + 1) * kRowBytes;
+    bool drawnOver = false;
+    for (int at = 0; at < bytes; at += 2) {
+      if (std::memcmp(now + at, drawn_ + at, 2) == 0) continue;
+      std::memcpy(before_ + at, now + at, 2);
+      std::memcpy(now + at, drawn_ + at, 2);
+      drawnOver = true;
+    }
+    if (drawnOver) RestoreRect(top_, 0, LastRow, LastColumn, now);
+  }
+
   const std::string& Shown() const {
     static const std::string kNoneShown;
     return shown_ ? text_ : kNoneShown;
@@ -76,7 +89,11 @@ class ShownTrouble final : public pc::SafePointClient {
     const bool pressed = (mouse.buttons & ~buttons_) != 0 || mouse.unreportedPresses > presses_;
     buttons_ = mouse.buttons;
     presses_ = mouse.unreportedPresses;
-    if (pc::KeyInRing() || pressed) TakeOff();
+    if (pc::KeyInRing() || pressed) {
+      TakeOff();
+    } else {
+      KeepOnTop();
+    }
     return false;
   }
 
@@ -93,20 +110,56 @@ ShownTrouble gTrouble;
 
 }  // namespace
 
-PortTroubleRows SplitPortTrouble(const std::string& text, int width) {
-  const size_t w = static_cast<size_t>(width);
-  if (text.size() <= w) return {text, {}};
-  size_t end = text.rfind(' ', w);  // a blank at w ends a full first row
-  if (end == std::string::npos || end == 0 || text.size() - (end + 1) > w) end = w;
-  const size_t next = text[end] == ' ' ? end + 1 : end;
-  return {text.substr(0, end), text.substr(next)};
-}
-
 namespace {
 
-// The text with the middle of its longest word left out so that it fits width (the start and the
-// end of a device name tell most), or empty when that word is too short to give enough.
-std::string ElideLongestWord(const std::string& text, size_t w) {
+// A character that closes what comes before it: a row never starts with one.
+bool ClosesAPhrase(char c) { return c != '\0' && std::strchr(":;,.!?)]}", c) != nullptr; }
+
+// The text's words in rows of at most w characters, broken at blanks; a row never starts with a
+// closing punctuation mark (its word goes down with the word before it). A word longer than a row
+// is cut where the row ends, a character earlier when a closing mark would start the next row.
+std::vector<std::string> WrapTrouble(const std::string& text, size_t w) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<std::string> rows(1);
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string word = words[i];
+    while (!word.empty()) {
+      std::string& row = rows.back();
+      const size_t need = row.empty() ? word.size() : row.size() + 1 + word.size();
+      if (need <= w) {
+        if (!row.empty()) row += ' ';
+        row += word;
+        word.clear();
+      } else if (row.empty()) {
+        size_t cut = w;
+        while (cut > 1 && ClosesAPhrase(word[cut])) --cut;
+        row = word.substr(0, cut);
+        word.erase(0, cut);
+        rows.emplace_back();
+      } else if (ClosesAPhrase(word[0]) && row.find(' ') != std::string::npos) {
+        // The row's last word goes down with it.
+        const size_t blank = row.rfind(' ');
+        std::string last = row.substr(blank + 1);
+        row.resize(blank);
+        rows.emplace_back();
+        word = last + ' ' + word;
+      } else {
+        rows.emplace_back();
+      }
+    }
+  }
+  if (rows.size() > 1 && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The text with cut characters of the middle of its longest word left out as "..." (the start
+// and the end of a device name tell most), or empty when that word is too short for it.
+std::string ElideLongestWord(const std::string& text, size_t cut) {
   size_t start = 0, length = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find(' ', at), text.size());
@@ -116,31 +169,40 @@ std::string ElideLongestWord(const std::string& text, size_t w) {
     }
     at = end + 1;
   }
-  constexpr size_t kDots = 3, kKeptEachSide = 8;  // at least this much of the word on each side
-  const size_t excess = text.size() - w;
-  if (length < excess + kDots + 2 * kKeptEachSide) return {};
-  const size_t kept = length - excess - kDots;
+  constexpr size_t kKeptEachSide = 8;  // at least this much of the word on each side
+  if (length < cut + 2 * kKeptEachSide) return {};
+  const size_t kept = length - cut;
   const size_t head = kept - kept / 2;
   return text.substr(0, start + head) + "..." + text.substr(start + length - kept / 2);
 }
 
+PortTroubleRows AsRows(const std::vector<std::string>& rows) {
+  return {rows[0], rows.size() > 1 ? rows[1] : std::string()};
+}
+
 }  // namespace
 
-std::string FitPortTroubleToRow(const std::string& text, int width) {
+PortTroubleRows SplitPortTrouble(const std::string& text, int width) {
   const size_t w = static_cast<size_t>(width);
-  if (text.size() <= w) return text;
-  // The parts after "; " (the ports found, a remedy) go from the last while the rest is too long,
-  // each kept when a shortened device name lets it fit.
+  std::vector<std::string> rows = WrapTrouble(text, w);
+  if (rows.size() <= 2) return AsRows(rows);
+  // Too long for two rows: the parts after "; " (the ports found, a remedy) go from the last
+  // while the rest is too long, each kept when a shortened device name lets it fit.
   std::string kept = text;
   for (;;) {
-    if (kept.size() <= w) return kept;
-    const std::string elided = ElideLongestWord(kept, w);
-    if (!elided.empty()) return elided;
+    for (size_t cut = 1;; ++cut) {
+      const std::string elided = ElideLongestWord(kept, cut);
+      if (elided.empty()) break;
+      rows = WrapTrouble(elided, w);
+      if (rows.size() <= 2) return AsRows(rows);
+    }
     const size_t last = kept.rfind("; ");
     if (last == std::string::npos) break;
     kept.resize(last);
+    rows = WrapTrouble(kept, w);
+    if (rows.size() <= 2) return AsRows(rows);
   }
-  return kept.substr(0, w);
+  return AsRows(WrapTrouble(kept, w));  // the first two rows of what is left
 }
 
 void ShowPortTrouble(const std::string& text) { gTrouble.Show(text); }

@@ -30,22 +30,15 @@ constexpr uint32_t kNoticeShowMs = 3000;
 // Room for any old value the helpers format; a longer text does not fit any field.
 constexpr int kOldValueSize = 64;
 
-// 1 when the key reads back as this same character and the editors only append it: every
-// character but the zero, Ctrl+C (read as the break key) and the keys that end or change an
-// edit (Backspace, Tab, Enter, Escape).
-bool TypesAsItself(uint8_t ch) {
-  return ch != 0 && ch != CHARACTER_CTRL_C && ch != KEYCODE_BACKSPACE && ch != KEYCODE_TAB &&
-         ch != KEYCODE_ENTER && ch != KEYCODE_ESCAPE;
-}
-
 // A text typed in fits when the keyboard buffer and the field hold it and every character is
-// taken as typed.
+// taken as typed: none is a control character (the editor refuses those, and Ctrl+C, Backspace,
+// Tab, Enter and Escape would end or change the edit).
 bool FitsTextField(const std::string& text, int width) {
   if (static_cast<int>(text.size()) > width || static_cast<int>(text.size()) > KEY_QUEUE_CAPACITY) {
     return false;
   }
   for (char c : text) {
-    if (!TypesAsItself(static_cast<uint8_t>(c))) return false;
+    if (IsControlCharacter(static_cast<uint8_t>(c))) return false;
   }
   return true;
 }

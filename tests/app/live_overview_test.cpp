@@ -342,16 +342,20 @@ TEST_F(LiveOverviewTest, AFailedReadIsLostWithoutANoticeAndTheNextGoodOneIsLiveA
       << "a period after the start of the failed read";
 }
 
-// The port's trouble goes on the bottom row as after the notice; no window, no tone.
+// The port's trouble goes on the bottom rows as after the notice; no window, no tone. The key
+// gives both rows back.
 TEST_F(LiveOverviewTest, APortThatCannotBeOpenedShowsItsTroubleOnTheBottomRow) {
   ASSERT_TRUE(pc::ConnectSerialBackend(0, pc::MakeTtySerialBackend("/nonexistent/ttyUSB9")));
   ASSERT_EQ(OpenLink(0), 0);
   PutText("the bottom row", 7, 0, LastRow, 0);
+  const std::string rowAbove = Row(LastRow - 1);
   TextWatch notice(7, 26, "TIME OUT ERROR");
   const uint32_t tones = pc::TonesSounded();
   std::string bottomAt1s, marker;
   probe::At(1000, [&] {
-    bottomAt1s = Row(LastRow);
+    // The trouble's rows: the bottom one, or the two bottom ones.
+    bottomAt1s =
+        Row(LastRow - 1).rfind("COM1: ", 0) == 0 ? Row(LastRow - 1) + Row(LastRow) : Row(LastRow);
     marker = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6);
   });
   probe::Type(1500, "\x1B");
@@ -364,6 +368,7 @@ TEST_F(LiveOverviewTest, APortThatCannotBeOpenedShowsItsTroubleOnTheBottomRow) {
   EXPECT_EQ(notice.appearances, 0);
   EXPECT_EQ(pc::TonesSounded(), tones);
   EXPECT_EQ(Text(LastRow, 0, 14), "the bottom row") << "the key took the trouble off";
+  EXPECT_EQ(Row(LastRow - 1), rowAbove);
 }
 
 // Under an open pull-down the values go into what the pull-down keeps of the screen: the box and

@@ -82,6 +82,22 @@ TEST(FileMenu, SaveSetupWritesTheImageAndOpenSetupReadsItBack) {
   EXPECT_TRUE(fx.T().Alive());
 }
 
+TEST(FileMenu, ANameTakesNeitherControlCharactersNorOnesWithoutAGlyph) {
+  SimFixture fx("savename");
+  ASSERT_TRUE(fx.SimStarted());
+  ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
+  ASSERT_TRUE(fx.ChooseItem(MENU_FILE, 1));
+  ASSERT_TRUE(fx.WaitForText(4, 26, "Save current config as >")) << fx.T().ScreenText();
+  // a Ctrl+N b Ctrl+A, then ő and € (no code page 437 glyph) and c: each refused, the rest kept.
+  fx.T().Literal("a\016b\001\u0151\u20acc");
+  ASSERT_TRUE(fx.WaitForText(4, 51, "abc")) << fx.T().ScreenText();
+  fx.T().Keys("Enter");
+  const std::string path = fx.Dir() + "/abc.cfg";
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(path) == static_cast<long>(SETUP_FILE_SIZE); }))
+      << FileSize(path);
+  ASSERT_TRUE(fx.WaitForText(24, 1, MENU_ITEM_HELP[MENU_FILE][0]));
+}
+
 TEST(FileMenu, PathDirectoryAndAbout) {
   SimFixture fx("path");
   ASSERT_TRUE(fx.SimStarted());

@@ -13,7 +13,7 @@ size_t CodePointLength(unsigned char lead) {
   return 4;
 }
 
-// Applies the parameters of one SGR sequence to fg, bg and bold.
+// Applies the parameters of one SGR sequence to fg, bg, bold and reverse.
 void ApplySgr(const std::vector<int>& params, Cell& pen) {
   if (params.empty()) {
     pen = Cell{};
@@ -27,6 +27,10 @@ void ApplySgr(const std::vector<int>& params, Cell& pen) {
       pen.bold = true;
     } else if (p == 22) {
       pen.bold = false;
+    } else if (p == 7) {
+      pen.reverse = true;
+    } else if (p == 27) {
+      pen.reverse = false;
     } else if (p >= 30 && p <= 37) {
       pen.fg = p - 30;
     } else if (p == 39) {

@@ -14,6 +14,7 @@ struct Cell {
   int fg = -1;
   int bg = -1;
   bool bold = false;
+  bool reverse = false;
 };
 
 using CellRow = std::vector<Cell>;

@@ -122,6 +122,7 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   ASSERT_EQ(t.Format("#{mouse_any_flag}"), "1");
+  ASSERT_EQ(t.Format("#{cursor_flag}"), "0") << "the cursor is hidden at the menu";
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
@@ -131,8 +132,53 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
   ASSERT_TRUE(t.WaitFor(kMenuBar));
   EXPECT_TRUE(e2e::WaitUntil([&] { return t.Format("#{mouse_any_flag}") == "1"; }));
   EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "0") << "hidden stays hidden";
   t.Keys("f");  // keys still reach it
   ASSERT_TRUE(t.WaitFor("Open Setup"));
+}
+
+TEST(TerminalBehaviour, AStoppedProgramStaysStoppedAfterBgAndEndsOnKill) {
+  TmuxSession t("killstopped", "PS1='shell> ' exec bash --norc --noprofile -i", 80, 25,
+                "xterm-256color");
+  ASSERT_TRUE(t.WaitFor("shell>"));
+  t.Literal("KVT_COM1=sim KVT_SIM_OPTIONS=--no-pacing " + Kvt());
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor(kMenuBar));
+  t.Keys("C-z");
+  ASSERT_TRUE(t.WaitFor("Stopped"));
+  // Continued in the background, it stops again until it is in the foreground.
+  t.Literal(
+      "p=$(jobs -p %1); bg %1; until ps -o stat= -p $p | grep -q T; do sleep 0.05; done; "
+      "echo STOPPED\"\" AGAIN");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("STOPPED AGAIN"));
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0") << "the terminal was not taken in the background";
+  // bash sends SIGTERM and then SIGCONT to a stopped job, and reports the job's end as
+  // "Terminated" (killed by SIGTERM: status 143) at once; it keeps no status to ask for after.
+  // GONE is spelt so that the command line does not show it.
+  t.Literal(
+      "p=$(jobs -p %1); kill %1; while kill -0 $p 2>/dev/null; do sleep 0.05; done; echo GO''NE; "
+      "jobs; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("GONE"));
+  EXPECT_TRUE(t.WaitFor("Terminated")) << "ended by its SIGTERM";
+  // stty's answer on a row of its own (the command line holds both words).
+  std::string mode;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        for (std::string row : t.Screen()) {
+          row.erase(row.find_last_not_of(' ') + 1);
+          if (row == "icanon" || row == "-icanon") mode = row;
+        }
+        return !mode.empty();
+      },
+      e2e::LONG_WAIT, "the terminal's line mode"));
+  const std::string screen = t.ScreenText();
+  EXPECT_EQ(mode, "icanon") << screen;
+  EXPECT_EQ(screen.find("Stopped (tty output)"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kMenuBar), std::string::npos) << screen;
+  EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0");
 }
 
 TEST(TerminalBehaviour, TerminatingSignalsGiveBackTheTerminal) {

@@ -1,5 +1,6 @@
 // The program's switches and terminals over a pty: monochrome colours, the second port, an
-// 8-colour terminal, a larger terminal, and one made too small and back.
+// 8-colour terminal, one without colours (vt100), a larger terminal, and one made too small and
+// back.
 #include <gtest/gtest.h>
 
 #include "sim_fixture.h"
@@ -89,6 +90,35 @@ TEST(Terminals, EightColourTerminalShowsBrightColoursBold) {
   const std::string coloured = fx.T().ScreenWithColours();
   EXPECT_EQ(coloured.find("\033[9"), std::string::npos) << "no bright colour codes";
   EXPECT_EQ(coloured.find("38;5;"), std::string::npos);
+}
+
+TEST(Terminals, WithoutColoursEverySelectionShowsInReverseVideoOrBold) {
+  SimFixture fx("vt100", InTerminal(80, 25, "vt100"));
+  ASSERT_TRUE(fx.SimStarted());
+  ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
+  const auto look = [](const Cell& c) { return std::make_pair(c.reverse, c.bold); };
+  // The overview's own text is plain.
+  EXPECT_EQ(look(fx.CellAt(4, 5)), std::make_pair(false, false));
+  EXPECT_NE(look(fx.CellAt(1, 2)), look(fx.CellAt(1, 18))) << "the selected title, the bar";
+  EXPECT_NE(look(fx.CellAt(6, 50)), look(fx.CellAt(5, 50))) << "zone 3 in alarm, zone 2 not";
+  EXPECT_NE(look(fx.CellAt(2, 1)), look(fx.CellAt(4, 5))) << "the help line, the overview";
+  // The File pull-down: its first item is selected.
+  fx.T().Keys(MENU_KEYS[MENU_FILE]);
+  int openRow = -1, saveRow = -1;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<std::string> rows = fx.T().Screen();
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+          if (ColumnOf(rows[r], "Open Setup") >= 0) openRow = r;
+          if (ColumnOf(rows[r], "Save Setup") >= 0) saveRow = r;
+        }
+        return openRow > 2 && saveRow > 2;
+      },
+      LONG_WAIT, "the File pull-down"));
+  const std::string openLine = fx.T().Row(openRow), saveLine = fx.T().Row(saveRow);
+  const Cell open = fx.CellAt(openRow, ColumnOf(openLine, "Open Setup"));
+  const Cell save = fx.CellAt(saveRow, ColumnOf(saveLine, "Save Setup"));
+  EXPECT_NE(look(open), look(save)) << "the selected item, the next one";
 }
 
 TEST(Terminals, LargerTerminalHasTheScreenAtTheTopLeft) {

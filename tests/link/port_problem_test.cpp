@@ -91,10 +91,10 @@ TEST_F(PortProblemTest, TheTimeOutNoticeSaysWhyThePortIsSilent) {
                         "adapter found; is it plugged in?"),
             std::string::npos)
       << bottom;
-  // After the notice the reason keeps the bottom row alone, shortened to fit, until the next key.
-  EXPECT_EQ(Row(LastRow - 1), rowAbove);
-  EXPECT_EQ(Trimmed(Row(LastRow)),
-            "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory");
+  // After the notice the reason stays as it was, whole on its two rows, until the next key.
+  EXPECT_EQ(TroubleText(),
+            "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory; no serial "
+            "adapter found; is it plugged in?");
   pc::headless::TypeText("x");
   pc::SafePoint();
   EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row") << "given back at the key";
@@ -132,10 +132,12 @@ TEST_F(LongPortNameTest, TheTwoRowReasonBreaksBetweenWords) {
   EXPECT_EQ(Trimmed(rows[1]), "such file or directory; no serial adapter found; is it plugged in?");
 }
 
-// After the notice the reason stays until the next key or mouse button, or the next transfer;
-// what the program drew over it meanwhile stays too.
+// After the notice the reason stays until the next key or mouse button, or the next transfer,
+// whole: what the program draws over it meanwhile goes under it and shows when it goes.
 TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
-  const std::string reason = "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory";
+  const std::string reason =
+      "COM1: cannot open /nonexistent/ttyUSB9: No such file or directory; no serial adapter "
+      "found; is it plugged in?";
   const std::function<void()> ends[] = {
       [] { pc::headless::TypeText("x"); },
       [] { pc::headless::MoveMouse(12, 40, 1); },
@@ -161,8 +163,10 @@ TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
     const std::string rowAbove = Row(LastRow - 1);
     EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
     pc::Delay(5000);  // time passes, nothing is typed
-    EXPECT_EQ(Trimmed(Row(LastRow)), reason);
+    EXPECT_EQ(TroubleText(), reason);
     PutText("MINE", 7, 0, LastRow, 70);  // the program draws over part of it
+    pc::SafePoint();
+    EXPECT_EQ(TroubleText(), reason) << "the reason stays on top";
     ends[i]();
     pc::SafePoint();
     EXPECT_EQ(Row(LastRow).substr(0, 14), "the bottom row");

@@ -6,19 +6,22 @@
 #endif
 #include <curses.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "pc/cpu.h"
+#include "pc/host/front_end.h"
+#include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/video_hardware.h"
 #include "pc/host/word_wrap.h"
@@ -358,6 +361,215 @@ TEST_F(TerminalTest, TheHiddenCursorStaysWhereTheProgramPutItWhenCellsChange) {
   const size_t cells = output.find("12");
   ASSERT_NE(cells, std::string::npos) << output;
   EXPECT_NE(output.find("\033[13;41H", cells), std::string::npos) << output;
+}
+
+TEST_F(TerminalTest, ACharacterWithoutACodePage437GlyphIsRefusedWithATone) {
+  Start();
+  output.clear();
+  Send("a\u0151\u20ac\u00e9b");  // a ő € é b: ő and € have no glyph, é has one (0x82)
+  Present();
+  std::string typed;
+  while (pc::KeyInRing()) typed += static_cast<char>(pc::TakeKeyFromRing() & 0xFF);
+  EXPECT_EQ(typed, "a\202b");
+  size_t tones = 0;
+  for (char c : output) tones += c == '\a';
+  EXPECT_EQ(tones, 2u) << "one tone for each refused character";
+}
+
+// Where in out the last of the sequences starts, or -1.
+long LastOf(const std::string& out, std::initializer_list<const char*> sequences) {
+  long last = -1;
+  for (const char* s : sequences) {
+    const size_t at = out.rfind(s);
+    if (at != std::string::npos) last = std::max(last, static_cast<long>(at));
+  }
+  return last;
+}
+
+void HideCursor(bool hidden) {
+  pc::CpuRegisters r;
+  r.ax = 0x0100;  // cursor type: bit 5 of the start line hides it
+  r.cx = hidden ? 0x2000 : 0x0607;
+  pc::SoftwareInterrupt(0x10, r);
+}
+
+TEST_F(TerminalTest, AfterAStopTheProgramsMouseModeFollowsCursesOwnAndTheCursorIsAsItWas) {
+  Start();
+  for (const bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden ? "hidden cursor" : "shown cursor");
+    HideCursor(hidden);
+    Present();
+    pc::CurrentFrontEnd()->Suspend();
+    Drain();
+    output.clear();
+    pc::CurrentFrontEnd()->Resume();
+    Drain();
+    // A terminal that keeps one tracking mode keeps the last one set: motion tracking.
+    const long motion = LastOf(output, {"\033[?1003h"});
+    ASSERT_GE(motion, 0) << output;
+    EXPECT_GT(motion, LastOf(output, {"1000h", "1002h"})) << output;
+    const long shown = LastOf(output, {"\033[?25h", "\033[?12;25h"});
+    const long hiddenAt = LastOf(output, {"\033[?25l"});
+    if (hidden) {
+      EXPECT_GT(hiddenAt, shown) << output;
+    } else {
+      EXPECT_GT(shown, hiddenAt) << output;
+    }
+  }
+}
+
+// Ended while stopped (kill sends SIGTERM and SIGCONT to a stopped job): the terminal was given
+// back at the stop, and not a byte more goes to it, for a background process that writes to a
+// terminal may be stopped again.
+TEST_F(TerminalTest, EndedWhileStoppedItWritesNothingMore) {
+  Start();
+  pc::CurrentFrontEnd()->Suspend();
+  Drain();
+  output.clear();
+  pc::StopMachine();
+  Drain();
+  EXPECT_EQ(output, "");
+}
+
+// Whether the colours in force where out reaches at are the terminal's own, after the SGR
+// sequences before it (what was in force before out is not known: not the terminal's own).
+bool DefaultColoursAt(const std::string& out, size_t at) {
+  bool fgDefault = false, bgDefault = false;
+  const std::regex sgr("\033\\[([0-9;]*)m");
+  const std::string before = out.substr(0, at);
+  for (std::sregex_iterator m(before.begin(), before.end(), sgr), end; m != end; ++m) {
+    std::string params = (*m)[1].str() + ";";
+    if (params == ";") params = "0;";
+    for (size_t from = 0, semi; (semi = params.find(';', from)) != std::string::npos;
+         from = semi + 1) {
+      const int p = std::atoi(params.substr(from, semi - from).c_str());
+      if (p == 0) fgDefault = bgDefault = true;
+      if (p == 39) fgDefault = true;
+      if (p == 49) bgDefault = true;
+      if ((p >= 30 && p <= 38) || (p >= 90 && p <= 97)) fgDefault = false;
+      if ((p >= 40 && p <= 48) || (p >= 100 && p <= 107)) bgDefault = false;
+      if (p == 38 || p == 48) break;  // its colour's own numbers follow
+    }
+  }
+  return fgDefault && bgDefault;
+}
+
+TEST_F(TerminalTest, TheLastClearIsInTheTerminalsOwnColours) {
+  // linux: colours and no alternate screen, so the clear is what stays.
+  for (const char* term : {"linux", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    OpenPty(80, 25);
+    std::string error;
+    ASSERT_TRUE(StartOn(term, "C.UTF-8", &error)) << error;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) Poke(r, c, 'x', 0x1F);
+    }
+    Present();
+    output.clear();
+    pc::StopMachine();
+    Drain();
+    const long clear = LastOf(output, {"\033[J", "\033[2J"});
+    ASSERT_GE(clear, 0) << output;
+    EXPECT_TRUE(DefaultColoursAt(output, static_cast<size_t>(clear))) << output;
+    close(master);
+    close(slave);
+    master = slave = -1;
+    output.clear();
+  }
+}
+
+// The keypad's application mode (smkx) is taken back (rmkx) on every signal after which the
+// program gives the terminal back.
+TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
+  for (const int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    OpenPty(80, 25);
+    EXPECT_EXIT(
+        {
+          const rlimit noCore{};
+          setrlimit(RLIMIT_CORE, &noCore);
+          // Started here without reading the terminal: what the child writes is read after it.
+          close(master);
+          setenv("TERM", "xterm-256color", 1);
+          pc::MachineOptions o;
+          o.virtualClock = true;
+          o.terminalIn = slave;
+          o.terminalOut = slave;
+          std::string error;
+          if (!pc::StartMachine(o, &error)) std::exit(3);
+          pc::IdleSafePoint();
+          std::raise(sig);
+          pc::CheckTermination();  // the signals that end the program do so at a safe point
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(sig), "");
+    Drain();
+    const long keypadOn = LastOf(output, {"\033[?1h\033="});
+    ASSERT_GE(keypadOn, 0) << output;
+    EXPECT_GT(LastOf(output, {"\033[?1l\033>"}), keypadOn) << output;
+    close(master);
+    close(slave);
+    master = slave = -1;
+    output.clear();
+  }
+}
+
+// The program's normal and selected colour pairs (foreground, background as CGA numbers).
+struct Highlight {
+  const char* what;
+  int fg, bg, selectedFg, selectedBg;
+};
+constexpr Highlight kHighlights[] = {
+    {"menu title: the bar, the selected title", 11, 1, 14, 5},
+    {"pull-down item, list bar: the window's pair swapped", 14, 5, 5, 14},
+    {"file question button: its outline swapped", 11, 1, 1, 11},
+    {"alert button: its outline swapped", 14, 4, 4, 14},
+    {"alarm zone on the overview", 14, 1, 14, 4},
+    {"live marker on the title bar", 14, 0, 0, 14},
+    {"help line against the screen", 14, 1, 0, 11},
+};
+
+TEST(PlainLook, WithoutColoursEverySelectionLooksDifferent) {
+  for (const Highlight& h : kHighlights) {
+    SCOPED_TRACE(h.what);
+    const pc::PlainLook normal = pc::CgaToPlainLook(h.fg, h.bg);
+    const pc::PlainLook selected = pc::CgaToPlainLook(h.selectedFg, h.selectedBg);
+    EXPECT_TRUE(normal.reverse != selected.reverse || normal.bold != selected.bold);
+  }
+  // The screen's own text is plain; light on dark stays normal video, dark on light is reversed.
+  EXPECT_FALSE(pc::CgaToPlainLook(14, 1).reverse);
+  EXPECT_FALSE(pc::CgaToPlainLook(14, 1).bold);
+  EXPECT_FALSE(pc::CgaToPlainLook(7, 0).reverse);
+  EXPECT_TRUE(pc::CgaToPlainLook(0, 7).reverse);
+}
+
+TEST_F(TerminalTest, OnAVt100SelectionsAreShownWithItsVideoAttributes) {
+  OpenPty(80, 25);
+  std::string error;
+  ASSERT_TRUE(StartOn("vt100", "C", &error)) << error;
+  pc::CpuRegisters r;
+  r.ax = 0x1003;  // bright backgrounds instead of blinking, as the program sets them
+  r.bx = 0;
+  pc::SoftwareInterrupt(0x10, r);
+  int col = 0;
+  for (const Highlight& h : kHighlights) {
+    Poke(1, col, 'n', static_cast<uint8_t>(h.bg << 4 | h.fg));
+    Poke(1, col + 1, 's', static_cast<uint8_t>(h.selectedBg << 4 | h.selectedFg));
+    col += 3;
+  }
+  Present();
+  col = 0;
+  for (const Highlight& h : kHighlights) {
+    SCOPED_TRACE(h.what);
+    attr_t normal = 0, selected = 0;
+    EXPECT_EQ(ShownChar(1, col, &normal), L'n');
+    EXPECT_EQ(ShownChar(1, col + 1, &selected), L's');
+    EXPECT_NE(normal & (A_REVERSE | A_BOLD), selected & (A_REVERSE | A_BOLD));
+    col += 3;
+  }
+  // And the bytes reach the terminal: reverse video and bold are sent.
+  EXPECT_NE(output.find(";7m"), std::string::npos) << output;
+  EXPECT_NE(output.find(";1m"), std::string::npos) << output;
 }
 
 TEST(WordWrap, BreaksBetweenWordsAndCutsOnlyAWordWiderThanALine) {

@@ -25,6 +25,9 @@ class FrontEnd {
   virtual void Suspend() {}
   // It goes on: every terminal mode the front end set is set again and the screen redrawn.
   virtual void Resume() {}
+  // false while the process is in the background of the terminal's session (continued with bg,
+  // or to be ended by kill): taking the terminal then would stop it again (SIGTTOU).
+  virtual bool InForeground() const { return true; }
 };
 
 FrontEnd* CurrentFrontEnd();

@@ -147,10 +147,19 @@ void Suspend() {
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &ours);
-  std::raise(SIGTSTP);  // the process stops here until SIGCONT
+  for (;;) {
+    gContinued = 0;
+    std::raise(SIGTSTP);  // the process stops here until SIGCONT
+    // Ended while stopped (kill: SIGTERM, then SIGCONT): the terminal is not taken again.
+    if (gTerminationSignal) break;
+    // Continued in the background (bg): it waits stopped until it is in the foreground again,
+    // unless it could not stop at all (an orphaned process group).
+    const bool stopped = gContinued;
+    gContinued = 0;
+    if (!stopped || fe->InForeground()) break;
+  }
   sigaction(SIGTSTP, &ours, nullptr);
-  gContinued = 0;
-  fe->Resume();
+  if (!gTerminationSignal) fe->Resume();
 }
 
 }  // namespace
@@ -219,10 +228,10 @@ void CheckTermination() {
     gSuspendRequested = 0;
     Suspend();
   }
-  if (gContinued) {
+  if (gContinued && !gTerminationSignal) {
     // Stopped from outside (SIGSTOP) and continued: the shell may have changed the terminal.
     gContinued = 0;
-    if (gFrontEnd) gFrontEnd->Resume();
+    if (gFrontEnd && gFrontEnd->InForeground()) gFrontEnd->Resume();
   }
   const int sig = gTerminationSignal;
   if (sig == 0) return;

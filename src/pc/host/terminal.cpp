@@ -17,6 +17,7 @@
 
 #include "pc/clock.h"
 #include "pc/host/cp437.h"
+#include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/video_hardware.h"
@@ -49,12 +50,38 @@ void OnWindowChange(int sig) {
 }
 
 constexpr char kMouseOn[] = "\033[?1003h";
+// The terminal's keypad-local string (rmkx), kept at start for the emergency restore.
+char gKeypadOff[32] = "";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
 constexpr int kCtrlC = 3, kCtrlZ = 26;
 
 void WriteRaw(int fd, const char* s) {
   const ssize_t r = write(fd, s, std::strlen(s));
   (void)r;
+}
+
+// The terminal is this process group's to change: it is in the foreground, or the terminal is
+// not its controlling terminal (job control does not apply).
+bool OwnsTerminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// A background process may still write when the terminal does not stop background output.
+bool MayWriteToTerminal(int fd) {
+  if (OwnsTerminal(fd)) return true;
+  termios now{};
+  return tcgetattr(fd, &now) == 0 && !(now.c_lflag & TOSTOP);
+}
+
+// Async-signal-safe: the modes the program set, off; the terminal's settings back when the
+// terminal is the process's (a background process leaves them to the foreground job).
+void RestoreTerminalModes(int fd) {
+  if (!MayWriteToTerminal(fd)) return;
+  WriteRaw(fd, kMouseOff);
+  WriteRaw(fd, gKeypadOff);
+  WriteRaw(fd, "\033[0m\033[?25h\033[?1049l\r\n");
+  if (gTermiosSaved && OwnsTerminal(fd)) tcsetattr(fd, TCSANOW, &gSavedTermios);
 }
 
 // CGA colour number → curses colour number (CGA: blue is 1 and red 4; curses: the other way).
@@ -121,6 +148,10 @@ class TerminalFrontEnd final : public FrontEnd {
       return false;
     }
     gTerminalTaken = 1;
+    gKeypadOff[0] = '\0';
+    if (Capable(keypad_local) && std::strlen(keypad_local) < sizeof gKeypadOff) {
+      std::strcpy(gKeypadOff, keypad_local);
+    }
     raw();
     noecho();
     nonl();
@@ -151,10 +182,21 @@ class TerminalFrontEnd final : public FrontEnd {
 
   int64_t MsUntilDue(uint64_t) const override { return inputLeft_ ? 0 : -1; }
 
+  bool InForeground() const override { return OwnsTerminal(outFd_); }
+
   void Shutdown() override {
     if (!screen_) return;
+    if (!gTerminalTaken || !OwnsTerminal(outFd_)) {
+      // Stopped (the terminal was given back then) or in the background: the terminal is the
+      // foreground job's, and curses' own restore would stop the process again (SIGTTOU).
+      if (gTerminalTaken) RestoreTerminalModes(outFd_);
+      Release();
+      return;
+    }
     // The terminal is left blank with the cursor at the top left: on a terminal without an
     // alternate screen this is what stays; on one with it, the screen from before comes back.
+    // The clear is in the terminal's own colours, whatever its background is.
+    if (has_colors()) use_default_colors();
     erase();
     move(0, 0);
     curs_set(1);
@@ -170,11 +212,7 @@ class TerminalFrontEnd final : public FrontEnd {
       std::snprintf(giveBack, sizeof giveBack, "\033[8;%d;%dt", oldRows_, oldCols_);
       WriteRaw(outFd_, giveBack);
     }
-    delscreen(screen_);
-    screen_ = nullptr;
-    gTerminalTaken = 0;
-    sigaction(SIGWINCH, &gCursesWinch, nullptr);
-    CloseFiles();
+    Release();
   }
 
   void Suspend() override {
@@ -191,8 +229,15 @@ class TerminalFrontEnd final : public FrontEnd {
     shownValid_ = false;
     cursorState_ = -1;
     lastPresentMs_ = 0;
-    WriteOut(kMouseOn);
+    // curses gives its own modes back at its first refresh, its mouse mode among them: ours goes
+    // after it, for a terminal that keeps one tracking mode keeps the last one set.
     Present(true);
+    WriteOut(kMouseOn);
+    // The cursor as the program has it, whatever the terminal made of it while stopped.
+    const char* cursor = cursorState_ == 0   ? cursor_invisible
+                         : cursorState_ == 2 ? cursor_visible
+                                             : cursor_normal;
+    if (Capable(cursor)) WriteOut(cursor);
   }
 
   void Bell() override {
@@ -255,8 +300,8 @@ class TerminalFrontEnd final : public FrontEnd {
         } else {
           PushCursesKey(static_cast<int>(ch));
         }
-      } else {
-        PushCharacterKey(ch);
+      } else if (!PushCharacterKey(ch)) {
+        beep();  // a character that code page 437 has not: refused, as the program refuses keys
       }
     }
     if (dropped) beep();
@@ -342,6 +387,15 @@ class TerminalFrontEnd final : public FrontEnd {
 
   static bool TooSmall() { return LINES < 25 || COLS < 80; }
 
+  // curses' screen and the files under it go, without a byte to the terminal.
+  void Release() {
+    delscreen(screen_);
+    screen_ = nullptr;
+    gTerminalTaken = 0;
+    sigaction(SIGWINCH, &gCursesWinch, nullptr);
+    CloseFiles();
+  }
+
   void WriteOut(const char* s) {
     std::fputs(s, out_);
     std::fflush(out_);
@@ -406,14 +460,16 @@ class TerminalFrontEnd final : public FrontEnd {
     return buttons_ != before || pendingRelease_ != 0;
   }
 
-  static void PushCharacterKey(wint_t ch) {
+  // false when the character has no code page 437 glyph: nothing is pushed.
+  static bool PushCharacterKey(wint_t ch) {
     if (ch == 127) {
       PushKey(8, SCAN_BACKSPACE);
-      return;
+      return true;
     }
     const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-    if (byte < 0) return;  // no such character in code page 437
+    if (byte < 0) return false;
     PushCharacter(static_cast<uint8_t>(byte));
+    return true;
   }
 
   void DrawCell(int row, int col, const CellLook& look) {
@@ -436,13 +492,19 @@ class TerminalFrontEnd final : public FrontEnd {
       if (bg & 8) extra |= A_BLINK;
       bg &= 7;
     }
-    if (!sixteen_) {
-      if (fg & 8) extra |= A_BOLD;
-      fg &= 7;
-      bg &= 7;
-    }
     int pair = 0;
-    if (has_colors()) pair = alloc_pair(CursesColour(fg, sixteen_), CursesColour(bg, sixteen_));
+    if (!has_colors()) {
+      const PlainLook plain = CgaToPlainLook(fg, bg);
+      if (plain.reverse) extra |= A_REVERSE;
+      if (plain.bold) extra |= A_BOLD;
+    } else {
+      if (!sixteen_) {
+        if (fg & 8) extra |= A_BOLD;
+        fg &= 7;
+        bg &= 7;
+      }
+      pair = alloc_pair(CursesColour(fg, sixteen_), CursesColour(bg, sixteen_));
+    }
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(look.ch)), 0};
     if (!utf8_) {
       // No UTF-8: the terminal's line-drawing set where it has the shape, else ASCII.
@@ -488,9 +550,7 @@ std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(int inFd, int outFd, std::string*
 
 void EmergencyTerminalRestore() {
   if (!gTerminalTaken) return;
-  WriteRaw(gTerminalFd, kMouseOff);
-  WriteRaw(gTerminalFd, "\033[0m\033[?25h\033[?1049l\r\n");
-  if (gTermiosSaved) tcsetattr(gTerminalFd, TCSANOW, &gSavedTermios);
+  RestoreTerminalModes(gTerminalFd);
 }
 
 }  // namespace pc

@@ -29,6 +29,8 @@ constexpr ExitBit kExitBits[] = {
 
 }  // namespace
 
+bool IsControlCharacter(int key) { return (key >= 0 && key < 0x20) || key == 0x7F; }
+
 int IsExitKey(int key, ExitKeySet exitKeys) {
   int rest = exitKeys & 0x7FF;
   for (const ExitBit& e : kExitBits) {
@@ -82,7 +84,7 @@ int EditText(int maxLength, ExitKeySet exitKeys, char stopChar, int beep, EraseM
       continue;
     }
     const bool eraseKey = key == KEYCODE_BACKSPACE || key == KEYCODE_DELETE;
-    if (!eraseKey && key >= 0 && length < maxLength) {
+    if (!eraseKey && key >= 0 && !IsControlCharacter(key) && length < maxLength) {
       buffer[length++] = static_cast<char>(key);
       buffer[length] = '\0';
       EchoFieldChar(static_cast<uint8_t>(key));

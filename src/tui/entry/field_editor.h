@@ -48,6 +48,10 @@ inline constexpr EraseMode ERASE_BOTH = 2;
 // 1 when the key is Backspace or Delete and the mode lets it erase, else 0.
 int EraseKeyAllowed(int key, EraseMode eraseMode);
 
+// A control character: a code below 0x20, or 0x7F. The text editors refuse one typed (it is no
+// part of a name, a path or a text the monitor shows), with the tone when they beep.
+bool IsControlCharacter(int key);
+
 // Editor results besides the code of the key that ended the edit.
 inline constexpr int EDIT_BAD_LENGTH = -1;     // nothing was done
 inline constexpr int EDIT_FIELD_FULL = -2;     // full, and not to stay open when full
@@ -70,6 +74,7 @@ void EraseFieldChar();
 // least maxLength + 2 bytes: a full text, the stop character after it and the terminating zero.
 // The buffer starts empty; on return it holds the typed text (and the stop character when that
 // ended the edit), zero-terminated. With stayOpen 0 the character that fills the field ends the
-// edit with EDIT_FIELD_FULL; otherwise further characters are refused.
+// edit with EDIT_FIELD_FULL; otherwise further characters are refused. Control characters are
+// refused.
 int EditText(int maxLength, ExitKeySet exitKeys, char stopChar, int beep, EraseMode eraseMode,
              char* buffer, int stayOpen);

@@ -212,6 +212,8 @@ int EditLine(int maxLength, int startEmpty, ExitKeySet exitKeys, char stopChar, 
       }
     } else if (!IsTextChar(key)) {
       outcome = EditKey(f, key, eraseMode) ? KeyOutcome::kTaken : KeyOutcome::kRefused;
+    } else if (IsControlCharacter(key)) {
+      outcome = KeyOutcome::kRefused;
     } else {
       outcome = TypeChar(f, key, insert, stayOpen);
     }

@@ -5,10 +5,11 @@
 //
 // Keys: Home, End, Left, Right move; Backspace erases before the cursor and Delete at it, as the
 // erase mode allows; Escape (when neither the stop character nor an exit key) empties the text;
-// Up, Down, Page Up, Page Down, Tab and Shift+Tab are ignored unless they are exit keys; every
-// other code from 1 to 255 is a character. The stop character is written at the cursor and ends
-// the text there. A character typed into the last position (maxLength − 1) stays there with the
-// cursor on it; with stayOpen 0 it ends the edit with EDIT_FIELD_FULL.
+// Up, Down, Page Up, Page Down, Tab and Shift+Tab are ignored unless they are exit keys; a control
+// character (below 0x20, 0x7F) is refused; every other code from 1 to 255 is a character. The stop
+// character is written at the cursor and ends the text there. A character typed into the last
+// position (maxLength − 1) stays there with the cursor on it; with stayOpen 0 it ends the edit with
+// EDIT_FIELD_FULL.
 #pragma once
 
 #include "tui/entry/field_editor.h"
