@@ -41,7 +41,8 @@ const CommandDescription kCommands[] = {
      "80); --svg writes it as an SVG picture, --svg - on standard output (the zone's\n"
      "alarm levels are read for the chart). An existing file is replaced only with\n"
      "--force.\n",
-     1, 2, FirstOperand::ZONE, TAKES_JSON | TAKES_CHART | TAKES_SVG | TAKES_FORCE, MonitorUse::ALWAYS, RunTrend},
+     1, 2, FirstOperand::ZONE, TAKES_JSON | TAKES_CHART | TAKES_SVG | TAKES_FORCE,
+     MonitorUse::ALWAYS, RunTrend},
     {"logs", "logs", "the fault log and the alarm log",
      "Reads the fault log and the alarm log and lists them as their views do.\n", 0, 0,
      FirstOperand::ANY, TAKES_JSON, MonitorUse::ALWAYS, RunLogs},

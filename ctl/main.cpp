@@ -16,7 +16,7 @@
 #include "ctl/session.h"
 #include "link/frame_trace.h"
 #include "model/one_line_text.h"
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
 
