@@ -5,7 +5,7 @@
 #include "model/digit_stamp.h"
 #include "model/gas_table.h"
 #include "model/log_texts.h"
-#include "pc/host/cp437.h"
+#include "pc/cp437.h"
 
 namespace {
 

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "ctl/commands.h"
 #include "link/modbus_transaction.h"
 #include "model/long_option.h"
 #include "model/one_line_text.h"
@@ -13,124 +17,6 @@ namespace {
 static_assert(LINK_MAX_ATTEMPTS == 8 && LINK_IDLE_LIMIT_MS == 10000 &&
               CTL_MAX_TIMEOUT_MS == 600000 && CTL_DEFAULT_SCAN_TIMEOUT_MS == 200 &&
               CTL_DEFAULT_SCAN_ATTEMPTS == 1);
-
-// The options a command takes besides the common ones.
-enum CommandOption : unsigned {
-  TAKES_JSON = 1u << 0,
-  TAKES_FORCE = 1u << 1,
-  TAKES_YES = 1u << 2,
-  TAKES_VERIFY = 1u << 3,
-  TAKES_ALL = 1u << 4,
-  TAKES_CHART = 1u << 5,
-  TAKES_SVG = 1u << 6,
-  TAKES_NODES = 1u << 7,
-};
-
-// What the first operand is.
-enum class FirstOperand { ANY, ZONE, ON_OFF };
-
-struct CommandSpec {
-  const char* name;
-  const char* synopsis;  // the command's line of the usage
-  const char* summary;   // its line in the general help
-  const char* help;      // the rest of COMMAND --help
-  int minOperands, maxOperands;
-  FirstOperand first;
-  unsigned options;
-};
-
-const CommandSpec kCommands[] = {
-    {"status", "status", "the overview: system, status and the configured zones",
-     "Reads the status, system and zone blocks and prints the overview: the system\n"
-     "frame's labels and values, the status values and the table of the configured\n"
-     "zones.\n",
-     0, 0, FirstOperand::ANY, TAKES_JSON},
-    {"get", "get FILE.cfg [--force]", "the setup of the monitor into a setup file",
-     "Reads the six blocks a setup file holds (status, system, zones, calibration,\n"
-     "fault log, sensor data, in Get Setup's order) and writes the 1870-byte setup\n"
-     "file, byte for byte what Save Setup writes after Get Setup. The file is written\n"
-     "whole or not at all; an existing file is replaced only with --force.\n",
-     1, 1, FirstOperand::ANY, TAKES_FORCE},
-    {"send", "send FILE.cfg [--yes] [--verify]", "a setup file into the monitor",
-     "Writes the system parameters, the calibration table and the zones of the setup\n"
-     "file to the monitor, in Send Setup's order. Asks \"Send FILE.cfg to node N on\n"
-     "PORT? [y/N]\" when standard input is a terminal; otherwise nothing is sent\n"
-     "without --yes. The system block goes out with the node address N of --node, so\n"
-     "that the monitor keeps its address (the question says so when the file holds\n"
-     "another). --verify reads the three blocks back and lists every field that\n"
-     "differs (exit 1 when any does).\n",
-     1, 1, FirstOperand::ANY, TAKES_YES | TAKES_VERIFY},
-    {"show", "show FILE.cfg", "a setup file decoded, with no monitor",
-     "Prints the setup file as status prints the monitor, and the calibration table.\n", 1, 1,
-     FirstOperand::ANY, TAKES_JSON},
-    {"diff", "diff A.cfg [B.cfg] [--all]", "the fields two setups differ in",
-     "Lists the fields in which the setups differ, with their names; reserved bytes\n"
-     "by their offsets. With one file, against the monitor's system, zones and\n"
-     "calibration read now. --all compares every block of a setup file (fault log,\n"
-     "sensor data and status too; the monitor's six blocks are read for it). Exit 0\n"
-     "when they are equal, 1 when not.\n",
-     1, 2, FirstOperand::ANY, TAKES_JSON | TAKES_ALL},
-    {"trend", "trend ZONE [FILE.txt] [--chart] [--svg FILE.svg] [--force]",
-     "a zone's trend log: its lines, a trend file, a chart",
-     "Reads the trend log of ZONE (1-16) and prints its 100 lines, newest first, or\n"
-     "writes them as the 2700-byte trend file FILE.txt that Get Trend data saves.\n"
-     "--chart prints the chart as text, as wide as the terminal (else $COLUMNS, else\n"
-     "80); --svg writes it as an SVG picture, --svg - on standard output (the zone's\n"
-     "alarm levels are read for the chart). An existing file is replaced only with\n"
-     "--force.\n",
-     1, 2, FirstOperand::ZONE, TAKES_JSON | TAKES_CHART | TAKES_SVG | TAKES_FORCE},
-    {"logs", "logs", "the fault log and the alarm log",
-     "Reads the fault log and the alarm log and lists them as their views do.\n", 0, 0,
-     FirstOperand::ANY, TAKES_JSON},
-    {"sensors", "sensors", "the sensor readings",
-     "Reads the sensor data and prints the readings in their formats.\n", 0, 0, FirstOperand::ANY,
-     TAKES_JSON},
-    {"hold", "hold ZONE", "the monitor holds on ZONE",
-     "Zone Hold: reads the status and writes it back with the mode HOLDING and ZONE\n"
-     "(1-16) as the active zone.\n",
-     1, 1, FirstOperand::ZONE, 0},
-    {"release", "release", "the hold released",
-     "Release Hold: reads the status and writes it back with the mode SCANNING.\n", 0, 0,
-     FirstOperand::ANY, 0},
-    {"service", "service on|off", "service mode entered or released",
-     "Enter Service Mode (on: the status read and written back with the mode SERVICE,\n"
-     "state IDLE) or Release Service Mode (off: mode SCANNING, state PURGING).\n",
-     1, 1, FirstOperand::ON_OFF, 0},
-    {"clock", "clock", "the monitor's clock set to this computer's",
-     "Set KVT clock: writes this computer's local date and time to the monitor.\n", 0, 0,
-     FirstOperand::ANY, 0},
-    {"ack", "ack ZONE", "the alarm of ZONE acknowledged",
-     "Ack Alarm: reads the zones and, when ZONE (1-16) is in alarm, writes its record\n"
-     "with the alarm cleared, then reads the status. A zone that is not in alarm is\n"
-     "told, and nothing is sent.\n",
-     1, 1, FirstOperand::ZONE, 0},
-    {"scan", "scan [--nodes A-B]", "the nodes that answer on the line",
-     "Asks each node from A to B (default 1-247) for its status block, with a short\n"
-     "time-out and no retry unless --timeout and --attempts say otherwise (default\n"
-     "200 ms, 1 attempt). An answer from another node is never taken; once one has\n"
-     "come late, the line is let fall quiet after each silent node. Then reads the\n"
-     "system block of each that answered; prints node, location, revision and zone\n"
-     "count, or the error of a node whose system block could not be read. Exit 0\n"
-     "when all that answered were read, 3 when none answered or a system block\n"
-     "could not be read.\n",
-     0, 0, FirstOperand::ANY, TAKES_JSON | TAKES_NODES},
-    {"ports", "ports", "the serial ports of this computer",
-     "Lists every /dev/serial/by-id name with the device it points to, then ttyUSB*,\n"
-     "ttyACM* and the ttyS* that have a UART, each with whether this user can open it\n"
-     "and why not.\n",
-     0, 0, FirstOperand::ANY, TAKES_JSON},
-    {"metrics", "metrics", "status and zones for Prometheus",
-     "Reads the status and the zones and prints them in the Prometheus text\n"
-     "exposition format, for node_exporter's textfile collector.\n",
-     0, 0, FirstOperand::ANY, 0},
-};
-
-const CommandSpec* FindCommand(const std::string& name) {
-  for (const CommandSpec& c : kCommands) {
-    if (name == c.name) return &c;
-  }
-  return nullptr;
-}
 
 constexpr char kSynopsis[] =
     "Usage: kvtctl [--port PORT] [--node N] [--json] [--trace FILE] [--pause MS]\n"
@@ -188,7 +74,7 @@ bool ParseNodeRange(const std::string& text, int* first, int* last) {
 
 // "Usage: kvtctl [OPTIONS] " and the command's synopsis, broken before a "[" where it would run
 // past 79 columns, the rest under the synopsis.
-std::string CommandUsage(const CommandSpec& command) {
+std::string CommandUsage(const CommandDescription& command) {
   const std::string head = "Usage: kvtctl [OPTIONS] ";
   std::string line = head + command.synopsis;
   std::string text;
@@ -201,7 +87,7 @@ std::string CommandUsage(const CommandSpec& command) {
   return text + line + "\n";
 }
 
-ParsedCommandLine Usage(const std::string& message, const CommandSpec* command) {
+ParsedCommandLine Usage(const std::string& message, const CommandDescription* command) {
   ParsedCommandLine p;
   p.action = CommandLineAction::USAGE;
   p.text = "kvtctl: " + OneLineText(message) + "\n";
@@ -286,6 +172,107 @@ struct PendingCheck {
   unsigned needs;
 };
 
+// The arguments sorted: the options set, the words (the command and its operands) apart.
+struct SortedArguments {
+  bool help = false, version = false;
+  std::vector<PendingCheck> commandOptions;
+  std::vector<std::string> words;
+};
+
+// Sets the option of args[*i] ("--name" or "--name=value"; the value may be the next argument,
+// and *i then moves on to it). The usage message when the option is unknown or its value does
+// not do; empty when it is set.
+std::string TakeOption(const std::vector<std::string>& args, size_t* i, CtlOptions& o,
+                       SortedArguments& sorted) {
+  const LongOptionWord w = SplitLongOption(args[*i]);
+  for (const ValueOption& v : kValueOptions) {
+    if (w.name != v.name) continue;
+    std::string value = w.value;
+    if (!w.hasValue) {
+      if (*i + 1 >= args.size()) return w.name + ": needs a value";
+      value = args[++*i];
+    }
+    if (const char* why = v.set(value, o)) return w.name + ": " + why;
+    if (v.needs) sorted.commandOptions.push_back({w.name, v.needs});
+    return {};
+  }
+  for (const FlagOption& f : kFlagOptions) {
+    if (w.name != f.name) continue;
+    if (w.hasValue) return w.name + ": takes no value";
+    o.*(f.flag) = true;
+    sorted.commandOptions.push_back({w.name, f.needs});
+    return {};
+  }
+  return "unknown option " + w.name;
+}
+
+// Goes through the arguments: options anywhere until "--", every other word in order. The
+// usage message of the first option that does not do; empty when all do.
+std::string SortArguments(const std::vector<std::string>& args, CtlOptions& o,
+                          SortedArguments& sorted) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      sorted.words.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      sorted.help = true;
+    } else if (arg == "--version") {
+      sorted.version = true;
+    } else if (std::string why = TakeOption(args, &i, o, sorted); !why.empty()) {
+      return why;
+    }
+  }
+  return {};
+}
+
+ParsedCommandLine Text(CommandLineAction action, std::string text) {
+  ParsedCommandLine p;
+  p.action = action;
+  p.text = std::move(text);
+  return p;
+}
+
+// The command's operands into o: their number, the zone or on/off of the first. The usage
+// message when they do not do; empty when they do.
+std::string TakeOperands(const CommandDescription& c, const std::vector<std::string>& words,
+                         CtlOptions& o) {
+  o.operands.assign(words.begin() + 1, words.end());
+  const int count = static_cast<int>(o.operands.size());
+  if (count < c.minOperands) return std::string(c.name) + ": too few arguments";
+  if (count > c.maxOperands) return std::string(c.name) + ": too many arguments";
+  if (c.first == FirstOperand::ZONE && !ParseNumber(o.operands[0], 1, 16, &o.zone)) {
+    return std::string(c.name) + ": ZONE must be a zone from 1 to 16, not \"" + o.operands[0] +
+           "\"";
+  }
+  if (c.first == FirstOperand::ON_OFF) {
+    if (o.operands[0] != "on" && o.operands[0] != "off") {
+      return std::string(c.name) + ": on or off, not \"" + o.operands[0] + "\"";
+    }
+    o.on = o.operands[0] == "on";
+  }
+  return {};
+}
+
+// The command's own options and operands checked against its description, and the options
+// that exclude each other. The usage message when something does not do; empty when all do.
+std::string CheckCommand(const CommandDescription& c, const SortedArguments& sorted,
+                         CtlOptions& o) {
+  for (const PendingCheck& check : sorted.commandOptions) {
+    if (!(c.options & check.needs)) return check.name + " is not an option of " + c.name;
+  }
+  o.command = c.name;
+  if (std::string why = TakeOperands(c, sorted.words, o); !why.empty()) return why;
+  if (o.json && o.chart) return "--json and --chart exclude each other";
+  if (o.svgPath == "-" && (o.json || o.chart)) {
+    return std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
+           " both write standard output";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string GeneralHelp() {
@@ -296,7 +283,7 @@ std::string GeneralHelp() {
       "and commands over the serial line, with the frames and files of kvt.\n\n";
   text += kCommonOptions;
   text += "\nCommands:\n";
-  for (const CommandSpec& c : kCommands) {
+  for (const CommandDescription& c : Commands()) {
     std::string line = std::string("  ") + c.synopsis;
     if (line.size() < 26) {
       line.resize(26, ' ');
@@ -314,7 +301,7 @@ std::string GeneralHelp() {
 }
 
 std::string CommandHelp(const std::string& command) {
-  const CommandSpec* c = FindCommand(command);
+  const CommandDescription* c = FindCommand(command);
   if (!c) return {};
   std::string text = CommandUsage(*c) + c->help;
   if (c->options & TAKES_JSON) text += "--json: one JSON document on standard output.\n";
@@ -328,98 +315,20 @@ std::string CommandHelp(const std::string& command) {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* defaultPort) {
   CtlOptions o;
   o.port = defaultPort ? defaultPort : "/dev/ttyS0";
-  bool help = false, version = false, optionsEnded = false;
-  std::vector<PendingCheck> commandOptions;
-  std::vector<std::string> words;  // the command and its operands
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      words.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      version = true;
-      continue;
-    }
-    const LongOptionWord w = SplitLongOption(arg);
-    bool known = false;
-    for (const ValueOption& v : kValueOptions) {
-      if (w.name != v.name) continue;
-      known = true;
-      std::string value = w.value;
-      if (!w.hasValue) {
-        if (i + 1 >= args.size()) return Usage(w.name + ": needs a value", nullptr);
-        value = args[++i];
-      }
-      if (const char* why = v.set(value, o)) return Usage(w.name + ": " + why, nullptr);
-      if (v.needs) commandOptions.push_back({w.name, v.needs});
-    }
-    for (const FlagOption& f : kFlagOptions) {
-      if (w.name != f.name) continue;
-      known = true;
-      if (w.hasValue) return Usage(w.name + ": takes no value", nullptr);
-      o.*(f.flag) = true;
-      commandOptions.push_back({w.name, f.needs});
-    }
-    if (!known) return Usage("unknown option " + w.name, nullptr);
+  SortedArguments sorted;
+  if (std::string why = SortArguments(args, o, sorted); !why.empty()) return Usage(why, nullptr);
+  if (sorted.version && !sorted.help) {
+    return Text(CommandLineAction::VERSION, std::string("kvtctl ") + KVT_VERSION + "\n");
   }
-
-  ParsedCommandLine p;
-  if (version && !help) {
-    p.action = CommandLineAction::VERSION;
-    p.text = std::string("kvtctl ") + KVT_VERSION + "\n";
-    return p;
-  }
-  if (words.empty()) {
-    if (help) {
-      p.action = CommandLineAction::HELP;
-      p.text = GeneralHelp();
-      return p;
-    }
+  if (sorted.words.empty()) {
+    if (sorted.help) return Text(CommandLineAction::HELP, GeneralHelp());
     return Usage("no command given", nullptr);
   }
-  const CommandSpec* c = FindCommand(words[0]);
-  if (!c) return Usage("unknown command " + words[0], nullptr);
-  if (help) {
-    p.action = CommandLineAction::HELP;
-    p.text = CommandHelp(c->name);
-    return p;
-  }
-  for (const PendingCheck& check : commandOptions) {
-    if (!(c->options & check.needs)) {
-      return Usage(check.name + " is not an option of " + c->name, c);
-    }
-  }
-  o.command = c->name;
-  o.operands.assign(words.begin() + 1, words.end());
-  const int count = static_cast<int>(o.operands.size());
-  if (count < c->minOperands) return Usage(std::string(c->name) + ": too few arguments", c);
-  if (count > c->maxOperands) return Usage(std::string(c->name) + ": too many arguments", c);
-  if (c->first == FirstOperand::ZONE && !ParseNumber(o.operands[0], 1, 16, &o.zone)) {
-    return Usage(
-        std::string(c->name) + ": ZONE must be a zone from 1 to 16, not \"" + o.operands[0] + "\"",
-        c);
-  }
-  if (c->first == FirstOperand::ON_OFF) {
-    if (o.operands[0] != "on" && o.operands[0] != "off") {
-      return Usage(std::string(c->name) + ": on or off, not \"" + o.operands[0] + "\"", c);
-    }
-    o.on = o.operands[0] == "on";
-  }
-  if (o.json && o.chart) return Usage("--json and --chart exclude each other", c);
-  if (o.svgPath == "-" && (o.json || o.chart)) {
-    return Usage(std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
-                     " both write standard output",
-                 c);
-  }
+  const CommandDescription* c = FindCommand(sorted.words[0]);
+  if (!c) return Usage("unknown command " + sorted.words[0], nullptr);
+  if (sorted.help) return Text(CommandLineAction::HELP, CommandHelp(c->name));
+  if (std::string why = CheckCommand(*c, sorted, o); !why.empty()) return Usage(why, c);
+  ParsedCommandLine p;
   p.action = CommandLineAction::RUN;
   p.options = o;
   return p;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "model/cell_text.h"
-#include "pc/host/cp437.h"
+#include "pc/cp437.h"
 
 std::string ShortestFloatText(float value) {
   char text[32];

@@ -16,7 +16,7 @@
 #include "ctl/session.h"
 #include "link/frame_trace.h"
 #include "model/one_line_text.h"
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
 
@@ -34,21 +34,6 @@ void OpenClosedStandardStreams() {
     }
   }
 }
-
-struct CommandRun {
-  const char* name;
-  int (*run)(const CtlOptions&);
-  bool link;  // talks to the monitor (diff only with one file)
-};
-
-const CommandRun kRuns[] = {
-    {"status", RunStatus, true},   {"get", RunGet, true},         {"send", RunSend, true},
-    {"show", RunShow, false},      {"diff", RunDiff, true},       {"trend", RunTrend, true},
-    {"logs", RunLogs, true},       {"sensors", RunSensors, true}, {"hold", RunHold, true},
-    {"release", RunRelease, true}, {"service", RunService, true}, {"clock", RunClock, true},
-    {"ack", RunAck, true},         {"scan", RunScan, true},       {"ports", RunPorts, false},
-    {"metrics", RunMetrics, true},
-};
 
 }  // namespace
 
@@ -68,19 +53,16 @@ int main(int argc, char** argv) {
       break;
   }
   const CtlOptions& options = parsed.options;
-  const CommandRun* command = nullptr;
-  for (const CommandRun& run : kRuns) {
-    if (options.command == run.name) command = &run;
-  }
-  if (!command) return EXIT_USAGE;  // the command line and kRuns name the same commands
+  const CommandDescription* command = FindCommand(options.command);
+  if (!command) return EXIT_USAGE;  // the command line runs only the commands of the table
   // A port that names none is told before anything else is done (a file read, a question).
-  const bool monitor = command->link && !(options.command == "diff" && options.operands.size() > 1);
+  const bool monitor = NeedsMonitor(*command, options);
   if (monitor) {
     if (int code = CheckSessionPort(options.port)) return code;
   }
   // The simulated monitor is linked into the program; the virtual PC only knows the factory.
   pc::SetSimBackendFactory(sim::MakeSimBackend);
-  if (command->link && options.port == "sim") {
+  if (command->monitor != MonitorUse::NEVER && options.port == "sim") {
     sim::SimOptions simOptions;
     std::string error;
     if (!sim::ReadSimBackendOptions(&simOptions, &error)) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/serial_scan.h"
+#include "pc/serial_scan.h"
 
 // What stat (and, for the process itself, access) tells of a port's device.
 struct DeviceFacts {

@@ -18,8 +18,8 @@
 #include "model/device_image.h"
 #include "model/one_line_text.h"
 #include "pc/clock.h"
-#include "pc/host/serial_host.h"
 #include "pc/machine.h"
+#include "pc/port_name.h"
 #include "pc/safe_point.h"
 
 namespace {

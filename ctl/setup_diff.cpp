@@ -11,7 +11,7 @@
 #include "model/cell_text.h"
 #include "model/digit_stamp.h"
 #include "model/enumerations.h"
-#include "pc/host/cp437.h"
+#include "pc/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 #include "sim/options.h"
 
 namespace sim {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/machine.h"
 
 namespace fuzz {

@@ -18,8 +18,8 @@
 
 #include "fuzz/harness/device_image_bytes.h"
 #include "fuzz/harness/fuzz_input.h"
+#include "hooks/headless_script.h"
 #include "model/device_image.h"
-#include "pc/host/headless.h"
 #include "pc/memory.h"
 #include "pc/safe_point.h"
 #include "screens/log_views.h"

@@ -5,7 +5,7 @@
 
 #include "app/startup.h"
 #include "link/frame_trace.h"
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 #include "sim/options.h"
 #include "sim/sim_backend.h"
 

@@ -5,8 +5,8 @@
 // speaker, display adapter), the services behind the software interrupts, their Linux backings
 // (terminal and headless front ends, tty and TCP serial backends, the file calls) and the code
 // behind pc/'s headers that needs them. pc/host/ uses pc/, never the other way; besides pc/host/
-// only the program's entry (app/main.cpp), the simulated monitor (a serial backend) and the
-// tests include it. pc/ uses nothing of the program.
+// only the tests include it (a peripheral such as the simulated monitor plugs in through
+// pc/serial_backend.h). pc/ uses nothing of the program.
 //
 // Starting and stopping the virtual PC, and leaving the program.
 #pragma once
@@ -18,7 +18,7 @@
 namespace pc {
 
 struct MachineOptions {
-  bool headless = false;        // tests: no terminal, keys typed by the test, screen read back
+  bool headless = false;        // no terminal (kvtctl; tests type keys and read the screen back)
   bool virtualClock = false;    // the clock moves only with the program's waits and safe points
   DateTime virtualStart{2003, 11, 28, 9, 5, 7, 0, 5};
   bool mouse = true;            // a mouse driver is loaded (vector 33h set)

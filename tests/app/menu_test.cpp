@@ -2,7 +2,7 @@
 
 #include "app/menu_table.h"
 #include "hooks/allocation_faults.h"
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "support/probe.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ctl/commands.h"
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -173,6 +175,44 @@ void ExpectFitsEightyColumns(const std::string& text) {
     EXPECT_LE(characters, 79u) << line;
     start = end + 1;
   }
+}
+
+// The one table names each command, what runs it and whether it needs the monitor; the help
+// lists them in its order.
+TEST(CommandLine, TheTableNamesWhatRunsEachCommand) {
+  using Run = int (*)(const CtlOptions&);
+  const struct {
+    const char* name;
+    Run run;
+    bool monitorWithOneFile, monitorWithTwo;
+  } cases[] = {
+      {"status", RunStatus, true, true},   {"get", RunGet, true, true},
+      {"send", RunSend, true, true},       {"show", RunShow, false, false},
+      {"diff", RunDiff, true, false},      {"trend", RunTrend, true, true},
+      {"logs", RunLogs, true, true},       {"sensors", RunSensors, true, true},
+      {"hold", RunHold, true, true},       {"release", RunRelease, true, true},
+      {"service", RunService, true, true}, {"clock", RunClock, true, true},
+      {"ack", RunAck, true, true},         {"scan", RunScan, true, true},
+      {"ports", RunPorts, false, false},   {"metrics", RunMetrics, true, true},
+  };
+  ASSERT_EQ(Commands().size(), std::size(cases));
+  size_t helpAt = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const CommandDescription* c = FindCommand(cases[i].name);
+    ASSERT_EQ(c, &Commands()[i]);
+    EXPECT_EQ(c->run, cases[i].run);
+    CtlOptions options;
+    options.operands = {"a.cfg"};
+    EXPECT_EQ(NeedsMonitor(*c, options), cases[i].monitorWithOneFile);
+    options.operands = {"a.cfg", "b.cfg"};
+    EXPECT_EQ(NeedsMonitor(*c, options), cases[i].monitorWithTwo);
+    const size_t at = GeneralHelp().find(std::string("\n  ") + c->synopsis);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, helpAt);
+    helpAt = at;
+  }
+  EXPECT_EQ(FindCommand("frob"), nullptr);
 }
 
 TEST(CommandLine, HelpAndVersion) {

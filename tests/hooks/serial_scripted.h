@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 
 namespace pc {
 

@@ -12,7 +12,7 @@
 #include "link/modbus_transaction.h"
 #include "model/block_map.h"
 #include "model/digit_stamp.h"
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 #include "pc/serial_ports.h"
 #include "screens/setup_sequences.h"
 #include "sim/monitor.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "hooks/allocation_faults.h"
+#include "hooks/headless_script.h"
 #include "hooks/serial_scripted.h"
 #include "link/block_transfers.h"
 #include "link/serial_driver.h"
 #include "model/device_image.h"
 #include "model/modbus_protocol.h"
 #include "pc/clock.h"
-#include "pc/host/headless.h"
 #include "pc/memory.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "hooks/headless_script.h"
 #include "hooks/serial_scripted.h"
 #include "link/block_transfers.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "model/modbus_protocol.h"
 #include "pc/clock.h"
-#include "pc/host/headless.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
 #include "support/test_machine.h"

@@ -1,6 +1,6 @@
 // Finding the port: a device that is not there names the serial ports that are, found in a
 // /dev tree the test makes (by-id names first; USB adapters; built-in ports with a UART only).
-#include "pc/host/serial_scan.h"
+#include "pc/serial_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

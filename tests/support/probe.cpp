@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "hooks/headless_script.h"
 #include "pc/clock.h"
-#include "pc/host/headless.h"
 #include "tui/screen/keyboard.h"
 
 namespace probe {

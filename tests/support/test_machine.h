@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/machine.h"
 
 // The link reports through the program's notice, as in the program.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hooks/allocation_faults.h"
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/host/speaker.h"
 #include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"

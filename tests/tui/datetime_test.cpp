@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "hooks/headless_script.h"
 #include "pc/clock.h"
-#include "pc/host/headless.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"
 #include "tui/datetime/calendar.h"

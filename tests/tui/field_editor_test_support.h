@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "support/test_machine.h"

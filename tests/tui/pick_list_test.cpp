@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hooks/allocation_faults.h"
+#include "hooks/headless_script.h"
 #include "pc/clock.h"
-#include "pc/host/headless.h"
 #include "pc/host/speaker.h"
 #include "pc/host/video_hardware.h"
 #include "pc/keyboard.h"

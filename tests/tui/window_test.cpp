@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hooks/allocation_faults.h"
-#include "pc/host/headless.h"
+#include "hooks/headless_script.h"
 #include "pc/host/video_hardware.h"
 #include "support/toolkit_test.h"
 #include "tui/screen/allocation.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "pc/critical_error.h"
-#include "pc/host/cp437.h"
 #include "pc/host/file_calls.h"
 
 namespace pc {

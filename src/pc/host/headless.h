@@ -1,11 +1,8 @@
-// The headless front end: a machine without a terminal, for tests. The test types keys into the
-// keyboard and reads text memory back as text and attributes.
+// The headless front end: a machine without a terminal (kvtctl, the tests). It shows nothing
+// and takes no keys; a test installs a front end of its own that types its keys.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "pc/host/front_end.h"
 #include "pc/machine.h"
@@ -14,30 +11,8 @@ namespace pc {
 
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const MachineOptions& options);
 
-namespace headless {
+// The front end MakeHeadlessFrontEnd makes from now on; null: the one that takes no keys.
+using HeadlessFrontEndFactory = std::unique_ptr<FrontEnd> (*)(const MachineOptions& options);
+void SetHeadlessFrontEndFactory(HeadlessFrontEndFactory factory);
 
-// Keys typed now (they wait behind the keys already typed).
-void TypeText(std::string_view text);       // code page 437 characters
-void TypeKey(uint8_t character, uint8_t scanCode);
-void TypeExtended(uint8_t scanCode);        // Up, F2, …: character 0
-// A key typed when the clock reaches atMs (NowMs).
-void TypeKeyAt(uint64_t atMs, uint8_t character, uint8_t scanCode);
-
-void MoveMouse(int row, int col, int buttons);  // to the cell, with the button bits
-
-// Text memory of the active adapter, page 0.
-std::string ScreenRow(int row);            // 80 code page 437 bytes
-std::string ScreenText(int row, int col, int length);
-uint8_t CharAt(int row, int col);
-uint8_t AttrAt(int row, int col);
-// Where the hardware cursor is and whether it shows.
-int CursorRow();
-int CursorCol();
-bool CursorVisible();
-
-// How long the program may wait for a key no test will type before the test is stopped as hung
-// (virtual milliseconds; default one day).
-void SetStarvationLimit(uint64_t ms);
-
-}  // namespace headless
 }  // namespace pc

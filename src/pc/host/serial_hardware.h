@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "pc/host/serial_backend.h"
+#include "pc/serial_backend.h"
 
 namespace pc {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/serial_backend.h"
+#include "pc/port_name.h"
+#include "pc/serial_backend.h"
 
 namespace pc {
 
@@ -31,19 +32,6 @@ std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 // A raw TCP serial server at host:port, connected when the UART is first programmed.
 std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
                                                     const std::string& port);
-
-// A KVT_COMn value taken apart: nothing ("" or "none"), the simulated monitor ("sim"), a TCP
-// serial server ("tcp:HOST:PORT", an IPv6 address in brackets: "tcp:[::1]:4001") or a device.
-struct PortName {
-  enum class Kind { NONE, SIM, TCP, DEVICE };
-  Kind kind = Kind::NONE;
-  std::string host, port;  // a TCP server's
-  // Why the value can name no port, whatever is plugged in later; empty when it can. A TCP server
-  // without its host or port, or with a port that is no number from 1 to 65535; a word without
-  // "/" that is no file here (a misspelt "sim"); a file that is no character device.
-  std::string problem;
-};
-PortName ParsePortName(const std::string& value);
 
 // The backend named by a KVT_COMn value (ParsePortName); a value that can name no port gives a
 // backend whose problem says why. "sim" with no simulator factory installed gives the null

@@ -1,4 +1,4 @@
-#include "pc/host/serial_scan.h"
+#include "pc/serial_scan.h"
 
 #include <dirent.h>
 #include <fcntl.h>

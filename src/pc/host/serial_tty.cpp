@@ -23,7 +23,7 @@
 #include "pc/clock.h"
 #include "pc/host/serial_host.h"
 #include "pc/host/serial_info.h"
-#include "pc/host/serial_scan.h"
+#include "pc/serial_scan.h"
 
 namespace pc {
 namespace {

@@ -16,7 +16,7 @@
 #include <deque>
 
 #include "pc/clock.h"
-#include "pc/host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/serial_backend.h"
 #include "pc/ports.h"
 #include "pc/safe_point.h"
+#include "pc/serial_backend.h"
 
 namespace pc {
 
