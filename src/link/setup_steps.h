@@ -6,11 +6,12 @@
 #include <span>
 
 #include "link/link_result.h"
+#include "link/link_session.h"
 #include "model/block_map.h"
 
 struct SetupStep {
   const char* message;
-  LinkResult (*operation)();
+  LinkResult (*operation)(LinkSession& session);  // on the session it runs on
   BlockOperation block;  // the operation in the block map
   int waitMs;            // before the operation, with the message already shown
 };
