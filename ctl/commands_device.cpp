@@ -68,7 +68,8 @@ int RunClock(const CtlOptions& options) {
     std::fprintf(stderr, "kvtctl: the computer's clock reads no date and time\n");
     return EXIT_USAGE;
   }
-  return Finish(Request(OP_WRITE_CLOCK, [&](LinkSession& link) { return WriteClock(link, block); }), "KVT DATE & TIME SET");
+  return Finish(Request(OP_WRITE_CLOCK, [&](LinkSession& link) { return WriteClock(link, block); }),
+                "KVT DATE & TIME SET");
 }
 
 int RunAck(const CtlOptions& options) {
@@ -82,6 +83,7 @@ int RunAck(const CtlOptions& options) {
     return EXIT_DONE;
   }
   z.setAlarmState(ALARM_NONE);
-  if (Request(OP_WRITE_ZONE, [zone](LinkSession& link) { return WriteZone(link, zone); }) != LINK_OK) return EXIT_LINK;
+  const auto writeZone = [zone](LinkSession& link) { return WriteZone(link, zone); };
+  if (Request(OP_WRITE_ZONE, writeZone) != LINK_OK) return EXIT_LINK;
   return Finish(Request(OP_READ_STATUS, ReadStatus), "ALARM ACKNOWLEGED");
 }

@@ -162,7 +162,8 @@ int OpenSession(const CtlOptions& options) {
   gTraceFailure.clear();
   // Every request goes to the node of --node, whatever node address the image holds (that is
   // data: a system block read or sent), and only that node's answer to it is taken.
-  gSession.link = std::make_unique<LinkSession>(LinkRules{options.node, true}, SessionLimits(options));
+  gSession.link =
+      std::make_unique<LinkSession>(LinkRules{options.node, true}, SessionLimits(options));
   LinkSession& link = *gSession.link;
   InstallSignals();
   gSession.pauseMs = options.pauseMs;

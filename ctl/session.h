@@ -23,8 +23,9 @@ int CheckSessionPort(const std::string& port);
 // Starts the machine with COM1 connected to options.port (and nothing on COM2), opens the link
 // on a session of kvtctl's own: options.node addressed with kvtctl's link rules (every request to
 // that node, only its answer taken, a refusal told at once), the limits of --timeout and
-// --attempts, and the frame trace of --trace. EXIT_DONE, or the exit code with the reason already on standard error
-// (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the trace file; EXIT_LINK: the port).
+// --attempts, and the frame trace of --trace. EXIT_DONE, or the exit code with the reason already
+// on standard error (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the trace file; EXIT_LINK: the
+// port).
 int OpenSession(const CtlOptions& options);
 // Closes the link and stops the machine (the port given back as it was); the session ends with
 // them. Safe to call twice.

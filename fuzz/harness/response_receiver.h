@@ -206,8 +206,8 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
   }
 
   LinkSession session;  // COM1, with kvt's rules
-  const LinkResult result =
-      Transact(session, input.node, op.function, op.registerNumber, block, static_cast<int>(op.length));
+  const LinkResult result = Transact(session, input.node, op.function, op.registerNumber, block,
+                                     static_cast<int>(op.length));
   if (resultOut) *resultOut = result;
 
   if (result != LINK_OK && result != LINK_TIMEOUT && result != LINK_CRC_ERROR &&

@@ -133,8 +133,8 @@ LinkResult WriteClock(LinkSession& session, const ClockSet& block) {
   StartTransfer(session);
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
   const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  return ReportLinkError(
-      session, RunTransaction(session, entry.function, entry.baseRegister, sent.bytes, entry.length));
+  return ReportLinkError(session, RunTransaction(session, entry.function, entry.baseRegister,
+                                                 sent.bytes, entry.length));
 }
 
 LinkResult ReadSensorData(LinkSession& s) { return TransferBlock(s, OP_READ_SENSOR_DATA); }
@@ -144,7 +144,9 @@ LinkResult ReadFaultLog(LinkSession& s) { return TransferBlock(s, OP_READ_FAULT_
 LinkResult ReadAlarmLog(LinkSession& s) { return TransferBlock(s, OP_READ_ALARM_LOG); }
 LinkResult SendEnterService(LinkSession& s) { return TransferBlock(s, OP_SEND_ENTER_SERVICE); }
 LinkResult SendReleaseService(LinkSession& s) { return TransferBlock(s, OP_SEND_RELEASE_SERVICE); }
-LinkResult ReadTrendLog(LinkSession& s, int zone) { return TransferBlock(s, OP_READ_TREND_LOG, zone); }
+LinkResult ReadTrendLog(LinkSession& s, int zone) {
+  return TransferBlock(s, OP_READ_TREND_LOG, zone);
+}
 
 LinkSession& KvtLink() {
   static LinkSession session;  // the defaults are kvt's rules

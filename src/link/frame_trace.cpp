@@ -34,7 +34,8 @@ std::string Heading(const std::string& block, uint8_t function) {
 // A line could not be written whole, or the stream not flushed or closed: the trace stops, and
 // the failure is told once.
 void FrameTrace::Failed(int error) {
-  failure_ = "trace " + name_ + ": " + std::strerror(error != 0 ? error : EIO) + "; tracing stopped";
+  failure_ =
+      "trace " + name_ + ": " + std::strerror(error != 0 ? error : EIO) + "; tracing stopped";
   if (ownStream_) std::fclose(stream_);
   stream_ = nullptr;
   ownStream_ = false;

@@ -1,7 +1,7 @@
 // The frame trace for support: every frame the link sends or receives, and every transaction's
 // outcome, one line each, appended to a file that the technician sends in. Nothing of it reaches
-// the screen. Each link session has its own (link_session.h); kvt's entry starts kvt's for KVT_TRACE=FILE,
-// kvtctl its session's for --trace.
+// the screen. Each link session has its own (link_session.h); kvt's entry starts kvt's for
+// KVT_TRACE=FILE, kvtctl its session's for --trace.
 //
 //   2003-11-28 09:05:07.012 TX SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
 //   2003-11-28 09:05:07.013 ECHO SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
@@ -90,4 +90,3 @@ std::string TraceTransactionText(const std::string& block, uint8_t function,
 // empty).
 std::string TraceNotSentText(const std::string& block, uint8_t function,
                              const std::string& problem);
-

@@ -22,8 +22,8 @@ struct Exchange {
 };
 
 // Builds the request; its length in bytes.
-int BuildRequest(uint8_t* request, uint8_t node, uint8_t functionCode, uint16_t registerNumber, const uint8_t* data,
-                 int length) {
+int BuildRequest(uint8_t* request, uint8_t node, uint8_t functionCode, uint16_t registerNumber,
+                 const uint8_t* data, int length) {
   request[MODBUS_NODE_AT] = node;
   request[MODBUS_FUNCTION_AT] = functionCode;
   request[MODBUS_REGISTER_AT] = static_cast<uint8_t>(registerNumber >> 8);
@@ -88,8 +88,7 @@ bool WholeOtherFrame(const uint8_t* frame, int size) {
   return true;
 }
 
-void TraceSkipped(LinkSession& session, const std::string& block, const uint8_t* bytes,
-                  int size) {
+void TraceSkipped(LinkSession& session, const std::string& block, const uint8_t* bytes, int size) {
   if (size > 0) session.lastFramesSkipped = true;
   if (session.trace.On() && size > 0) {
     session.trace.Line(TraceFrameText(TraceDirection::SKIP, block, bytes, size));
@@ -242,8 +241,8 @@ LinkResult Transact(LinkSession& session, uint8_t node, uint8_t functionCode,
   session.lastException = 0;
   session.lastFramesSkipped = false;
   FrameTrace& trace = session.trace;
-  Exchange x{session, trace.On() ? TraceBlockName(functionCode, registerNumber) : std::string(),
-             {}, {}};
+  Exchange x{
+      session, trace.On() ? TraceBlockName(functionCode, registerNumber) : std::string(), {}, {}};
   if (!pc::SerialPortConnected(port)) {
     if (trace.On()) {
       trace.Line(TraceNotSentText(x.block, functionCode, pc::SerialPortProblem(port)));

@@ -67,9 +67,6 @@ int Accept(int listener) {
 
 class SerialTcpTest : public HeadlessTest {
  protected:
-  void TearDown() override {
-    HeadlessTest::TearDown();
-  }
   static void UseServer(const std::string& portName) {
     StartHeadless({.com1 = portName});
     pc::CpuRegisters r;

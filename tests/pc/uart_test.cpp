@@ -307,8 +307,7 @@ TEST_F(UartProblemReportTest, EachChangeGoesToTheHookAndNothingToStderr) {
     pc::SerialPortConnected(1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(pc::SerialPortProblem(1), "");
-    const std::vector<std::pair<int, std::string>> expected{{1, "COM2: the line is down"},
-                                                            {1, ""}};
+    const std::vector<std::pair<int, std::string>> expected{{1, "COM2: the line is down"}, {1, ""}};
     const std::vector<std::pair<int, std::string>> none;
     EXPECT_EQ(told, hooked ? expected : none);
     pc::StopMachine();

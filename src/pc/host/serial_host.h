@@ -32,8 +32,9 @@ std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
                                                     const std::string& port);
 
-// A KVT_COMn value taken apart: nothing ("" or "none"), the simulated monitor ("sim"), a TCP
-// serial server ("tcp:HOST:PORT", an IPv6 address in brackets: "tcp:[::1]:4001") or a device.
+// A port name (MachineOptions::com1, com2) taken apart: nothing ("" or "none"), the simulated
+// monitor ("sim"), a TCP serial server ("tcp:HOST:PORT", an IPv6 address in brackets:
+// "tcp:[::1]:4001") or a device.
 struct PortName {
   enum class Kind { NONE, SIM, TCP, DEVICE };
   Kind kind = Kind::NONE;
@@ -45,7 +46,7 @@ struct PortName {
 };
 PortName ParsePortName(const std::string& value);
 
-// The backend named by a KVT_COMn value (ParsePortName); a value that can name no port gives a
+// The backend a port name names (ParsePortName); a value that can name no port gives a
 // backend whose problem says why. "sim" with no simulator factory installed gives the null
 // backend.
 std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName);

@@ -126,11 +126,11 @@ void InstallSerialHardware(const MachineOptions& options) {
     const std::string name = PortNameOf(p, i == 0 ? options.com1 : options.com2);
     Uart::ProblemHook hook;
     if (options.portProblemHook) {
-      hook = [tell = options.portProblemHook, port = static_cast<int>(i)](
-                 const std::string& problem) { tell(port, problem); };
+      hook = [tell = options.portProblemHook,
+              port = static_cast<int>(i)](const std::string& problem) { tell(port, problem); };
     }
-    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(name),
-                                       std::move(hook));
+    gUarts[i] =
+        std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(name), std::move(hook));
   }
 }
 
