@@ -42,6 +42,10 @@ void FrameTrace::Failed(int error) {
   if (failureHandler_) failureHandler_(failure_);
 }
 
+FrameTrace::~FrameTrace() {
+  if (stream_ && ownStream_) std::fclose(stream_);
+}
+
 bool FrameTrace::Start(const std::string& path, std::string* error) {
   Stop();
   failure_.clear();

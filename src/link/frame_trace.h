@@ -34,7 +34,8 @@ class FrameTrace {
   FrameTrace() = default;
   FrameTrace(const FrameTrace&) = delete;
   FrameTrace& operator=(const FrameTrace&) = delete;
-  ~FrameTrace() { Stop(); }
+  // Closes a file it opened, telling nobody (the program may be ending).
+  ~FrameTrace();
 
   // Starts the trace on the file at path, opened for appending (made when it is missing), under
   // the rule of protected links of the file services. False with the reason ("cannot open PATH:
