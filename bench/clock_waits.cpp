@@ -63,10 +63,10 @@ bool Within(const std::vector<double>& ms, double low, double high) {
 }  // namespace
 
 int main() {
-  setenv("KVT_COM1", "none", 1);
-  setenv("KVT_COM2", "none", 1);
   pc::MachineOptions options;
   options.headless = true;  // on the host clock
+  options.com1 = "none";
+  options.com2 = "none";
   std::string error;
   if (!pc::StartMachine(options, &error)) {
     std::fprintf(stderr, "the machine did not start: %s\n", error.c_str());

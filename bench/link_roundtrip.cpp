@@ -50,9 +50,9 @@ constexpr long kMemoryLimitKb = 8 * 1024;
 class LinkOnTty {
  public:
   explicit LinkOnTty(const std::string& path) {
-    setenv("KVT_COM1", path.c_str(), 1);
     pc::MachineOptions options;
     options.headless = true;
+    options.com1 = path;
     std::string error;
     ok_ = pc::StartMachine(options, &error);
     ResetDeviceImage();
@@ -62,7 +62,6 @@ class LinkOnTty {
     CloseLink();
     gSerialPorts[0] = SerialPortDefaults(0);
     pc::StopMachine();
-    unsetenv("KVT_COM1");
   }
   bool ok() const { return ok_; }
 
@@ -231,7 +230,7 @@ void BM_UnpacedSideBySide(benchmark::State& state) {
   int requests = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (Transact(0, 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
+    if (Transact(KvtLink(), 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
       state.SkipWithError("the read failed");
       return;
     }

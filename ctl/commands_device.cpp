@@ -20,7 +20,10 @@ namespace {
 // of a command that went through, or the exit code of its failed transfer.
 int RunCommandSteps(const CtlOptions& options, DeviceCommand command, DeviceCommandRun run) {
   run.chooseZone = [&options] { return options.zone - 1; };
-  run.request = Request;
+  run.request = [](BlockOperation block,
+                   const std::function<LinkResult(LinkSession&)>& operation) {
+    return Request(block, operation);
+  };
   switch (RunDeviceCommand(command, run).outcome) {
     case COMMAND_DONE:
       return PrintOutput(std::string(DeviceCommandRecipeOf(command).notice) + "\n");

@@ -28,24 +28,25 @@ int RunScan(const CtlOptions& options) {
   // meet the next request; on a line that answers in time a silent node costs its gap alone.
   std::vector<int> answered;
   bool answersLate = false;
-  const TransactionLimits normal = CurrentTransactionLimits();
+  LinkSession& link = SessionLink();
+  const TransactionLimits normal = link.Limits();
   CtlOptions scanOptions = options;
   if (scanOptions.timeoutMs == 0) scanOptions.timeoutMs = CTL_DEFAULT_SCAN_TIMEOUT_MS;
   if (scanOptions.attempts == 0) scanOptions.attempts = CTL_DEFAULT_SCAN_ATTEMPTS;
   const TransactionLimits brief = SessionLimits(scanOptions);
-  SetTransactionLimits(brief);
+  link.SetLimits(brief);
   SetFailureLines(false);
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     ShowProgressLine("SCANNING NODE " + std::to_string(node) + " OF " + range);
     AddressNode(node);
     const bool answeredNow = Request(OP_READ_STATUS, ReadStatus) == LINK_OK;
     if (answeredNow) answered.push_back(node);
-    answersLate = answersLate || LastTransactionSkippedFrames(LinkPort);
-    if (!answeredNow && answersLate) WaitForQuietLine(LinkPort, brief.idleLimitMs);
+    answersLate = answersLate || link.lastFramesSkipped;
+    if (!answeredNow && answersLate) WaitForQuietLine(link, brief.idleLimitMs);
   }
   ShowProgressLine("");
   SetFailureLines(true);
-  SetTransactionLimits(normal);
+  link.SetLimits(normal);
   if (answered.empty()) {
     const std::string problem = pc::SerialPortProblem(0);
     std::fprintf(stderr, "kvtctl: no node of %s answered on %s%s%s\n", range.c_str(),
@@ -64,7 +65,7 @@ int RunScan(const CtlOptions& options) {
     const LinkResult result = Request(OP_READ_SYSTEM_PARAMS, ReadSystemParams);
     if (result != LINK_OK) {
       allRead = false;
-      answers.push_back(ScanAnswer{node, {}, 0.0f, 0, LinkFailureText(result)});
+      answers.push_back(ScanAnswer{node, {}, 0.0f, 0, LinkFailureText(link, result)});
       continue;
     }
     const SystemParams& system = DeviceImage.system;

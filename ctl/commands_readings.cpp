@@ -48,9 +48,8 @@ int RunTrend(const CtlOptions& options) {
   // A chart needs the zone's alarm levels: the zones first, as kvt has them before its trend.
   const bool chart = options.chart || !options.svgPath.empty();
   if (chart && Request(OP_READ_ZONES, ReadZones) != LINK_OK) return EXIT_LINK;
-  if (Request(OP_READ_TREND_LOG, [zone] { return ReadTrendLog(zone); }) != LINK_OK) {
-    return EXIT_LINK;
-  }
+  const auto readTrend = [zone](LinkSession& link) { return ReadTrendLog(link, zone); };
+  if (Request(OP_READ_TREND_LOG, readTrend) != LINK_OK) return EXIT_LINK;
   const TrendLog& log = DeviceImage.trendLog;
   TrendLineTexts lines;
   FormatTrendLines(log, lines);

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   int code = command->run(options);
   CloseSession();
   // A trace that failed on the way (a full disk) is a failure of the run, told once.
-  if (const std::string& failure = FrameTraceFailure(); !failure.empty()) {
+  if (const std::string& failure = SessionTraceFailure(); !failure.empty()) {
     std::fprintf(stderr, "kvtctl: %s\n", failure.c_str());
     if (code == EXIT_DONE || code == EXIT_DIFFERENCES) code = EXIT_FILE;
   }

@@ -25,6 +25,9 @@
 namespace {
 
 struct Session {
+  // The link to the monitor: the node of --node, the limits of --timeout and --attempts,
+  // kvtctl's strict checks, the trace of --trace and the reporter below.
+  std::unique_ptr<LinkSession> link;
   bool machineStarted = false;
   bool linkOpen = false;
   int pauseMs = CTL_DEFAULT_PAUSE_MS;
@@ -37,6 +40,8 @@ struct Session {
 
 Session gSession;
 SessionMachineHooks gMachineHooks;
+// Why the trace stopped by itself, kept past the session's close.
+std::string gTraceFailure;
 
 // Ends what stands on the progress line, so that the next line begins in column 0.
 void EndProgressLine() {
@@ -59,13 +64,13 @@ class SessionReporter final : public StreamLinkReporter {
   void Failed(const char* text, int port) override {
     if (!gSession.failureLines) return;
     EndProgressLine();
-    SetContext("node " + std::to_string(LinkNode()) + " on " + port_);
+    SetContext("node " + std::to_string(LinkNode(*gSession.link)) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
   // How the line behaves (the adapter's echo) is support's concern: always in the trace, on
   // standard error only while it is a terminal (cron mails every line of it).
   void Note(const std::string& text) override {
-    TraceLine(text);
+    gSession.link->trace.Line(text);
     if (!gSession.progress) return;
     EndProgressLine();
     StreamLinkReporter::Note(text);
@@ -135,12 +140,12 @@ int CheckSessionPort(const std::string& port) {
 int OpenSession(const CtlOptions& options) {
   CloseSession();
   if (int code = CheckSessionPort(options.port)) return code;
-  // The virtual PC takes its ports from the environment, as kvt does.
-  setenv("KVT_COM1", options.port.c_str(), 1);
-  setenv("KVT_COM2", "none", 1);
   pc::MachineOptions machine;
   machine.headless = true;
-  machine.portProblemsOnStderr = false;  // the reporter tells them, with the node and port
+  machine.com1 = options.port;
+  machine.com2 = "none";
+  // A port's problem is told by the session's reporter, with the node and the port, when a
+  // request fails; the machine tells it nobody.
   machine.virtualClock = gMachineHooks.virtualClock;
   std::string error;
   if (!pc::StartMachine(machine, &error)) {
@@ -150,24 +155,26 @@ int OpenSession(const CtlOptions& options) {
   if (gMachineHooks.started) gMachineHooks.started();
   gSession = Session{};
   gSession.machineStarted = true;
+  gTraceFailure.clear();
+  // Every request goes to the node of --node, whatever node address the image holds (that is
+  // data: a system block read or sent), and only that node's answer to it is taken.
+  gSession.link =
+      std::make_unique<LinkSession>(LinkRules{options.node, true}, SessionLimits(options));
+  LinkSession& link = *gSession.link;
   InstallSignals();
   gSession.pauseMs = options.pauseMs;
   gSession.progress = isatty(STDERR_FILENO) == 1;
-  if (!options.tracePath.empty() && !StartFrameTrace(options.tracePath, &error)) {
+  if (!options.tracePath.empty() && !link.trace.Start(options.tracePath, &error)) {
     std::fprintf(stderr, "kvtctl: --trace: %s\n", OneLineText(error).c_str());
     CloseSession();
     return EXIT_FILE;
   }
   const std::string port = options.port.empty() ? std::string("none") : options.port;
   gReporter = std::make_unique<SessionReporter>(port);
-  SetLinkReporter(gReporter.get());
+  link.reporter = gReporter.get();
   ResetDeviceImage();
-  // Every request goes to the node of --node, whatever node address the image holds (that is
-  // data: a system block read or sent), and only that node's answer to it is taken.
-  SetLinkRules(LinkRules{options.node, true});
-  SetTransactionLimits(SessionLimits(options));
   gSession.linkOpen = true;
-  if (OpenLink(0) != SERIAL_OK) {
+  if (OpenLink(link, 0) != SERIAL_OK) {
     CloseSession();
     return EXIT_LINK;
   }
@@ -177,13 +184,13 @@ int OpenSession(const CtlOptions& options) {
 void CloseSession() {
   if (!gSession.machineStarted) return;
   EndProgressLine();
-  if (gSession.linkOpen) CloseLink();
-  SetLinkReporter(nullptr);
+  LinkSession& link = *gSession.link;
+  if (gSession.linkOpen) CloseLink(link);
+  link.reporter = nullptr;
   gReporter.reset();
-  StopFrameTrace();
+  link.trace.Stop();
+  gTraceFailure = link.trace.Failure();
   pc::StopMachine();
-  SetLinkRules(LinkRules{});
-  SetTransactionLimits(TransactionLimits{});
   gSession = Session{};
 }
 
@@ -196,14 +203,22 @@ TransactionLimits SessionLimits(const CtlOptions& options) {
   return limits;
 }
 
-void AddressNode(int node) {
-  LinkRules rules = CurrentLinkRules();
-  rules.node = node;
-  SetLinkRules(rules);
+LinkSession& SessionLink() { return *gSession.link; }
+
+const std::string& SessionTraceFailure() {
+  return gSession.link ? gSession.link->trace.Failure() : gTraceFailure;
 }
 
-LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation) {
-  const int node = LinkNode();
+void AddressNode(int node) { gSession.link->rules.node = node; }
+
+LinkResult Request(BlockOperation block, LinkResult (*operation)(LinkSession& session)) {
+  return Request(block, std::function<LinkResult(LinkSession&)>(operation));
+}
+
+LinkResult Request(BlockOperation block,
+                   const std::function<LinkResult(LinkSession& session)>& operation) {
+  LinkSession& link = *gSession.link;
+  const int node = LinkNode(link);
   const bool shown = gSession.progress && gSession.failureLines;
   if (shown) {
     EndProgressLine();
@@ -218,7 +233,7 @@ LinkResult Request(BlockOperation block, const std::function<LinkResult()>& oper
     const uint64_t pause = static_cast<uint64_t>(gSession.pauseMs);
     if (since < pause) pc::Delay(static_cast<uint32_t>(pause - since));
   }
-  const LinkResult result = operation();
+  const LinkResult result = operation(link);
   gSession.lastRequestEndMs[node] = pc::NowMs();
   if (shown && gSession.progressLineOpen) {
     std::fputs(result == LINK_OK ? " OK\n" : "\n", stderr);

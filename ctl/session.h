@@ -20,15 +20,22 @@
 // without its port, "SIM", a file that is no device).
 int CheckSessionPort(const std::string& port);
 
-// Starts the machine with KVT_COM1 set to options.port (and nothing on COM2), opens the link,
-// addresses options.node with kvtctl's link rules (every request to that node, only its answer
-// taken, a refusal told at once) and the limits of --timeout and --attempts, and starts the
-// frame trace of --trace. EXIT_DONE, or the exit code with the reason already on standard error
-// (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the trace file; EXIT_LINK: the port).
+// Starts the machine with COM1 connected to options.port (and nothing on COM2), opens the link
+// on a session of kvtctl's own: options.node addressed with kvtctl's link rules (every request to
+// that node, only its answer taken, a refusal told at once), the limits of --timeout and
+// --attempts, and the frame trace of --trace. EXIT_DONE, or the exit code with the reason already
+// on standard error (EXIT_USAGE: CheckSessionPort's; EXIT_FILE: the trace file; EXIT_LINK: the
+// port).
 int OpenSession(const CtlOptions& options);
-// Closes the link and stops the machine (the port given back as it was), the link's rules and
-// limits back at their defaults. Safe to call twice.
+// Closes the link and stops the machine (the port given back as it was); the session ends with
+// them. Safe to call twice.
 void CloseSession();
+
+// The open session's link (a scan changes its node and its limits).
+LinkSession& SessionLink();
+// Why the trace of --trace stopped by itself (a full disk), also after the session was closed;
+// empty while it has not.
+const std::string& SessionTraceFailure();
 
 // For tests: how the sessions from now on start their machine. virtualClock: the machine runs on
 // the virtual clock; started: called once it runs, before the link is opened (a test connects
@@ -46,8 +53,12 @@ TransactionLimits SessionLimits(const CtlOptions& options);
 void AddressNode(int node);
 
 // One request: the pause when the node addressed has been asked before
-// (counted from the end of its last request), the progress words of block, the operation.
-LinkResult Request(BlockOperation block, const std::function<LinkResult()>& operation);
+// (counted from the end of its last request), the progress words of block, the operation on the
+// session's link.
+LinkResult Request(BlockOperation block,
+                   const std::function<LinkResult(LinkSession& session)>& operation);
+// The same for a block operation named as it is ("Request(OP_READ_STATUS, ReadStatus)").
+LinkResult Request(BlockOperation block, LinkResult (*operation)(LinkSession& session));
 // The steps in order until the first that fails; its result, or LINK_OK. Each step's wait is
 // the session's pause (Request).
 LinkResult RunSteps(std::span<const SetupStep> steps);

@@ -205,8 +205,9 @@ inline std::string RunReceiverInput(const uint8_t* bytes, size_t size,
     }
   }
 
-  const LinkResult result =
-      Transact(0, input.node, op.function, op.registerNumber, block, static_cast<int>(op.length));
+  LinkSession session;  // COM1, with kvt's rules
+  const LinkResult result = Transact(session, input.node, op.function, op.registerNumber, block,
+                                     static_cast<int>(op.length));
   if (resultOut) *resultOut = result;
 
   if (result != LINK_OK && result != LINK_TIMEOUT && result != LINK_CRC_ERROR &&

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/port_trouble.h"
+#include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
 #include "pc/safe_point.h"
@@ -78,14 +79,14 @@ QuietReporter gQuietReporter;
 }  // namespace
 
 void InstallLinkNotice() {
-  SetLinkReporter(&gLinkNotice);
+  KvtLink().reporter = &gLinkNotice;
   // A trace that stops by itself (a full disk) is told as a note on the line is: on the bottom
   // row until a key.
-  SetFrameTraceFailureHandler([](const std::string& failure) { ShowNote(failure); });
+  KvtLink().trace.SetFailureHandler([](const std::string& failure) { ShowNote(failure); });
 }
 
-QuietLinkNotice::QuietLinkNotice() : previous_(CurrentLinkReporter()) {
-  SetLinkReporter(&gQuietReporter);
+QuietLinkNotice::QuietLinkNotice() : previous_(KvtLink().reporter) {
+  KvtLink().reporter = &gQuietReporter;
 }
 
-QuietLinkNotice::~QuietLinkNotice() { SetLinkReporter(previous_); }
+QuietLinkNotice::~QuietLinkNotice() { KvtLink().reporter = previous_; }

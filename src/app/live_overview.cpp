@@ -53,10 +53,11 @@ void ReadAndShow() {
   bool read = false;
   {
     QuietLinkNotice quiet;
-    const TransactionLimits normal = CurrentTransactionLimits();
-    SetTransactionLimits(kLiveReadLimits);
+    LinkSession& link = KvtLink();
+    const TransactionLimits normal = link.Limits();
+    link.SetLimits(kLiveReadLimits);
     read = ReadStatus() == LINK_OK && ReadZones() == LINK_OK;
-    SetTransactionLimits(normal);
+    link.SetLimits(normal);
   }
   bool rose = false;
   if (read) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "pc/serial_backend.h"
 #include "sim/options.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   // KVT_TRACE=FILE: every frame and transaction appended to FILE, for support.
   if (const char* trace = std::getenv("KVT_TRACE"); trace && *trace) {
     std::string error;
-    if (!StartFrameTrace(trace, &error)) {
+    if (!KvtLink().trace.Start(trace, &error)) {
       std::fprintf(stderr, "kvt: KVT_TRACE: %s\n", error.c_str());
       return 2;
     }

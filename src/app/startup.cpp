@@ -73,6 +73,15 @@ void PrintUsage() {
       "to FILE.\n");
 }
 
+// The machine as kvt's environment names its ports: KVT_COM1 and KVT_COM2 (unset: the
+// machine's defaults).
+pc::MachineOptions KvtMachineOptions() {
+  pc::MachineOptions options;
+  if (const char* com1 = std::getenv("KVT_COM1")) options.com1 = com1;
+  if (const char* com2 = std::getenv("KVT_COM2")) options.com2 = com2;
+  return options;
+}
+
 }  // namespace
 
 void StartUp(int argc, const char* const* argv) {
@@ -130,7 +139,7 @@ int RunProgram(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!pc::StartMachine(pc::MachineOptions{}, &error)) {
+  if (!pc::StartMachine(KvtMachineOptions(), &error)) {
     std::fprintf(stderr, "kvt: %s\n", error.c_str());
     return 1;
   }

@@ -8,8 +8,6 @@
 #include "model/block_map.h"
 #include "model/device_image.h"
 
-int LinkPort = 0;
-
 namespace {
 
 // The line to the monitor: 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, and a
@@ -34,68 +32,67 @@ constexpr int kLinkErrorTextCount = sizeof kLinkErrorTexts / sizeof kLinkErrorTe
 // A result outside the table (a serial port status that the link's settings never give).
 constexpr char kSerialErrorText[] = "SERIAL PORT ERROR";
 
-void ReportFailure(const char* text) {
-  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Failed(text, LinkPort);
+void ReportFailure(LinkSession& session, const char* text) {
+  if (session.reporter) session.reporter->Failed(text, session.port);
 }
 
-// Whether the adapter's echo has been told since the link was opened.
-bool gEchoTold = false;
-
-std::string EchoNotice() {
-  return "COM" + std::to_string(LinkPort + 1) +
+std::string EchoNotice(int port) {
+  return "COM" + std::to_string(port + 1) +
          ": the adapter echoes what it sends (2-wire RS-485); echo is skipped";
 }
 
-void StartTransfer() {
-  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->TransferStarting();
+void StartTransfer(LinkSession& session) {
+  if (session.reporter) session.reporter->TransferStarting();
 }
 
 // One transaction on the link; the first echo the link skips is told.
-LinkResult RunTransaction(uint8_t function, uint16_t registerNumber, uint8_t* data, int length) {
-  const LinkResult result = Transact(LinkPort, LinkNode(), function, registerNumber, data, length);
-  if (!gEchoTold && LastTransactionSkippedEcho(LinkPort)) {
-    gEchoTold = true;
-    if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Note(EchoNotice());
+LinkResult RunTransaction(LinkSession& session, uint8_t function, uint16_t registerNumber,
+                          uint8_t* data, int length) {
+  const LinkResult result =
+      Transact(session, LinkNode(session), function, registerNumber, data, length);
+  if (!session.echoTold && session.lastEchoSkipped) {
+    session.echoTold = true;
+    if (session.reporter) session.reporter->Note(EchoNotice(session.port));
   }
   return result;
 }
 
 // One block of the map between the image and the monitor; the per-zone operations take zone.
-LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
-  StartTransfer();
+LinkResult TransferBlock(LinkSession& session, BlockOperation operation, int zone = 0) {
+  StartTransfer(session);
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
-    return ReportLinkError(LINK_FUNCTION_ERROR);
+    return ReportLinkError(session, LINK_FUNCTION_ERROR);
   }
   const BlockArea area = ImageBlockArea(DeviceImage, operation, zone);
   if (area.data == nullptr || area.length != entry.length) {
-    return ReportLinkError(LINK_FUNCTION_ERROR);
+    return ReportLinkError(session, LINK_FUNCTION_ERROR);
   }
-  const LinkResult result = RunTransaction(entry.function, BlockRegister(operation, zone),
+  const LinkResult result = RunTransaction(session, entry.function, BlockRegister(operation, zone),
                                            area.data, static_cast<int>(area.length));
   if (result == LINK_OK && entry.function == MODBUS_READ_BLOCK) MarkBlockKnown(operation);
-  return ReportLinkError(result);
+  return ReportLinkError(session, result);
 }
 
 }  // namespace
 
-uint16_t OpenLink(int useSecondPort) {
+uint16_t OpenLink(LinkSession& session, int useSecondPort) {
   const int port = useSecondPort ? 1 : 0;
   SerialSetBuffer(port, kLinkBufferLast, kLinkHighWater, kLinkLowWater);
   SerialSetFlowControl(port, SERIAL_FLOW_NONE);
   uint16_t status = SERIAL_OK;
   SerialOpen(port, kLinkBaud, kLinkParity, kLinkStopBits, kLinkDataBits, status);
+  session.port = port;
+  session.echoTold = false;
   // Serial statuses share their numbers with link results (1 would read as LINK_OK), so every
   // failure gets the serial port text.
-  if (status != SERIAL_OK) ReportFailure(kSerialErrorText);
-  LinkPort = port;
-  gEchoTold = false;
+  if (status != SERIAL_OK) ReportFailure(session, kSerialErrorText);
   return status;
 }
 
-void CloseLink() {
-  if (LinkReporter* reporter = CurrentLinkReporter()) reporter->Closed();
-  SerialClose(LinkPort);
+void CloseLink(LinkSession& session) {
+  if (session.reporter) session.reporter->Closed();
+  SerialClose(session.port);
 }
 
 const char* LinkResultText(LinkResult result) {
@@ -103,48 +100,78 @@ const char* LinkResultText(LinkResult result) {
   return index >= 0 && index < kLinkErrorTextCount ? kLinkErrorTexts[index] : kSerialErrorText;
 }
 
-std::string LinkFailureText(LinkResult result) {
+std::string LinkFailureText(const LinkSession& session, LinkResult result) {
   std::string text = LinkResultText(result);
   if (result == LINK_EXCEPTION) {
-    const uint8_t code = LastTransactionException(LinkPort);
+    const uint8_t code = session.lastException;
     text += ": exception " + std::to_string(code);
     if (const char* name = ModbusExceptionName(code)) text += std::string(" (") + name + ")";
   }
   return text;
 }
 
-LinkResult ReportLinkError(LinkResult result) {
-  if (result != LINK_OK) ReportFailure(LinkFailureText(result).c_str());
+LinkResult ReportLinkError(LinkSession& session, LinkResult result) {
+  if (result != LINK_OK) ReportFailure(session, LinkFailureText(session, result).c_str());
   return result;
 }
 
-uint8_t LinkNode() {
-  const int node = CurrentLinkRules().node;
+uint8_t LinkNode(const LinkSession& session) {
+  const int node = session.rules.node;
   return node > 0 ? static_cast<uint8_t>(node) : DeviceImage.system.nodeAddress();
 }
 
-LinkResult ReadSystemParams() { return TransferBlock(OP_READ_SYSTEM_PARAMS); }
-LinkResult WriteSystemParams() { return TransferBlock(OP_WRITE_SYSTEM_PARAMS); }
-LinkResult ReadStatus() { return TransferBlock(OP_READ_STATUS); }
-LinkResult ReadZones() { return TransferBlock(OP_READ_ZONES); }
-LinkResult WriteZones() { return TransferBlock(OP_WRITE_ZONES); }
-LinkResult WriteZone(int zone) { return TransferBlock(OP_WRITE_ZONE, zone); }
-LinkResult ReadCalTable() { return TransferBlock(OP_READ_CAL_TABLE); }
-LinkResult WriteCalTable() { return TransferBlock(OP_WRITE_CAL_TABLE); }
+LinkResult ReadSystemParams(LinkSession& s) { return TransferBlock(s, OP_READ_SYSTEM_PARAMS); }
+LinkResult WriteSystemParams(LinkSession& s) { return TransferBlock(s, OP_WRITE_SYSTEM_PARAMS); }
+LinkResult ReadStatus(LinkSession& s) { return TransferBlock(s, OP_READ_STATUS); }
+LinkResult ReadZones(LinkSession& s) { return TransferBlock(s, OP_READ_ZONES); }
+LinkResult WriteZones(LinkSession& s) { return TransferBlock(s, OP_WRITE_ZONES); }
+LinkResult WriteZone(LinkSession& s, int zone) { return TransferBlock(s, OP_WRITE_ZONE, zone); }
+LinkResult ReadCalTable(LinkSession& s) { return TransferBlock(s, OP_READ_CAL_TABLE); }
+LinkResult WriteCalTable(LinkSession& s) { return TransferBlock(s, OP_WRITE_CAL_TABLE); }
 
-LinkResult WriteClock(const ClockSet& block) {
-  StartTransfer();
+LinkResult WriteClock(LinkSession& session, const ClockSet& block) {
+  StartTransfer(session);
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
   const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  return ReportLinkError(
-      RunTransaction(entry.function, entry.baseRegister, sent.bytes, entry.length));
+  return ReportLinkError(session, RunTransaction(session, entry.function, entry.baseRegister,
+                                                 sent.bytes, entry.length));
 }
 
-LinkResult ReadSensorData() { return TransferBlock(OP_READ_SENSOR_DATA); }
-LinkResult SendReleaseHold() { return TransferBlock(OP_SEND_RELEASE_HOLD); }
-LinkResult SendZoneHold() { return TransferBlock(OP_SEND_ZONE_HOLD); }
-LinkResult ReadFaultLog() { return TransferBlock(OP_READ_FAULT_LOG); }
-LinkResult ReadAlarmLog() { return TransferBlock(OP_READ_ALARM_LOG); }
-LinkResult SendEnterService() { return TransferBlock(OP_SEND_ENTER_SERVICE); }
-LinkResult SendReleaseService() { return TransferBlock(OP_SEND_RELEASE_SERVICE); }
-LinkResult ReadTrendLog(int zone) { return TransferBlock(OP_READ_TREND_LOG, zone); }
+LinkResult ReadSensorData(LinkSession& s) { return TransferBlock(s, OP_READ_SENSOR_DATA); }
+LinkResult SendReleaseHold(LinkSession& s) { return TransferBlock(s, OP_SEND_RELEASE_HOLD); }
+LinkResult SendZoneHold(LinkSession& s) { return TransferBlock(s, OP_SEND_ZONE_HOLD); }
+LinkResult ReadFaultLog(LinkSession& s) { return TransferBlock(s, OP_READ_FAULT_LOG); }
+LinkResult ReadAlarmLog(LinkSession& s) { return TransferBlock(s, OP_READ_ALARM_LOG); }
+LinkResult SendEnterService(LinkSession& s) { return TransferBlock(s, OP_SEND_ENTER_SERVICE); }
+LinkResult SendReleaseService(LinkSession& s) { return TransferBlock(s, OP_SEND_RELEASE_SERVICE); }
+LinkResult ReadTrendLog(LinkSession& s, int zone) {
+  return TransferBlock(s, OP_READ_TREND_LOG, zone);
+}
+
+LinkSession& KvtLink() {
+  static LinkSession session;  // the defaults are kvt's rules
+  return session;
+}
+
+uint16_t OpenLink(int useSecondPort) { return OpenLink(KvtLink(), useSecondPort); }
+void CloseLink() { CloseLink(KvtLink()); }
+std::string LinkFailureText(LinkResult result) { return LinkFailureText(KvtLink(), result); }
+LinkResult ReportLinkError(LinkResult result) { return ReportLinkError(KvtLink(), result); }
+uint8_t LinkNode() { return LinkNode(KvtLink()); }
+LinkResult ReadSystemParams() { return ReadSystemParams(KvtLink()); }
+LinkResult WriteSystemParams() { return WriteSystemParams(KvtLink()); }
+LinkResult ReadStatus() { return ReadStatus(KvtLink()); }
+LinkResult ReadZones() { return ReadZones(KvtLink()); }
+LinkResult WriteZones() { return WriteZones(KvtLink()); }
+LinkResult WriteZone(int zone) { return WriteZone(KvtLink(), zone); }
+LinkResult ReadCalTable() { return ReadCalTable(KvtLink()); }
+LinkResult WriteCalTable() { return WriteCalTable(KvtLink()); }
+LinkResult WriteClock(const ClockSet& block) { return WriteClock(KvtLink(), block); }
+LinkResult ReadSensorData() { return ReadSensorData(KvtLink()); }
+LinkResult SendReleaseHold() { return SendReleaseHold(KvtLink()); }
+LinkResult SendZoneHold() { return SendZoneHold(KvtLink()); }
+LinkResult ReadFaultLog() { return ReadFaultLog(KvtLink()); }
+LinkResult ReadAlarmLog() { return ReadAlarmLog(KvtLink()); }
+LinkResult SendEnterService() { return SendEnterService(KvtLink()); }
+LinkResult SendReleaseService() { return SendReleaseService(KvtLink()); }
+LinkResult ReadTrendLog(int zone) { return ReadTrendLog(KvtLink(), zone); }

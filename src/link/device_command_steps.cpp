@@ -42,14 +42,22 @@ bool ClearAlarm(const Arguments& a) {
   return true;
 }
 
-LinkResult ReadStatusStep(const Arguments&) { return ReadStatus(); }
-LinkResult ReadZonesStep(const Arguments&) { return ReadZones(); }
-LinkResult WriteZoneStep(const Arguments& a) { return WriteZone(a.zone); }
-LinkResult SendZoneHoldStep(const Arguments&) { return SendZoneHold(); }
-LinkResult SendReleaseHoldStep(const Arguments&) { return SendReleaseHold(); }
-LinkResult SendEnterServiceStep(const Arguments&) { return SendEnterService(); }
-LinkResult SendReleaseServiceStep(const Arguments&) { return SendReleaseService(); }
-LinkResult WriteClockStep(const Arguments& a) { return WriteClock(a.clock); }
+LinkResult ReadStatusStep(LinkSession& link, const Arguments&) { return ReadStatus(link); }
+LinkResult ReadZonesStep(LinkSession& link, const Arguments&) { return ReadZones(link); }
+LinkResult WriteZoneStep(LinkSession& link, const Arguments& a) { return WriteZone(link, a.zone); }
+LinkResult SendZoneHoldStep(LinkSession& link, const Arguments&) { return SendZoneHold(link); }
+LinkResult SendReleaseHoldStep(LinkSession& link, const Arguments&) {
+  return SendReleaseHold(link);
+}
+LinkResult SendEnterServiceStep(LinkSession& link, const Arguments&) {
+  return SendEnterService(link);
+}
+LinkResult SendReleaseServiceStep(LinkSession& link, const Arguments&) {
+  return SendReleaseService(link);
+}
+LinkResult WriteClockStep(LinkSession& link, const Arguments& a) {
+  return WriteClock(link, a.clock);
+}
 
 constexpr DeviceCommandStep kReadStatus = {GETTING_STATUS_WORDS, OP_READ_STATUS, nullptr,
                                            ReadStatusStep, false};
@@ -119,8 +127,9 @@ DeviceCommandResult RunDeviceCommand(DeviceCommand command, const DeviceCommandR
     }
     if (step.onlyWhenStatusReadFirst && !run.readStatusFirst) continue;
     if (step.prepare && !step.prepare(arguments)) return {COMMAND_NOTHING_TO_DO, LINK_OK};
-    const auto operation = [&] { return step.operation(arguments); };
-    const LinkResult result = run.request ? run.request(step.block, operation) : operation();
+    const auto operation = [&](LinkSession& link) { return step.operation(link, arguments); };
+    const LinkResult result = run.request ? run.request(step.block, operation)
+                                          : operation(run.link ? *run.link : KvtLink());
     if (result != LINK_OK) return {COMMAND_LINK_FAILED, result};
   }
   return {COMMAND_DONE, LINK_OK};

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "link/link_result.h"
+#include "link/link_session.h"
 #include "model/block_map.h"
 #include "model/blocks.h"
 
@@ -35,7 +36,7 @@ struct DeviceCommandStep {
   // Changes the image for the operation just before it; false ends the command there with
   // nothing more sent (Ack Alarm on a zone that is not in alarm). nullptr: no change.
   bool (*prepare)(const DeviceCommandArguments& arguments);
-  LinkResult (*operation)(const DeviceCommandArguments& arguments);
+  LinkResult (*operation)(LinkSession& link, const DeviceCommandArguments& arguments);
   // Run only when the caller asks for the status to be read first (Release Hold: the full-screen
   // program writes the status block as it last read it, kvtctl has read none).
   bool onlyWhenStatusReadFirst;
@@ -56,9 +57,12 @@ struct DeviceCommandRun {
   std::function<int()> chooseZone;
   ClockSet clock{};              // Set clock's block
   bool readStatusFirst = false;  // the steps of onlyWhenStatusReadFirst run too
+  // The session the operations run on when request is empty; nullptr: kvt's own (KvtLink()).
+  LinkSession* link = nullptr;
   // Runs one step's operation (kvtctl: a request of its session, with its pause and progress);
-  // empty: the operation is called as it is.
-  std::function<LinkResult(BlockOperation, const std::function<LinkResult()>&)> request;
+  // empty: the operation is called as it is, on link.
+  std::function<LinkResult(BlockOperation, const std::function<LinkResult(LinkSession&)>&)>
+      request;
 };
 
 enum DeviceCommandOutcome {

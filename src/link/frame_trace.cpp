@@ -8,22 +8,6 @@
 
 namespace {
 
-std::FILE* gStream = nullptr;
-bool gOwnStream = false;  // opened here, closed when the trace stops
-std::string gName;        // the file as it was named, for the failure's text
-std::string gFailure;     // why the trace stopped by itself; empty while it has not
-FrameTraceFailureHandler gFailureHandler = nullptr;
-
-// A line could not be written whole, or the stream not flushed or closed: the trace stops, and
-// the failure is told once.
-void TraceFailed(int error) {
-  gFailure = "trace " + gName + ": " + std::strerror(error != 0 ? error : EIO) + "; tracing stopped";
-  if (gOwnStream) std::fclose(gStream);
-  gStream = nullptr;
-  gOwnStream = false;
-  if (gFailureHandler) gFailureHandler(gFailure);
-}
-
 const char* ResultText(LinkResult result) {
   switch (result) {
     case LINK_OK:
@@ -47,9 +31,24 @@ std::string Heading(const std::string& block, uint8_t function) {
 
 }  // namespace
 
-bool StartFrameTrace(const std::string& path, std::string* error) {
-  StopFrameTrace();
-  gFailure.clear();
+// A line could not be written whole, or the stream not flushed or closed: the trace stops, and
+// the failure is told once.
+void FrameTrace::Failed(int error) {
+  failure_ =
+      "trace " + name_ + ": " + std::strerror(error != 0 ? error : EIO) + "; tracing stopped";
+  if (ownStream_) std::fclose(stream_);
+  stream_ = nullptr;
+  ownStream_ = false;
+  if (failureHandler_) failureHandler_(failure_);
+}
+
+FrameTrace::~FrameTrace() {
+  if (stream_ && ownStream_) std::fclose(stream_);
+}
+
+bool FrameTrace::Start(const std::string& path, std::string* error) {
+  Stop();
+  failure_.clear();
   // As for every file the program writes: a link that another user planted in a sticky
   // directory must not lead the trace into a file of the planter's choosing.
   if (!pc::HostPathLinksMayBeFollowed(path)) {
@@ -62,40 +61,34 @@ bool StartFrameTrace(const std::string& path, std::string* error) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  gStream = stream;
-  gOwnStream = true;
-  gName = path;
+  stream_ = stream;
+  ownStream_ = true;
+  name_ = path;
   return true;
 }
 
-void StartFrameTrace(std::FILE* stream) {
-  StopFrameTrace();
-  gFailure.clear();
-  gStream = stream;
-  gOwnStream = false;
-  gName = "stream";
+void FrameTrace::Start(std::FILE* stream) {
+  Stop();
+  failure_.clear();
+  stream_ = stream;
+  ownStream_ = false;
+  name_ = "stream";
 }
 
-void StopFrameTrace() {
-  if (gStream && gOwnStream) {
+void FrameTrace::Stop() {
+  if (stream_ && ownStream_) {
     // What the last flush left (nothing, as every line is flushed) shows here.
     errno = 0;
-    if (std::fclose(gStream) != 0) {
-      gStream = nullptr;
-      gOwnStream = false;
-      TraceFailed(errno);
+    if (std::fclose(stream_) != 0) {
+      stream_ = nullptr;
+      ownStream_ = false;
+      Failed(errno);
       return;
     }
   }
-  gStream = nullptr;
-  gOwnStream = false;
+  stream_ = nullptr;
+  ownStream_ = false;
 }
-
-const std::string& FrameTraceFailure() { return gFailure; }
-
-void SetFrameTraceFailureHandler(FrameTraceFailureHandler handler) { gFailureHandler = handler; }
-
-bool FrameTraceOn() { return gStream != nullptr; }
 
 std::string TraceBlockName(uint8_t function, uint16_t registerNumber) {
   int zone = 0;
@@ -163,13 +156,13 @@ std::string TraceNotSentText(const std::string& block, uint8_t function,
   return text;
 }
 
-void TraceLine(const std::string& text) {
-  if (!gStream) return;
+void FrameTrace::Line(const std::string& text) {
+  if (!stream_) return;
   // A line that cannot be written (a full disk, often known only at the flush) stops the trace;
   // the link goes on.
   errno = 0;
-  if (std::fprintf(gStream, "%s %s\n", TraceTimeText(pc::Now()).c_str(), text.c_str()) < 0 ||
-      std::fflush(gStream) != 0) {
-    TraceFailed(errno);
+  if (std::fprintf(stream_, "%s %s\n", TraceTimeText(pc::Now()).c_str(), text.c_str()) < 0 ||
+      std::fflush(stream_) != 0) {
+    Failed(errno);
   }
 }

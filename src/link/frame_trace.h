@@ -1,7 +1,7 @@
 // The frame trace for support: every frame the link sends or receives, and every transaction's
 // outcome, one line each, appended to a file that the technician sends in. Nothing of it reaches
-// the screen. The program's entry starts it for KVT_TRACE=FILE; any other user of the link may
-// start it on a file or a stream of its own.
+// the screen. Each link session has its own (link_session.h); kvt's entry starts kvt's for
+// KVT_TRACE=FILE, kvtctl its session's for --trace.
 //
 //   2003-11-28 09:05:07.012 TX SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
 //   2003-11-28 09:05:07.013 ECHO SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19
@@ -25,23 +25,47 @@
 #include "link/link_result.h"
 #include "pc/clock.h"
 
-// Starts the trace on the file at path, opened for appending (made when it is missing), under
-// the rule of protected links of the file services. False with the reason ("cannot open PATH:
-// …") when it cannot be opened or the rule refuses a link on the way; the trace is then off.
-bool StartFrameTrace(const std::string& path, std::string* error);
-// Starts the trace on a stream that the caller keeps open (null: the trace is off).
-void StartFrameTrace(std::FILE* stream);
-// Ends the trace; a file it opened is closed.
-void StopFrameTrace();
-bool FrameTraceOn();
+// One trace: off until started. A link session holds its own, so that each link traces to its
+// own file (or to none).
+class FrameTrace {
+ public:
+  using FailureHandler = void (*)(const std::string& failure);
 
-// A line that cannot be written, flushed or closed (a full disk) stops the trace by itself.
-// Why, as "trace PATH: No space left on device; tracing stopped", until the next start; empty
-// while the trace has not failed.
-const std::string& FrameTraceFailure();
-// Called once with that text when the trace fails (null: nobody is told at once).
-using FrameTraceFailureHandler = void (*)(const std::string& failure);
-void SetFrameTraceFailureHandler(FrameTraceFailureHandler handler);
+  FrameTrace() = default;
+  FrameTrace(const FrameTrace&) = delete;
+  FrameTrace& operator=(const FrameTrace&) = delete;
+  // Closes a file it opened, telling nobody (the program may be ending).
+  ~FrameTrace();
+
+  // Starts the trace on the file at path, opened for appending (made when it is missing), under
+  // the rule of protected links of the file services. False with the reason ("cannot open PATH:
+  // …") when it cannot be opened or the rule refuses a link on the way; the trace is then off.
+  bool Start(const std::string& path, std::string* error);
+  // Starts the trace on a stream that the caller keeps open (null: the trace is off).
+  void Start(std::FILE* stream);
+  // Ends the trace; a file it opened is closed.
+  void Stop();
+  bool On() const { return stream_ != nullptr; }
+
+  // A line that cannot be written, flushed or closed (a full disk) stops the trace by itself.
+  // Why, as "trace PATH: No space left on device; tracing stopped", until the next start; empty
+  // while the trace has not failed.
+  const std::string& Failure() const { return failure_; }
+  // Called once with that text when the trace fails (null: nobody is told at once).
+  void SetFailureHandler(FailureHandler handler) { failureHandler_ = handler; }
+
+  // Writes one line with the machine's time now, when the trace is on.
+  void Line(const std::string& text);
+
+ private:
+  void Failed(int error);
+
+  std::FILE* stream_ = nullptr;
+  bool ownStream_ = false;  // opened here, closed when the trace stops
+  std::string name_;        // the file as it was named, for the failure's text
+  std::string failure_;     // why the trace stopped by itself; empty while it has not
+  FailureHandler failureHandler_ = nullptr;
+};
 
 // SKIP: a frame that came while the response was awaited and was not taken for it (another
 // node's, a late answer to an earlier request), or late bytes dropped before the next request.
@@ -67,6 +91,3 @@ std::string TraceTransactionText(const std::string& block, uint8_t function,
 // empty).
 std::string TraceNotSentText(const std::string& block, uint8_t function,
                              const std::string& problem);
-
-// Writes one line with the machine's time now, when the trace is on.
-void TraceLine(const std::string& text);

@@ -3,16 +3,6 @@
 #include "model/one_line_text.h"
 #include "pc/serial_ports.h"
 
-namespace {
-
-LinkReporter* gReporter = nullptr;
-
-}  // namespace
-
-void SetLinkReporter(LinkReporter* reporter) { gReporter = reporter; }
-
-LinkReporter* CurrentLinkReporter() { return gReporter; }
-
 void StreamLinkReporter::Failed(const char* text, int port) {
   // The problem and the context name paths and hosts as they were given: one line whatever
   // they hold.

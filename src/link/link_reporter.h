@@ -1,5 +1,6 @@
 // How the link tells its user what went wrong. The link draws nothing: it returns its results and
-// reports each failure, and what the line is like, through the one reporter its caller installs.
+// reports each failure, and what the line is like, through the reporter its caller installs in
+// the link's session (LinkSession::reporter).
 // The full-screen program installs the notice window (with the alert tone and a 3 s wait); a
 // program without a screen installs a StreamLinkReporter, one line on standard error each. With
 // no reporter installed nothing is told.
@@ -24,10 +25,6 @@ class LinkReporter {
   // The link is closed.
   virtual void Closed() {}
 };
-
-// The reporter the link reports to from now on (null: none). The caller keeps it alive.
-void SetLinkReporter(LinkReporter* reporter);
-LinkReporter* CurrentLinkReporter();
 
 // One line per report on a stream, for programs without a screen: "PROGRAM: TIME OUT ERROR",
 // followed by " (PROBLEM)" when the port's problem is known ("kvtctl: TIME OUT ERROR (COM1:

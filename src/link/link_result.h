@@ -13,5 +13,5 @@ inline constexpr LinkResult LINK_RESPONSE_ERROR = -2;  // CRC right, another fun
 // frame buffers hold, no block, no such port): refused at once, nothing sent.
 inline constexpr LinkResult LINK_FUNCTION_ERROR = -3;
 // An exception response from the node asked (kvtctl's strict rules only): the monitor refused
-// the request; LastTransactionException gives its code.
+// the request; the session's lastException gives its code.
 inline constexpr LinkResult LINK_EXCEPTION = -4;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "link/link_result.h"
+#include "link/link_session.h"
 #include "model/block_map.h"
 
 // The words of the steps that the device commands take too.
@@ -15,7 +16,7 @@ inline constexpr char SENDING_ZONES_WORDS[] = "SENDING ZONE DATA........";
 
 struct SetupStep {
   const char* message;
-  LinkResult (*operation)();
+  LinkResult (*operation)(LinkSession& session);  // on the session it runs on
   BlockOperation block;  // the operation in the block map
   int waitMs;            // before the operation, with the message already shown
 };

@@ -11,6 +11,8 @@
 // Starting and stopping the virtual PC, and leaving the program.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "pc/clock.h"
@@ -25,9 +27,16 @@ struct MachineOptions {
   bool monochromeAdapter = false;  // a monochrome adapter: mode 7, text memory at B000
   int terminalIn = 0;           // the terminal front end's input and output descriptors
   int terminalOut = 1;
-  // A serial port's problem ("COM1: cannot open …") is written once to stderr while no terminal
-  // front end is active; a program that tells the problem itself (kvtctl) turns this off.
-  bool portProblemsOnStderr = true;
+  // What COM1 and COM2 are connected to: a device path, "sim" (the simulated monitor),
+  // "tcp:HOST:PORT" (a raw TCP serial server), or "" / "none" (nothing). Unset: /dev/ttyS0 and
+  // /dev/ttyS1, except on the virtual clock (tests), where an unset port has nothing connected,
+  // so that no test touches a serial port of the host it did not name.
+  std::optional<std::string> com1{};
+  std::optional<std::string> com2{};
+  // Told each time a serial port's problem changes: the port, 0 (COM1) or 1 (COM2), and the
+  // problem as pc::SerialPortProblem gives it ("COM1: cannot open …"), empty when it is gone.
+  // The machine tells nobody else; null: the problem is only kept for SerialPortProblem.
+  std::function<void(int port, const std::string& problem)> portProblemHook{};
 };
 
 // Brings up memory, BIOS data area, devices and the front end. false with a reason when the

@@ -1,5 +1,5 @@
 // The two serial ports of the virtual PC as the program may ask about them: COM1 (port 0) and
-// COM2 (port 1), each connected to what KVT_COM1 and KVT_COM2 name (pc/host/serial_hardware.h).
+// COM2 (port 1), each connected to what the machine's options name (pc::MachineOptions).
 #pragma once
 
 #include <string>
@@ -8,8 +8,8 @@ namespace pc {
 
 // What is wrong with the connection of port 0 (COM1) or 1 (COM2): the port, the device and the
 // reason ("COM1: cannot open /dev/ttyUSB0: Permission denied; …"); empty when all is well. The
-// latest problem is kept here for the program's screens; it is also written once to stderr while
-// no terminal front end is active.
+// latest problem is kept here for the program's screens; each change is also told to the
+// machine's portProblemHook.
 std::string SerialPortProblem(int port);
 
 // Whether port 0 or 1 is connected to something now. A device or server that is not open is

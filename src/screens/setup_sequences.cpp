@@ -35,7 +35,7 @@ void RunSteps(std::span<const SetupStep> steps) {
   for (const SetupStep& step : steps) {
     if (window) PutProgress(step.message, row, kMessageColumn);
     if (step.waitMs > 0) pc::Delay(static_cast<uint32_t>(step.waitMs));
-    if (step.operation() != LINK_OK) break;
+    if (step.operation(KvtLink()) != LINK_OK) break;
     if (window) PutProgress("OK", row, kOkColumn);
     ++row;
   }

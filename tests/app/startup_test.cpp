@@ -113,7 +113,7 @@ TEST_F(StartUpTest, TitleBarInTitleColours) {
   EXPECT_EQ(MousePresent, 1);
   EXPECT_EQ(PointerLevel, -1);
   EXPECT_NE(Row(5).find("NODE:"), std::string::npos) << "the overview's frames are drawn";
-  EXPECT_EQ(LinkPort, 0);
+  EXPECT_EQ(KvtLink().port, 0);
 }
 
 TEST_F(StartUpTest, MonochromeSwitchAndMonochromeAdapterGetTheMonochromeSet) {
@@ -123,7 +123,7 @@ TEST_F(StartUpTest, MonochromeSwitchAndMonochromeAdapterGetTheMonochromeSet) {
   EXPECT_EQ(Attr(0, 0), 0x07) << "light grey on black";
   EXPECT_EQ(WindowColors.fg, 0);
   EXPECT_EQ(WindowColors.bg, 7);
-  EXPECT_EQ(LinkPort, 1) << "the switch 2 opens COM2";
+  EXPECT_EQ(KvtLink().port, 1) << "the switch 2 opens COM2";
 
   StartHeadless({.monochromeAdapter = true});
   const char* plain[] = {"kvt"};
@@ -161,7 +161,7 @@ TEST_F(StartUpTest, NoColorGivesWhatTheSwitchMGives) {
   EXPECT_TRUE(SameColours(ColourSchemeNow(), monochrome));
   EXPECT_EQ(MonochromeSwitch, 1);
   EXPECT_EQ(SerialNumberSwitch, 1) << "the other switches as given";
-  EXPECT_EQ(LinkPort, 1);
+  EXPECT_EQ(KvtLink().port, 1);
   DrawTitleBar();
   EXPECT_EQ(Attr(0, 0), 0x07) << "light grey on black";
 

@@ -58,18 +58,18 @@ TEST_F(EchoTest, TheEchoIsSkippedAndTheResponseReadAfterIt) {
     peer = pc::AttachScriptedSerialPeer(0);
     EchoThen(c.request, c.request.size(), {{20, c.response}});
     Bytes data = c.function == 3 ? Bytes(c.data.size(), 0xCC) : c.data;
-    EXPECT_EQ(Transact(0, 1, c.function, c.reg, data.data(), static_cast<int>(data.size())),
+    EXPECT_EQ(Transact(KvtLink(), 1, c.function, c.reg, data.data(), static_cast<int>(data.size())),
               LINK_OK);
     EXPECT_EQ(peer->SentBytes(), c.request) << "one request: no retry";
     EXPECT_EQ(data, c.data);
-    EXPECT_TRUE(LastTransactionSkippedEcho(0));
+    EXPECT_TRUE(KvtLink().lastEchoSkipped);
   }
   // Without an echo nothing is skipped.
   peer = pc::AttachScriptedSerialPeer(0);
   AnswerAt(8, ReadResponse(block), 20);
   Bytes data(54, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
-  EXPECT_FALSE(LastTransactionSkippedEcho(0));
+  EXPECT_EQ(Transact(KvtLink(), 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_FALSE(KvtLink().lastEchoSkipped);
 }
 
 // A response is compared with the whole request: one that begins with its first bytes, however
@@ -92,11 +92,11 @@ TEST_F(EchoTest, AResponseThatBeginsLikeTheRequestIsTheResponse) {
     AnswerAt(8, response, 15);
     Bytes data(10, 0xCC);
     const uint64_t start = pc::NowMs();
-    EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+    EXPECT_EQ(Transact(KvtLink(), 1, 3, 17, data.data(), 10), LINK_OK);
     EXPECT_LT(pc::NowMs() - start, 100u);
     EXPECT_EQ(data, block);
     EXPECT_EQ(peer->SentBytes().size(), 8u);
-    EXPECT_FALSE(LastTransactionSkippedEcho(0));
+    EXPECT_FALSE(KvtLink().lastEchoSkipped);
   }
 
   // A write whose acknowledgement is the request's first eight bytes: the CRC of the header
@@ -116,15 +116,15 @@ TEST_F(EchoTest, AResponseThatBeginsLikeTheRequestIsTheResponse) {
   peer = pc::AttachScriptedSerialPeer(0);
   AnswerAt(write.size(), ack, 15);
   const uint64_t start = pc::NowMs();
-  EXPECT_EQ(Transact(0, 1, 16, reg, block.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(KvtLink(), 1, 16, reg, block.data(), 10), LINK_OK);
   EXPECT_LT(pc::NowMs() - start, 1000u);
   EXPECT_EQ(peer->SentBytes(), write) << "no retry";
   // Echoed, the same request is skipped whole and its acknowledgement read after it.
   peer = pc::AttachScriptedSerialPeer(0);
   EchoThen(write, write.size(), {{20, ack}});
-  EXPECT_EQ(Transact(0, 1, 16, reg, block.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(KvtLink(), 1, 16, reg, block.data(), 10), LINK_OK);
   EXPECT_EQ(peer->SentBytes(), write);
-  EXPECT_TRUE(LastTransactionSkippedEcho(0));
+  EXPECT_TRUE(KvtLink().lastEchoSkipped);
 }
 
 // The time-out counts from the end of the echo: an echo and then silence is a time-out, and an
@@ -135,7 +135,7 @@ TEST_F(EchoTest, TheTimeOutCountsFromTheEndOfTheEcho) {
   EchoThen(write, write.size(), {});
   EchoThen(write, 2 * write.size(), {});
   Bytes data = block;
-  EXPECT_EQ(Transact(0, 1, 16, 0x1201, data.data(), 78), LINK_TIMEOUT);
+  EXPECT_EQ(Transact(KvtLink(), 1, 16, 0x1201, data.data(), 78), LINK_TIMEOUT);
   const std::vector<pc::ScriptedSerialPeer::Sent>& sent = peer->SentLog();
   ASSERT_EQ(sent.size(), 2 * write.size());
   // Each attempt ends 10 s after its echo, which came 1 ms after the request's last byte.
@@ -161,7 +161,7 @@ TEST_F(EchoTest, TheTimeOutCountsFromTheEndOfTheEcho) {
   peer = pc::AttachScriptedSerialPeer(0);
   peer->ReplyAfter(longest.size(), pieces);
   data = zones;
-  EXPECT_EQ(Transact(0, 1, 16, 18, data.data(), 1248), LINK_OK);
+  EXPECT_EQ(Transact(KvtLink(), 1, 16, 18, data.data(), 1248), LINK_OK);
   EXPECT_GE(pc::NowMs(), peer->SentLog().back().atMs + 601 + 9900);
   EXPECT_EQ(peer->SentBytes(), longest) << "no retry";
 }
@@ -192,7 +192,7 @@ TEST_F(EchoTest, TheBottomRowSaysSoOnce) {
   EXPECT_EQ(Trimmed(Row(LastRow)), "the bottom row");
   EchoThen(request, 40, {{20, answer}});
   EXPECT_EQ(ReadStatus(), LINK_OK);
-  EXPECT_TRUE(LastTransactionSkippedEcho(0));
+  EXPECT_TRUE(KvtLink().lastEchoSkipped);
   EXPECT_EQ(Trimmed(Row(LastRow)), "the bottom row") << "told once";
 }
 
@@ -208,8 +208,8 @@ ClockSet MachineClock() {
 
 class EchoingMonitorTest : public HeadlessTest {
  protected:
+  pc::MachineOptions Options() const override { return {.com1 = "sim"}; }
   void SetUp() override {
-    setenv("KVT_COM1", "sim", 1);
     setenv("KVT_SIM_OPTIONS", "--echo", 1);
     pc::SetSimBackendFactory(sim::MakeSimBackend);
     HeadlessTest::SetUp();
@@ -230,7 +230,6 @@ class EchoingMonitorTest : public HeadlessTest {
     ResetDeviceImage();
     pc::SetSimBackendFactory(nullptr);
     unsetenv("KVT_SIM_OPTIONS");
-    unsetenv("KVT_COM1");
   }
   // The register of each request the monitor received from the first `after` on.
   std::vector<int> RegistersFrom(size_t after) const {
@@ -276,7 +275,7 @@ TEST_F(EchoingMonitorTest, EveryOperationInOneRequest) {
     SCOPED_TRACE(c.name);
     const size_t mark = requests.size();
     EXPECT_EQ(c.call(), LINK_OK);
-    EXPECT_TRUE(LastTransactionSkippedEcho(0));
+    EXPECT_TRUE(KvtLink().lastEchoSkipped);
     EXPECT_EQ(RegistersFrom(mark), std::vector<int>{c.reg});
   }
   EXPECT_EQ(DeviceImage.trendLog.bytes[0], monitor->Memory().trendLogs[15].bytes[0]);

@@ -135,7 +135,7 @@ TEST_F(BlockTransfersTest, SlaveAddressIsTakenFromTheImageAtEachCall) {
 
 // With a node in the link rules (kvtctl's --node) the image's node address is data only.
 TEST_F(BlockTransfersTest, TheRulesNodeIsAddressedWhateverTheImageSays) {
-  SetLinkRules({7, false});
+  KvtLink().rules = {7, false};
   DeviceImage.system.setNodeAddress(1);
   Bytes system(DeviceImage.system.bytes, DeviceImage.system.bytes + 54);
   system[8] = 2;
@@ -145,7 +145,7 @@ TEST_F(BlockTransfersTest, TheRulesNodeIsAddressedWhateverTheImageSays) {
   EXPECT_EQ(LinkNode(), 7);
   AnswerAt(16, ReadResponse(Bytes(10, 0), 7));
   EXPECT_EQ(ReadStatus(), LINK_OK);
-  SetLinkRules({});
+  KvtLink().rules = {};
   EXPECT_EQ(LinkNode(), 2) << "kvt's rule: the image's node";
   const Bytes sent = peer->SentBytes();
   ASSERT_EQ(sent.size(), 16u);
@@ -287,7 +287,7 @@ TEST_F(BlockTransfersTest, OpenLinkSetsUpTheChosenPort) {
   pc::ScriptedSerialPeer* com2 = pc::AttachScriptedSerialPeer(1);
   ASSERT_NE(com2, nullptr);
   EXPECT_EQ(OpenLink(1), SERIAL_OK);
-  EXPECT_EQ(LinkPort, 1);
+  EXPECT_EQ(KvtLink().port, 1);
   const SerialPort& port = gSerialPorts[1];
   EXPECT_TRUE(port.isOpen);
   EXPECT_EQ(port.bufferLast, 1600);

@@ -199,7 +199,7 @@ class LinkTest : public HeadlessTest {
     CloseLink();
     for (int port = 0; port < SERIAL_PORT_COUNT; ++port)
       gSerialPorts[port] = SerialPortDefaults(port);
-    LinkPort = 0;
+    KvtLink().port = 0;
     FailAllocations(0, false);
     ResetDeviceImage();
     HeadlessTest::TearDown();

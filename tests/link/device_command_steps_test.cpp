@@ -48,9 +48,10 @@ class DeviceCommandStepsTest : public LinkTest {
     run.readStatusFirst = readStatusFirst;
     run.clock = clock;
     if (blocks) {
-      run.request = [blocks](BlockOperation block, const std::function<LinkResult()>& operation) {
+      run.request = [blocks](BlockOperation block,
+                             const std::function<LinkResult(LinkSession&)>& operation) {
         blocks->push_back(block);
-        return operation();
+        return operation(KvtLink());
       };
     }
     return RunDeviceCommand(command, run);

@@ -45,10 +45,10 @@ class FrameTraceTest : public LinkTest {
     ASSERT_NE(mkdtemp(dir_), nullptr);
     path_ = std::string(dir_) + "/trace.txt";
     std::string error;
-    ASSERT_TRUE(StartFrameTrace(path_, &error)) << error;
+    ASSERT_TRUE(KvtLink().trace.Start(path_, &error)) << error;
   }
   void TearDown() override {
-    StopFrameTrace();
+    KvtLink().trace.Stop();
     unlink(path_.c_str());
     rmdir(dir_);
     LinkTest::TearDown();
@@ -214,9 +214,7 @@ TEST_F(FrameTraceTest, TimeOutsAndWhatCameOfTheResponse) {
 
 TEST_F(FrameTraceTest, APortThatCannotBeOpenedSendsNothing) {
   CloseLink();
-  setenv("KVT_COM1", "/nonexistent/ttyUSB9", 1);
-  StartHeadless({});
-  unsetenv("KVT_COM1");
+  StartHeadless({.com1 = "/nonexistent/ttyUSB9"});
   ASSERT_EQ(OpenLink(0), SERIAL_OK);
   const uint64_t start = pc::NowMs();
   ASSERT_EQ(ReadStatus(), LINK_TIMEOUT);
@@ -230,21 +228,21 @@ TEST_F(FrameTraceTest, APortThatCannotBeOpenedSendsNothing) {
 // The file is appended to; one that cannot be opened is refused with the reason; a stream of the
 // caller's takes the lines as well; nothing is written while the trace is off.
 TEST_F(FrameTraceTest, AppendedToAndRefusedWhenItCannotBeOpened) {
-  StopFrameTrace();
+  KvtLink().trace.Stop();
   {
     std::ofstream before(path_);
     before << "an earlier run\n";
   }
   std::string error;
-  ASSERT_TRUE(StartFrameTrace(path_, &error));
+  ASSERT_TRUE(KvtLink().trace.Start(path_, &error));
   AnswerAt(8, ReadResponse(Pattern(10, 1)));
   ASSERT_EQ(ReadStatus(), LINK_OK);
   std::vector<std::string> lines = TraceLines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "an earlier run");
 
-  StopFrameTrace();
-  EXPECT_FALSE(FrameTraceOn());
+  KvtLink().trace.Stop();
+  EXPECT_FALSE(KvtLink().trace.On());
   AnswerAt(16, ReadResponse(Pattern(10, 1)));
   ASSERT_EQ(ReadStatus(), LINK_OK);
   EXPECT_EQ(TraceLines().size(), 4u);
@@ -258,18 +256,18 @@ TEST_F(FrameTraceTest, AppendedToAndRefusedWhenItCannotBeOpened) {
       {dir_, "cannot open " + std::string(dir_) + ": Is a directory"},
   };
   for (const auto& b : bad) {
-    EXPECT_FALSE(StartFrameTrace(b.path, &error));
+    EXPECT_FALSE(KvtLink().trace.Start(b.path, &error));
     EXPECT_EQ(error, b.error);
-    EXPECT_FALSE(FrameTraceOn());
+    EXPECT_FALSE(KvtLink().trace.On());
   }
 
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
-  StartFrameTrace(stream);
-  EXPECT_TRUE(FrameTraceOn());
+  KvtLink().trace.Start(stream);
+  EXPECT_TRUE(KvtLink().trace.On());
   AnswerAt(24, ReadResponse(Pattern(10, 1)));
   ASSERT_EQ(ReadStatus(), LINK_OK);
-  StopFrameTrace();
+  KvtLink().trace.Stop();
   std::rewind(stream);
   char text[256] = {};
   ASSERT_NE(std::fgets(text, sizeof text, stream), nullptr);
@@ -286,7 +284,7 @@ using namespace link_test;
 // The trace opens its file as the file services open theirs: another user's link in a sticky
 // directory that anybody may write leads nowhere, and the file it points to is left alone.
 TEST_F(FrameTraceTest, ALinkPlantedInAStickyDirectoryIsRefused) {
-  StopFrameTrace();
+  KvtLink().trace.Stop();
   constexpr uid_t kOther = 65534;
   const std::string victim = std::string(dir_) + "/victim.txt";
   const std::string sticky = std::string(dir_) + "/sticky";
@@ -316,7 +314,7 @@ TEST_F(FrameTraceTest, ALinkPlantedInAStickyDirectoryIsRefused) {
     }
     chmod(sticky.c_str(), c.mode);
     std::string error;
-    EXPECT_EQ(StartFrameTrace(link, &error), c.opened) << error;
+    EXPECT_EQ(KvtLink().trace.Start(link, &error), c.opened) << error;
     if (!c.opened) {
       EXPECT_EQ(error, "cannot open " + link +
                            ": Permission denied (a link of another user in a directory anybody "
@@ -324,7 +322,7 @@ TEST_F(FrameTraceTest, ALinkPlantedInAStickyDirectoryIsRefused) {
     }
     AnswerAt(8 + 8 * static_cast<size_t>(&c - cases), ReadResponse(Pattern(10, 1)));
     ASSERT_EQ(ReadStatus(), LINK_OK);
-    StopFrameTrace();
+    KvtLink().trace.Stop();
     EXPECT_EQ(Lines(ReadAll(victim)).size(), c.opened ? 4u : 1u);
     unlink(link.c_str());
     rmdir(sticky.c_str());
@@ -337,26 +335,26 @@ TEST_F(FrameTraceTest, ALinkPlantedInAStickyDirectoryIsRefused) {
 std::vector<std::string> gToldFailures;
 
 TEST_F(FrameTraceTest, AWriteErrorStopsTheTraceAndIsToldOnce) {
-  StopFrameTrace();
+  KvtLink().trace.Stop();
   gToldFailures.clear();
-  SetFrameTraceFailureHandler([](const std::string& text) { gToldFailures.push_back(text); });
+  KvtLink().trace.SetFailureHandler([](const std::string& text) { gToldFailures.push_back(text); });
   std::string error;
-  ASSERT_TRUE(StartFrameTrace("/dev/full", &error)) << error;
-  EXPECT_EQ(FrameTraceFailure(), "");
+  ASSERT_TRUE(KvtLink().trace.Start("/dev/full", &error)) << error;
+  EXPECT_EQ(KvtLink().trace.Failure(), "");
   AnswerAt(8, ReadResponse(Pattern(10, 1)));
   ASSERT_EQ(ReadStatus(), LINK_OK) << "the link goes on";
-  EXPECT_FALSE(FrameTraceOn());
+  EXPECT_FALSE(KvtLink().trace.On());
   AnswerAt(16, ReadResponse(Pattern(10, 1)));
   ASSERT_EQ(ReadStatus(), LINK_OK);
   const std::string text = "trace /dev/full: No space left on device; tracing stopped";
-  EXPECT_EQ(FrameTraceFailure(), text);
+  EXPECT_EQ(KvtLink().trace.Failure(), text);
   EXPECT_EQ(gToldFailures, std::vector<std::string>{text});
-  StopFrameTrace();
+  KvtLink().trace.Stop();
   EXPECT_EQ(gToldFailures.size(), 1u) << "stopping a failed trace tells nothing more";
 
-  ASSERT_TRUE(StartFrameTrace(path_, &error)) << error;
-  EXPECT_EQ(FrameTraceFailure(), "");
-  SetFrameTraceFailureHandler(nullptr);
+  ASSERT_TRUE(KvtLink().trace.Start(path_, &error)) << error;
+  EXPECT_EQ(KvtLink().trace.Failure(), "");
+  KvtLink().trace.SetFailureHandler(nullptr);
 }
 
 }  // namespace

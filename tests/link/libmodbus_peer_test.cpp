@@ -62,6 +62,7 @@ class LibmodbusMasterTest : public ::testing::Test {
     }
   }
   link_peer::Pty pty;
+  LinkSession session;  // COM1, with kvt's rules
   modbus_t* ctx = nullptr;
 };
 
@@ -119,9 +120,9 @@ class TransactAgainstLibmodbusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GE(pty.master, 0);
-    setenv("KVT_COM1", pty.slave.c_str(), 1);
     pc::MachineOptions options;
     options.headless = true;
+    options.com1 = pty.slave;
     std::string error;
     ASSERT_TRUE(pc::StartMachine(options, &error)) << error;
     SerialSetBuffer(0, 1600, 1550, 100);
@@ -138,10 +139,10 @@ class TransactAgainstLibmodbusTest : public ::testing::Test {
     SerialClose(0);
     gSerialPorts[0] = SerialPortDefaults(0);
     pc::StopMachine();
-    unsetenv("KVT_COM1");
     if (ctx) modbus_free(ctx);  // the descriptor belongs to the pty
   }
   link_peer::Pty pty;
+  LinkSession session;  // COM1, with kvt's rules
   modbus_t* ctx = nullptr;
 };
 
@@ -169,7 +170,7 @@ TEST_F(TransactAgainstLibmodbusTest, LibmodbusAcceptsOurReadRequestsAndWeItsResp
   for (const BlockCase& c : kReadBlocks) {
     SCOPED_TRACE(c.name);
     Bytes data(c.length, 0);
-    EXPECT_EQ(Transact(0, 1, 3, c.reg, data.data(), static_cast<int>(c.length)), LINK_OK);
+    EXPECT_EQ(Transact(session, 1, 3, c.reg, data.data(), static_cast<int>(c.length)), LINK_OK);
     EXPECT_EQ(data, Block(c.length, c.reg));
   }
   server.join();

@@ -38,7 +38,7 @@ class LinkReporterTest : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    SetLinkReporter(&reporter);
+    KvtLink().reporter = &reporter;
   }
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
@@ -110,7 +110,7 @@ TEST_F(LinkReporterTest, TheEchoIsNotedOnceAndTheCloseIsTold) {
 
 // Without a reporter the results still come back, and nothing is drawn or waited.
 TEST_F(LinkReporterTest, WithoutAReporterNothingIsTold) {
-  SetLinkReporter(nullptr);
+  KvtLink().reporter = nullptr;
   const std::vector<std::string> screen = Screen();
   const uint64_t start = pc::NowMs();
   EXPECT_EQ(ReadStatus(), LINK_TIMEOUT);
@@ -156,9 +156,7 @@ class StreamLinkReporterTest : public HeadlessTest {};
 
 TEST_F(StreamLinkReporterTest, OneLinePerReportWithThePortsProblemWhenKnown) {
   // COM1 has nothing connected and no problem; COM2 names a device that is not there.
-  setenv("KVT_COM2", "/nonexistent/ttyUSB9", 1);
-  StartHeadless({});
-  unsetenv("KVT_COM2");
+  StartHeadless({.com2 = "/nonexistent/ttyUSB9"});
   EXPECT_FALSE(pc::SerialPortConnected(1));
   const std::string written = StreamReports([](LinkReporter& r) {
     r.TransferStarting();
@@ -183,9 +181,7 @@ TEST_F(StreamLinkReporterTest, OneLinePerReportWithThePortsProblemWhenKnown) {
 // With a context, what the link talks to stands in the parentheses and the port's problem after
 // them.
 TEST_F(StreamLinkReporterTest, AContextNamesWhatTheLinkTalksTo) {
-  setenv("KVT_COM2", "/nonexistent/ttyUSB9", 1);
-  StartHeadless({});
-  unsetenv("KVT_COM2");
+  StartHeadless({.com2 = "/nonexistent/ttyUSB9"});
   EXPECT_FALSE(pc::SerialPortConnected(1));
   char* text = nullptr;
   size_t size = 0;
@@ -207,9 +203,7 @@ TEST_F(StreamLinkReporterTest, AContextNamesWhatTheLinkTalksTo) {
 
 // A port named with control characters: its context and its problem stay on one line.
 TEST_F(StreamLinkReporterTest, APathWithControlCharactersStaysOnOneLine) {
-  setenv("KVT_COM2", "/nonexistent/tty\nUSB\0339", 1);
-  StartHeadless({});
-  unsetenv("KVT_COM2");
+  StartHeadless({.com2 = "/nonexistent/tty\nUSB\0339"});
   EXPECT_FALSE(pc::SerialPortConnected(1));
   ASSERT_NE(pc::SerialPortProblem(1).find("tty\nUSB"), std::string::npos);
   char* text = nullptr;
@@ -239,7 +233,7 @@ TEST_F(LinkReporterTest, AStreamReporterNeitherSoundsNorWaits) {
   std::FILE* stream = open_memstream(&text, &size);
   ASSERT_NE(stream, nullptr);
   StreamLinkReporter lines("kvtctl", stream);
-  SetLinkReporter(&lines);
+  KvtLink().reporter = &lines;
   const uint32_t tones = pc::TonesSounded();
   const uint64_t start = pc::NowMs();
   EXPECT_EQ(ReportLinkError(LINK_TIMEOUT), LINK_TIMEOUT);
@@ -248,7 +242,7 @@ TEST_F(LinkReporterTest, AStreamReporterNeitherSoundsNorWaits) {
   std::fclose(stream);
   EXPECT_EQ(std::string(text, size), "kvtctl: TIME OUT ERROR\n");
   free(text);
-  SetLinkReporter(&reporter);
+  KvtLink().reporter = &reporter;
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ std::string TroubleText() {
 class PortProblemTest : public HeadlessTest {
  protected:
   virtual const char* PortName() const { return "/nonexistent/ttyUSB9"; }
+  pc::MachineOptions Options() const override { return {.com1 = PortName()}; }
   void SetUp() override {
-    setenv("KVT_COM1", PortName(), 1);
     HeadlessTest::SetUp();
     InitVideo();
     SelectColorScheme(0);
@@ -56,7 +56,6 @@ class PortProblemTest : public HeadlessTest {
   }
   void TearDown() override {
     CloseLink();
-    unsetenv("KVT_COM1");
     HeadlessTest::TearDown();
   }
 };
@@ -155,7 +154,7 @@ TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
   for (size_t i = 0; i < std::size(ends); ++i) {
     SCOPED_TRACE(i);
     if (i > 0) {
-      StartHeadless({});  // the previous case's mouse and peer gone
+      StartHeadless(Options());  // the previous case's mouse and peer gone
       InitVideo();
       PutText("the bottom row", 7, 0, LastRow, 0);
       ASSERT_EQ(OpenLink(0), 0);
@@ -176,17 +175,15 @@ TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
   }
 }
 
-// The port as KVT_COM1 names it, the machine started on it and the link opened.
+// The port as the machine is given it, the machine started on it and the link opened.
 class UnopenablePortTest : public HeadlessTest {
  protected:
   void TearDown() override {
     CloseLink();
-    unsetenv("KVT_COM1");
     HeadlessTest::TearDown();
   }
   static void UsePort(const std::string& name) {
-    setenv("KVT_COM1", name.c_str(), 1);
-    StartHeadless({});
+    StartHeadless({.com1 = name});
     InitVideo();
     SelectColorScheme(0);
     ASSERT_EQ(OpenLink(0), 0);
@@ -195,7 +192,7 @@ class UnopenablePortTest : public HeadlessTest {
   static std::pair<LinkResult, uint64_t> TimedRead() {
     std::vector<uint8_t> data(10, 0);
     const uint64_t start = pc::NowMs();
-    const LinkResult result = Transact(0, 1, MODBUS_READ_BLOCK, 17, data.data(), 10);
+    const LinkResult result = Transact(KvtLink(), 1, MODBUS_READ_BLOCK, 17, data.data(), 10);
     return {result, pc::NowMs() - start};
   }
 };

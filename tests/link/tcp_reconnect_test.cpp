@@ -109,17 +109,16 @@ class TcpReconnectTest : public HeadlessTest {
   void TearDown() override {
     SerialClose(0);
     HeadlessTest::TearDown();
-    unsetenv("KVT_COM1");
   }
   static void UseServer(int port) {
-    setenv("KVT_COM1", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    StartHeadless({});
+    StartHeadless({.com1 = "tcp:127.0.0.1:" + std::to_string(port)});
     SerialSetBuffer(0, 1600, 1550, 100);
     SerialSetFlowControl(0, SERIAL_FLOW_NONE);
     uint16_t status = SERIAL_OK;
     SerialOpen(0, 19200, 0, 1, 8, status);
     ASSERT_EQ(status, SERIAL_OK);
   }
+  LinkSession session;  // COM1, with kvt's rules
 };
 
 TEST_F(TcpReconnectTest, NothingOfACutOffResponseIsReadIntoTheRetry) {
@@ -154,7 +153,7 @@ TEST_F(TcpReconnectTest, NothingOfACutOffResponseIsReadIntoTheRetry) {
     UseServer(server.Port());
     Bytes data(10, 0);
     const uint64_t start = pc::NowMs();
-    EXPECT_EQ(Transact(0, 1, MODBUS_READ_BLOCK, 17, data.data(), 10), c.expected);
+    EXPECT_EQ(Transact(session, 1, MODBUS_READ_BLOCK, 17, data.data(), 10), c.expected);
     EXPECT_LE(pc::NowMs() - start, c.maxMs);
     EXPECT_EQ(server.Accepted(), 2) << "the retry went over a new connection";
     if (c.expected == LINK_OK) {

@@ -64,9 +64,7 @@ class TransactionTest : public HeadlessTest {
     ASSERT_EQ(status, SERIAL_OK);
   }
   void TearDown() override {
-    SetTransactionLimits({});
-    SetLinkRules({});
-    StopFrameTrace();
+    session.trace.Stop();
     SerialClose(0);
     gSerialPorts[0] = SerialPortDefaults(0);
     HeadlessTest::TearDown();
@@ -78,13 +76,14 @@ class TransactionTest : public HeadlessTest {
   }
 
   pc::ScriptedSerialPeer* peer = nullptr;
+  LinkSession session;  // on COM1, with kvt's rules and limits until a test sets others
 };
 
 TEST_F(TransactionTest, ReadOfTheSystemParametersSendsTheEightByteRequest) {
   const Bytes block = Block(54);
   Answer(1, 8, {{20, ReadResponse(block)}});
   Bytes data(54, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), 54), LINK_OK);
   EXPECT_EQ(peer->SentBytes(), (Bytes{0x01, 0x03, 0x00, 0x10, 0x00, 0x36, 0xC4, 0x19}));
   EXPECT_EQ(data, block);
 }
@@ -93,7 +92,7 @@ TEST_F(TransactionTest, WriteOfTheStatusBlockSendsNineteenBytes) {
   const Bytes block = Block(10, 5);
   Answer(1, 19, {{20, WriteResponse(24, 10)}});
   Bytes data = block;
-  EXPECT_EQ(Transact(0, 1, 16, 24, data.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 16, 24, data.data(), 10), LINK_OK);
   const Bytes sent = peer->SentBytes();
   ASSERT_EQ(sent.size(), 19u);
   EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 7), (Bytes{0x01, 0x10, 0x00, 0x18, 0x00, 0x0A, 0}));
@@ -106,13 +105,13 @@ TEST_F(TransactionTest, LongestFramesBothWays) {
   const Bytes trend = Block(1502, 3);
   Answer(1, 8, {{5, ReadResponse(trend)}});  // byte count 1502 & 0xFF: not looked at
   Bytes data(1502, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 63, data.data(), 1502), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 63, data.data(), 1502), LINK_OK);
   EXPECT_EQ(data, trend);
 
   peer->ClearSent();
   Bytes zones = Block(1248, 9);
   Answer(1, 1257, {{5, WriteResponse(18, 1248)}});
-  EXPECT_EQ(Transact(0, 1, 16, 18, zones.data(), 1248), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 16, 18, zones.data(), 1248), LINK_OK);
   EXPECT_EQ(peer->SentBytes().size(), 1257u);
 }
 
@@ -148,7 +147,7 @@ TEST_F(TransactionTest, ResponsesOfEveryKind) {
     if (!c.first.empty()) Answer(1, 8, {{15, c.first}});
     if (!c.second.empty()) Answer(2, 8, {{15, c.second}});
     Bytes data(54, 0xCC);
-    EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), c.expected);
+    EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), 54), c.expected);
     EXPECT_EQ(peer->SentBytes().size(), 8 * c.requests);
     if (c.expected == LINK_OK) {
       EXPECT_EQ(data, Block(54));
@@ -161,7 +160,7 @@ TEST_F(TransactionTest, ResponsesOfEveryKind) {
 // The same read under kvtctl's strict rules: only the answer of the node asked to the function
 // asked is taken, whatever came before it; an exception response ends the transaction at once.
 TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefusal) {
-  SetLinkRules({0, true});
+  session.rules = {0, true};
   const Bytes good = ReadResponse(Block(54));
   Bytes badCrc = good;
   badCrc[10] ^= 0x40;
@@ -207,10 +206,10 @@ TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefu
     if (!c.second.empty()) Answer(2, 8, {{15, c.second}});
     Bytes data(54, 0xCC);
     const uint64_t start = pc::NowMs();
-    EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), c.expected);
+    EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), 54), c.expected);
     EXPECT_EQ(peer->SentBytes().size(), 8 * c.requests);
-    EXPECT_EQ(LastTransactionException(0), c.exceptionCode);
-    EXPECT_EQ(LastTransactionSkippedFrames(0), c.skipped);
+    EXPECT_EQ(session.lastException, c.exceptionCode);
+    EXPECT_EQ(session.lastFramesSkipped, c.skipped);
     if (c.expected == LINK_OK) {
       EXPECT_EQ(data, Block(54));
     } else {
@@ -224,35 +223,35 @@ TEST_F(TransactionTest, StrictRulesTakeOnlyTheAnswerOfTheNodeAskedAndStopAtARefu
 
 // A write refused under strict rules: the exception of function 16 (0x90).
 TEST_F(TransactionTest, StrictRulesEndAWriteAtItsExceptionResponse) {
-  SetLinkRules({0, true});
+  session.rules = {0, true};
   Bytes block = Block(10);
   Answer(1, 19, {{10, WithCrc({1, 0x90, 0x03})}});
-  EXPECT_EQ(Transact(0, 1, 16, 24, block.data(), 10), LINK_EXCEPTION);
-  EXPECT_EQ(LastTransactionException(0), 3);
+  EXPECT_EQ(Transact(session, 1, 16, 24, block.data(), 10), LINK_EXCEPTION);
+  EXPECT_EQ(session.lastException, 3);
   EXPECT_EQ(peer->SentBytes().size(), 19u);
   // Under kvt's rules the same answer is too short for the response: a time-out after a retry.
-  SetLinkRules({});
+  session.rules = {};
   peer = pc::AttachScriptedSerialPeer(0);
   Answer(1, 19, {{10, WithCrc({1, 0x90, 0x03})}});
   Answer(2, 19, {{10, WithCrc({1, 0x90, 0x03})}});
-  EXPECT_EQ(Transact(0, 1, 16, 24, block.data(), 10), LINK_TIMEOUT);
-  EXPECT_EQ(LastTransactionException(0), 0);
+  EXPECT_EQ(Transact(session, 1, 16, 24, block.data(), 10), LINK_TIMEOUT);
+  EXPECT_EQ(session.lastException, 0);
   EXPECT_EQ(peer->SentBytes().size(), 38u);
 }
 
 // What a strict transaction skipped is in the trace, a line of its own before the answer.
 TEST_F(TransactionTest, StrictRulesTellTheSkippedFrameInTheTrace) {
-  SetLinkRules({0, true});
+  session.rules = {0, true};
   char* text = nullptr;
   size_t size = 0;
   std::FILE* stream = open_memstream(&text, &size);
   ASSERT_NE(stream, nullptr);
-  StartFrameTrace(stream);
+  session.trace.Start(stream);
   const Bytes otherNode = WithCrc({2, 3, 2, 0xAB, 0xCD});
   Answer(1, 8, {{15, Concat(otherNode, ReadResponse(Block(2)))}});
   Bytes data(2, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 2), LINK_OK);
-  StopFrameTrace();
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 2), LINK_OK);
+  session.trace.Stop();
   std::fclose(stream);
   const std::string trace(text, size);
   std::free(text);
@@ -267,10 +266,10 @@ TEST_F(TransactionTest, StrictRulesTellTheSkippedFrameInTheTrace) {
 // Bytes without a frame's end (noise, a cut-off frame) end where the line pauses; the answer
 // after the pause is taken.
 TEST_F(TransactionTest, StrictRulesSkipNoiseUpToAPause) {
-  SetLinkRules({0, true});
+  session.rules = {0, true};
   Answer(1, 8, {{15, {0x42, 0x17, 0x00, 0x99}}, {80, ReadResponse(Block(10))}});
   Bytes data(10, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_OK);
   EXPECT_EQ(data, Block(10));
   EXPECT_EQ(peer->SentBytes().size(), 8u);
 }
@@ -280,7 +279,7 @@ TEST_F(TransactionTest, StrictRulesSkipNoiseUpToAPause) {
 TEST_F(TransactionTest, WaitForQuietLineDropsLateBytes) {
   peer->ArriveAt(pc::NowMs() + 50, ReadResponse(Block(10)));
   uint64_t start = pc::NowMs();
-  EXPECT_TRUE(WaitForQuietLine(0, 200));
+  EXPECT_TRUE(WaitForQuietLine(session, 200));
   EXPECT_GE(pc::NowMs() - start, 250u);
   EXPECT_LE(pc::NowMs() - start, 260u);
   uint8_t byte = 0;
@@ -290,14 +289,14 @@ TEST_F(TransactionTest, WaitForQuietLineDropsLateBytes) {
 
   for (uint64_t at = 10; at < 5000; at += 10) peer->ArriveAt(pc::NowMs() + at, {0x55});
   start = pc::NowMs();
-  EXPECT_TRUE(WaitForQuietLine(0, 100));
+  EXPECT_TRUE(WaitForQuietLine(session, 100));
   EXPECT_LE(pc::NowMs() - start, 1010u);
 
   // A quiet line costs the time asked and drops nothing.
   peer = pc::AttachScriptedSerialPeer(0);
   SerialFlush(0);
   start = pc::NowMs();
-  EXPECT_FALSE(WaitForQuietLine(0, 100));
+  EXPECT_FALSE(WaitForQuietLine(session, 100));
   EXPECT_LE(pc::NowMs() - start, 101u);
 }
 
@@ -306,7 +305,7 @@ TEST_F(TransactionTest, AWriteAnsweredWithAnotherFunctionCodeIsAResponseError) {
   const Bytes answer = WriteResponse(0x1201, 78, 3);
   Answer(1, 87, {{10, answer}});
   Answer(2, 87, {{10, answer}});
-  EXPECT_EQ(Transact(0, 1, 16, 0x1201, block.data(), 78), LINK_RESPONSE_ERROR);
+  EXPECT_EQ(Transact(session, 1, 16, 0x1201, block.data(), 78), LINK_RESPONSE_ERROR);
   EXPECT_EQ(block, Block(78));
 }
 
@@ -315,10 +314,10 @@ TEST_F(TransactionTest, ExtraBytesAreThrownAwayByTheNextTransaction) {
   Answer(1, 8, {{10, Concat(good, {0x99, 0x98})}});
   Answer(2, 8, {{10, good}});
   Bytes data(10, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_OK);
   pc::Delay(50);
   std::fill(data.begin(), data.end(), 0);
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_OK);
   EXPECT_EQ(data, Block(10));
 }
 
@@ -331,7 +330,7 @@ TEST_F(TransactionTest, TheIdleLimitIsPerGap) {
   Answer(1, 8, {{100, a}, {9100, b}, {18100, c}});
   uint64_t start = pc::NowMs();
   Bytes data(54, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), 54), LINK_OK);
   EXPECT_EQ(peer->SentBytes().size(), 8u);
   EXPECT_GE(pc::NowMs() - start, 18100u);
   EXPECT_EQ(data, Block(54));
@@ -341,7 +340,7 @@ TEST_F(TransactionTest, TheIdleLimitIsPerGap) {
   Answer(1, 8, {{100, a}, {10101, b}});
   Answer(2, 8, {{30, good}});
   std::fill(data.begin(), data.end(), 0);
-  EXPECT_EQ(Transact(0, 1, 3, 16, data.data(), 54), LINK_OK);
+  EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), 54), LINK_OK);
   EXPECT_EQ(peer->SentBytes().size(), 16u);
   EXPECT_EQ(data, Block(54));
 }
@@ -350,7 +349,7 @@ TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
   pc::ConnectSerialBackend(0, pc::MakeNullSerialBackend());
   Bytes data(10, 0xCC);
   const uint64_t start = pc::NowMs();
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
   const uint64_t elapsed = pc::NowMs() - start;
   EXPECT_GE(elapsed, 20250u);
   EXPECT_LE(elapsed, 20300u);
@@ -360,7 +359,7 @@ TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
 TEST_F(TransactionTest, AClosedPortTimesOutWithoutSending) {
   SerialClose(0);
   Bytes data(10, 0);
-  EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
   EXPECT_TRUE(peer->SentBytes().empty());
 }
 
@@ -385,7 +384,8 @@ TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const uint64_t start = pc::NowMs();
-    EXPECT_EQ(Transact(c.port, 1, c.functionCode, 16, c.data, c.length), LINK_FUNCTION_ERROR);
+    session.port = c.port;
+    EXPECT_EQ(Transact(session, 1, c.functionCode, 16, c.data, c.length), LINK_FUNCTION_ERROR);
     EXPECT_EQ(pc::NowMs(), start);
   }
   EXPECT_TRUE(peer->SentBytes().empty());
@@ -393,8 +393,8 @@ TEST_F(TransactionTest, RequestsTheLinkDoesNotMakeAreRefusedAtOnce) {
 }
 
 TEST_F(TransactionTest, LimitsStartAsTheDefaultsAndAreKeptInRange) {
-  EXPECT_EQ(CurrentTransactionLimits().idleLimitMs, LINK_IDLE_LIMIT_MS);
-  EXPECT_EQ(CurrentTransactionLimits().attempts, 2);
+  EXPECT_EQ(session.Limits().idleLimitMs, LINK_IDLE_LIMIT_MS);
+  EXPECT_EQ(session.Limits().attempts, 2);
   struct Case {
     TransactionLimits asked;
     int idleLimitMs, attempts;
@@ -406,9 +406,9 @@ TEST_F(TransactionTest, LimitsStartAsTheDefaultsAndAreKeptInRange) {
       {{50, 100}, 50, LINK_MAX_ATTEMPTS},
   };
   for (const Case& c : cases) {
-    SetTransactionLimits(c.asked);
-    EXPECT_EQ(CurrentTransactionLimits().idleLimitMs, c.idleLimitMs);
-    EXPECT_EQ(CurrentTransactionLimits().attempts, c.attempts);
+    session.SetLimits(c.asked);
+    EXPECT_EQ(session.Limits().idleLimitMs, c.idleLimitMs);
+    EXPECT_EQ(session.Limits().attempts, c.attempts);
   }
 }
 
@@ -434,12 +434,12 @@ TEST_F(TransactionTest, TheLimitsSetTheGapAndTheAttempts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetTransactionLimits(c.limits);
+    session.SetLimits(c.limits);
     peer = pc::AttachScriptedSerialPeer(0);
     if (c.answerAfterMs >= 0) Answer(1, 8, {{static_cast<uint64_t>(c.answerAfterMs), good}});
     Bytes data(10, 0xCC);
     const uint64_t start = pc::NowMs();
-    EXPECT_EQ(Transact(0, 1, 3, 17, data.data(), 10), c.expected);
+    EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), c.expected);
     const uint64_t end = pc::NowMs();
     const auto& sent = peer->SentLog();
     ASSERT_EQ(sent.size(), 8 * c.requests);

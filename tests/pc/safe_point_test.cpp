@@ -234,10 +234,10 @@ class AlwaysReady final : public pc::SafePointClient {
 
 TEST(IdleStreakTest, AfterAWaitEndedByInputTheNextPollsGiveTheProgramItsTurn) {
   // The host clock, whose idle polls wait on the host; the descriptor ends every wait at once.
-  setenv("KVT_COM1", "none", 1);
-  setenv("KVT_COM2", "none", 1);
   pc::MachineOptions options;
   options.headless = true;
+  options.com1 = "none";
+  options.com2 = "none";
   std::string error;
   ASSERT_TRUE(pc::StartMachine(options, &error)) << error;
   {

@@ -52,19 +52,18 @@ const pc::SerialInfoCalls kDriverCalls{DriverGet, DriverSet};
 
 class LowLatencyTest : public HeadlessTest {
  protected:
+  pc::MachineOptions Options() const override { return {.com1 = ptsname(master_)}; }
   void SetUp() override {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
-    setenv("KVT_COM1", ptsname(master_), 1);
     gDriver = Driver{};
     HeadlessTest::SetUp();
   }
   void TearDown() override {
     HeadlessTest::TearDown();
     pc::SetSerialInfoCalls(nullptr);
-    unsetenv("KVT_COM1");
     close(master_);
   }
   // 9600 baud 8N1 through the BIOS: the device is opened.
@@ -128,7 +127,7 @@ TEST_F(LowLatencyTest, SetAtOpenAndTheOldFlagsBackAtClose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartHeadless({});
+    StartHeadless(Options());
     pc::SetSerialInfoCalls(&kDriverCalls);
     gDriver = Driver{c.flags, c.refuses, {}};
     ProgramCom1();

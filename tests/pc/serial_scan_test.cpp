@@ -194,15 +194,13 @@ TEST(SerialScan, ABuiltInPortCountsWhenTheDriverKnowsItsUart) {
 class PortNotThereTest : public HeadlessTest {
  protected:
   void TearDown() override {
-    unsetenv("KVT_COM1");
     pc::SetSerialScanRoot("");
     pc::SetSerialInfoCalls(nullptr);
     HeadlessTest::TearDown();
   }
   // The problem of COM1 on path once the port is programmed.
   static std::string ProblemOf(const std::string& path) {
-    setenv("KVT_COM1", path.c_str(), 1);
-    StartHeadless({});
+    StartHeadless({.com1 = path});
     pc::CpuRegisters r;
     r.ax = 0xE3;  // 9600 baud 8N1 through the BIOS: the device is opened
     pc::SoftwareInterrupt(0x14, r);

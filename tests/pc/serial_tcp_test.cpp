@@ -67,13 +67,8 @@ int Accept(int listener) {
 
 class SerialTcpTest : public HeadlessTest {
  protected:
-  void TearDown() override {
-    HeadlessTest::TearDown();
-    unsetenv("KVT_COM1");
-  }
   static void UseServer(const std::string& portName) {
-    setenv("KVT_COM1", portName.c_str(), 1);
-    StartHeadless({});
+    StartHeadless({.com1 = portName});
     pc::CpuRegisters r;
     r.ax = 0xE3;
     pc::SoftwareInterrupt(0x14, r);  // programming the port connects

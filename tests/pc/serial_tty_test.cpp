@@ -119,8 +119,6 @@ class SerialTtyTest : public HeadlessTest {
  protected:
   void TearDown() override {
     HeadlessTest::TearDown();
-    unsetenv("KVT_COM1");
-    unsetenv("KVT_COM2");
     for (int fd : fds_) close(fd);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -133,9 +131,7 @@ class SerialTtyTest : public HeadlessTest {
 
   // COM1 (and COM2 when given) on these paths, the machine restarted.
   static void UsePorts(const std::string& com1, const std::string& com2 = "none") {
-    setenv("KVT_COM1", com1.c_str(), 1);
-    setenv("KVT_COM2", com2.c_str(), 1);
-    StartHeadless({});
+    StartHeadless({.com1 = com1, .com2 = com2});
   }
 
   std::string TempDir() {

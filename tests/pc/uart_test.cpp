@@ -262,8 +262,9 @@ class TroubledBackend final : public pc::SerialBackend {
     ++opens;
     return false;
   }
-  std::string Problem() const override { return "the line is down"; }
+  std::string Problem() const override { return problem; }
 
+  std::string problem = "the line is down";
   bool canWrite = false;
   int opens = 0;
 };
@@ -280,22 +281,36 @@ TEST_F(UartTest, EveryBackendIsAskedThroughOneInterface) {
   EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
 }
 
-// Without a terminal front end a problem goes to stderr once, unless the program tells it itself.
+// A port's problem goes to the hook its machine was started with, once per change, with the
+// port; the device itself writes nothing anywhere.
 class UartProblemReportTest : public HeadlessTest {};
 
-TEST_F(UartProblemReportTest, OnStderrOnceUnlessTheProgramTellsIt) {
-  for (const bool onStderr : {true, false}) {
-    SCOPED_TRACE(onStderr);
+TEST_F(UartProblemReportTest, EachChangeGoesToTheHookAndNothingToStderr) {
+  for (const bool hooked : {true, false}) {
+    SCOPED_TRACE(hooked);
+    std::vector<std::pair<int, std::string>> told;
     pc::MachineOptions options;
-    options.portProblemsOnStderr = onStderr;
+    if (hooked) {
+      options.portProblemHook = [&told](int port, const std::string& problem) {
+        told.emplace_back(port, problem);
+      };
+    }
     StartHeadless(options);
-    ASSERT_TRUE(pc::ConnectSerialBackend(0, std::make_unique<TroubledBackend>()));
+    auto owned = std::make_unique<TroubledBackend>();
+    TroubledBackend* backend = owned.get();
+    ASSERT_TRUE(pc::ConnectSerialBackend(1, std::move(owned)));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(pc::SerialPortConnected(0));
-    EXPECT_FALSE(pc::SerialPortConnected(0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              onStderr ? "kvt: COM1: the line is down\n" : "");
-    EXPECT_EQ(pc::SerialPortProblem(0), "COM1: the line is down");
+    EXPECT_FALSE(pc::SerialPortConnected(1));
+    EXPECT_FALSE(pc::SerialPortConnected(1));
+    EXPECT_TRUE(pc::SerialPortConnected(0)) << "nothing connected: no problem";
+    backend->problem.clear();
+    pc::SerialPortConnected(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(pc::SerialPortProblem(1), "");
+    const std::vector<std::pair<int, std::string>> expected{{1, "COM2: the line is down"}, {1, ""}};
+    const std::vector<std::pair<int, std::string>> none;
+    EXPECT_EQ(told, hooked ? expected : none);
+    pc::StopMachine();
   }
 }
 
@@ -313,16 +328,19 @@ TEST_F(UartTest, AFloodBeyondTheHostQueueIsAnOverrunNotUnboundedMemory) {
   EXPECT_EQ(bytes, 65537);  // the queue and RBR
 }
 
-// The environment chooses each port's backend when the machine starts.
+// The machine's options choose each port's backend when the machine starts.
 class SerialEnvironmentTest : public HeadlessTest {
  protected:
   void TearDown() override {
-    unsetenv("KVT_COM1");
-    unsetenv("KVT_COM2");
     pc::SetSimBackendFactory(nullptr);
     HeadlessTest::TearDown();
   }
-  static void Restart() { StartHeadless({}); }
+  static void Restart(std::optional<std::string> com1, std::optional<std::string> com2 = {}) {
+    pc::MachineOptions options;
+    options.com1 = std::move(com1);
+    options.com2 = std::move(com2);
+    StartHeadless(options);
+  }
   static void InitCom1() {
     pc::CpuRegisters r;
     r.ax = 0xE3;
@@ -338,10 +356,9 @@ std::unique_ptr<pc::SerialBackend> MakeTestSim() {
 }
 
 TEST_F(SerialEnvironmentTest, SimUsesTheInstalledFactory) {
-  setenv("KVT_COM1", "sim", 1);
   gSimPeer = nullptr;
   pc::SetSimBackendFactory(MakeTestSim);
-  Restart();
+  Restart("sim");
   ASSERT_NE(gSimPeer, nullptr);
   pc::OutPort(kCom1, 0x42);
   EXPECT_EQ(gSimPeer->SentBytes(), std::vector<uint8_t>{0x42});
@@ -350,8 +367,7 @@ TEST_F(SerialEnvironmentTest, SimUsesTheInstalledFactory) {
 TEST_F(SerialEnvironmentTest, NothingConnectedTakesBytesAndGivesNone) {
   for (const char* portName : {"none", "", "sim"}) {  // sim without a simulator is nothing, too
     SCOPED_TRACE(portName);
-    setenv("KVT_COM1", portName, 1);
-    Restart();
+    Restart(portName);
     InitCom1();
     pc::OutPort(kCom1, 0x42);
     pc::Delay(20);
@@ -361,8 +377,7 @@ TEST_F(SerialEnvironmentTest, NothingConnectedTakesBytesAndGivesNone) {
 }
 
 TEST_F(SerialEnvironmentTest, AMissingDeviceIsReportedWithThePortThePathAndTheReason) {
-  setenv("KVT_COM2", "/nonexistent/ttyUSB7", 1);
-  Restart();
+  Restart(std::nullopt, "/nonexistent/ttyUSB7");
   EXPECT_EQ(pc::SerialPortProblem(1), "") << "the device is opened when the port is programmed";
   pc::CpuRegisters r;
   r.ax = 0xE3;

@@ -150,15 +150,14 @@ TEST_F(SimBackendTest, LastMonitorLivesAsLongAsItsBackend) {
 // The monitor on COM1 of a headless machine, as the program sees it through the UART.
 class SimOnCom1 : public HeadlessTest {
  protected:
+  pc::MachineOptions Options() const override { return {.com1 = "sim"}; }
   void SetUp() override {
-    setenv("KVT_COM1", "sim", 1);
     pc::SetSimBackendFactory(sim::MakeSimBackend);
     HeadlessTest::SetUp();
   }
   void TearDown() override {
     HeadlessTest::TearDown();
     pc::SetSimBackendFactory(nullptr);
-    unsetenv("KVT_COM1");
   }
   static void Send(const Bytes& bytes) {
     for (uint8_t b : bytes) pc::OutPort(kCom1 + pc::UART_DATA, b);

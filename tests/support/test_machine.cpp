@@ -1,16 +1,16 @@
 #include "support/test_machine.h"
 
 #include "app/link_notice.h"
-#include "link/link_reporter.h"
+#include "link/block_transfers.h"
 
 void HeadlessTest::SetUp() {
   InstallLinkNotice();
-  StartHeadless({});
+  StartHeadless(Options());
 }
 
 void HeadlessTest::TearDown() {
   pc::StopMachine();
-  SetLinkReporter(nullptr);
+  KvtLink().reporter = nullptr;
 }
 
 void HeadlessTest::StartHeadless(pc::MachineOptions options) {

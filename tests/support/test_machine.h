@@ -14,6 +14,8 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The options SetUp starts the machine with (a test names its ports here).
+  virtual pc::MachineOptions Options() const { return {}; }
   // Restarts the machine with other options (headless and the virtual clock are always set).
   static void StartHeadless(pc::MachineOptions options);
 

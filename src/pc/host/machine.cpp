@@ -194,7 +194,7 @@ bool StartMachine(const MachineOptions& options, std::string* error) {
     }
     InstallSignalHandlers();
   }
-  InstallSerialHardware(options.portProblemsOnStderr);
+  InstallSerialHardware(options);
   gRunning = true;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "pc/clock.h"
 #include "pc/host/serial_hardware.h"
@@ -20,19 +21,18 @@ namespace {
 
 struct PortConfig {
   const char* name;
-  const char* variable;
   const char* defaultDevice;
   uint16_t base;
   int irq;
 };
 constexpr std::array<PortConfig, 2> kPorts{
-    {{"COM1", "KVT_COM1", "/dev/ttyS0", 0x3F8, 4}, {"COM2", "KVT_COM2", "/dev/ttyS1", 0x2F8, 3}}};
+    {{"COM1", "/dev/ttyS0", 0x3F8, 4}, {"COM2", "/dev/ttyS1", 0x2F8, 3}}};
 
 std::array<std::unique_ptr<Uart>, 2> gUarts;
 SimBackendFactory gSimFactory = nullptr;
 
-std::string PortNameOf(const PortConfig& p) {
-  if (const char* value = std::getenv(p.variable)) return value;
+std::string PortNameOf(const PortConfig& p, const std::optional<std::string>& named) {
+  if (named) return *named;
   return OnVirtualClock() ? std::string("none") : std::string(p.defaultDevice);
 }
 
@@ -119,12 +119,18 @@ std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName)
   return MakeTtySerialBackend(portName);
 }
 
-void InstallSerialHardware(bool problemsOnStderr) {
+void InstallSerialHardware(const MachineOptions& options) {
   RemoveSerialHardware();
   for (size_t i = 0; i < kPorts.size(); ++i) {
     const PortConfig& p = kPorts[i];
-    gUarts[i] = std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(PortNameOf(p)),
-                                       problemsOnStderr);
+    const std::string name = PortNameOf(p, i == 0 ? options.com1 : options.com2);
+    Uart::ProblemHook hook;
+    if (options.portProblemHook) {
+      hook = [tell = options.portProblemHook,
+              port = static_cast<int>(i)](const std::string& problem) { tell(port, problem); };
+    }
+    gUarts[i] =
+        std::make_unique<Uart>(p.name, p.base, p.irq, MakeSerialBackendFor(name), std::move(hook));
   }
 }
 

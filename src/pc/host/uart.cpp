@@ -2,11 +2,8 @@
 
 #include <poll.h>
 
-#include <cstdio>
-
 #include "pc/clock.h"
 #include "pc/cpu.h"
-#include "pc/host/front_end.h"
 #include "pc/host/pic.h"
 
 namespace pc {
@@ -17,12 +14,6 @@ namespace {
 constexpr size_t kMaxQueuedBytes = 65536;
 // Bytes taken from the backend at one safe point, at most.
 constexpr size_t kReadChunk = 4096;
-
-// The terminal front end draws on the terminal; the headless one takes no input descriptor.
-bool TerminalFrontEndActive() {
-  const FrontEnd* fe = CurrentFrontEnd();
-  return fe && fe->InputFd() >= 0;
-}
 
 }  // namespace
 
@@ -43,8 +34,8 @@ LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl) {
 }
 
 Uart::Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend,
-           bool problemsOnStderr)
-    : name_(std::move(name)), problemsOnStderr_(problemsOnStderr), base_(base), irq_(irq) {
+           ProblemHook problemHook)
+    : name_(std::move(name)), problemHook_(std::move(problemHook)), base_(base), irq_(irq) {
   ReplaceBackend(std::move(backend));
   ClaimPorts(base_, static_cast<uint16_t>(base_ + 7), this);
   AddSafePointClient(this);
@@ -224,11 +215,9 @@ void Uart::TakeProblem() {
   if (now == backendProblem_) return;
   backendProblem_ = now;
   problem_ = now.empty() ? std::string() : name_ + ": " + now;
-  // The terminal belongs to the program's screen; elsewhere the report goes to stderr, once,
-  // unless the program tells it itself.
-  if (!problem_.empty() && problemsOnStderr_ && !TerminalFrontEndActive()) {
-    std::fprintf(stderr, "kvt: %s\n", problem_.c_str());
-  }
+  // The device draws and writes nothing: whoever runs the machine tells the problem as it
+  // likes.
+  if (problemHook_) problemHook_(problem_);
 }
 
 void Uart::Polled(short revents) { descriptorReady_ = revents != 0; }

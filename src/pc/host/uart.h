@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,10 +45,11 @@ LineSettings LineSettingsOf(uint16_t divisor, uint8_t lineControl);
 
 class Uart final : public PortDevice, public SafePointClient {
  public:
-  // name: "COM1" …, used in problem reports. problemsOnStderr: a new problem is also written to
-  // stderr while no terminal front end is active.
+  // Told each time the problem changes (Problem(), empty when it is gone).
+  using ProblemHook = std::function<void(const std::string& problem)>;
+  // name: "COM1" …, used in problem reports. problemHook: told of the problems (may be null).
   Uart(std::string name, uint16_t base, int irq, std::unique_ptr<SerialBackend> backend,
-       bool problemsOnStderr = true);
+       ProblemHook problemHook = {});
   ~Uart() override;
   Uart(const Uart&) = delete;
   Uart& operator=(const Uart&) = delete;
@@ -85,7 +87,7 @@ class Uart final : public PortDevice, public SafePointClient {
   uint8_t ReadModemStatus();
 
   std::string name_;
-  bool problemsOnStderr_;
+  ProblemHook problemHook_;
   uint16_t base_;
   int irq_;
   std::unique_ptr<SerialBackend> backend_;
