@@ -69,7 +69,7 @@ class FrameTrace {
 
 // SKIP: a frame that came while the response was awaited and was not taken for it (another
 // node's, a late answer to an earlier request), or late bytes dropped before the next request.
-enum class TraceDirection { TX, RX, ECHO, SKIP };
+enum class TraceDirection { TX, RX, ADAPTER_ECHO, SKIP };
 
 // The name of the block that function and register move: the block map's operation without
 // its Read or Write ("SystemParams", "Zones", "SendZoneHold"), the per-zone blocks with the zone

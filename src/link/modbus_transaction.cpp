@@ -162,7 +162,7 @@ LinkResult ReceiveAndCheck(Exchange& x, uint8_t functionCode, uint8_t* data, int
       }
       if (matched == requestSize) {  // the request came back whole: the echo
         if (session.trace.On()) {
-          session.trace.Line(TraceFrameText(TraceDirection::ECHO, x.block, request, requestSize));
+          session.trace.Line(TraceFrameText(TraceDirection::ADAPTER_ECHO, x.block, request, requestSize));
         }
         session.lastEchoSkipped = true;
         maybeEcho = false;

@@ -80,7 +80,7 @@ TEST(FrameTraceText, TimeFramesAndOutcomes) {
   const uint8_t bytes[] = {0x01, 0x03, 0x00, 0x10, 0x00, 0x36, 0xC4, 0x19};
   EXPECT_EQ(TraceFrameText(TraceDirection::TX, "SystemParams", bytes, 8),
             "TX SystemParams, 8 bytes: 01 03 00 10 00 36 C4 19");
-  EXPECT_EQ(TraceFrameText(TraceDirection::ECHO, "Status", bytes, 2),
+  EXPECT_EQ(TraceFrameText(TraceDirection::ADAPTER_ECHO, "Status", bytes, 2),
             "ECHO Status, 2 bytes: 01 03");
   EXPECT_EQ(TraceFrameText(TraceDirection::RX, "TrendLog 3", bytes + 7, 1),
             "RX TrendLog 3, 1 byte: 19");
@@ -181,7 +181,7 @@ TEST_F(FrameTraceTest, AnEchoAndARetry) {
   const std::string tx =
       TraceFrameText(TraceDirection::TX, "SystemParams", request.data(), static_cast<int>(size));
   const std::string echo =
-      TraceFrameText(TraceDirection::ECHO, "SystemParams", request.data(), static_cast<int>(size));
+      TraceFrameText(TraceDirection::ADAPTER_ECHO, "SystemParams", request.data(), static_cast<int>(size));
   const std::vector<std::string> expected = {
       Stamp(SentAt(size)) + " " + tx,
       Stamp(SentAt(size) + 1) + " " + echo,
