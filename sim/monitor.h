@@ -1,5 +1,5 @@
 // Folder sim/: the simulated monitor, kvt-sim and the program's built-in "sim" port: its state,
-// its plant dynamics, its Modbus slave (the frames of model/modbus_protocol.h) and its servers.
+// its plant dynamics, its Modbus slave (the frames of modbus/modbus_protocol.h) and its servers.
 // It stands on model/ and the virtual PC (pc/calendar.h, and pc/host/serial_backend.h for the
 // in-process backend); it uses nothing of the program's screens, files or link.
 //

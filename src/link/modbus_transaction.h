@@ -1,11 +1,11 @@
 // One Modbus RTU transaction with the monitor, the master's side: a block read (function 3) or
-// written (function 16) whole, in the frames of model/modbus_protocol.h.
+// written (function 16) whole, in the frames of modbus/modbus_protocol.h.
 #pragma once
 
 #include <cstdint>
 
 #include "link/link_result.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 // A gap of this many milliseconds without a byte ends an attempt.
 inline constexpr int LINK_IDLE_LIMIT_MS = 10000;

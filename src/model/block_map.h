@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modbus/modbus_protocol.h"
 #include "model/blocks.h"
-#include "model/modbus_protocol.h"
 
 inline constexpr uint16_t REGISTER_SYSTEM_PARAMS = 0x10;
 inline constexpr uint16_t REGISTER_STATUS = 0x11;

@@ -21,7 +21,7 @@
 #include "link/block_transfers.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/host/headless.h"
 #include "pc/safe_point.h"

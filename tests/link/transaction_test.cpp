@@ -8,7 +8,7 @@
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"
