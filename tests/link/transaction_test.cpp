@@ -9,6 +9,7 @@
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
 #include "modbus/modbus_protocol.h"
+#include "model/block_map.h"
 #include "pc/clock.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"

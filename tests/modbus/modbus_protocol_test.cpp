@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "model/block_map.h"
+
 TEST(ModbusCrc16, KnownValues) {
   const char* check = "123456789";
   EXPECT_EQ(ModbusCrc16(reinterpret_cast<const uint8_t*>(check), 9), 0x4B37);
