@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "command_line/long_option.h"
 #include "link/modbus_transaction.h"
-#include "model/long_option.h"
 #include "model/one_line_text.h"
 
 namespace {

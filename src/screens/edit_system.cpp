@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "command_line/switches.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
-#include "model/switches.h"
 #include "pc/safe_point.h"
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "command_line/switches.h"
 #include "link/block_transfers_test_support.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
-#include "model/switches.h"
 #include "pc/host/headless.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/keyboard.h"
