@@ -1,3 +1,5 @@
+// Folder modbus/: the protocol of the link, below model/, link/ and sim/.
+//
 // The monitor's Modbus RTU dialect: its function codes, the layout and sizes of its frames, the
 // exception response and the CRC. The link (the master), the simulated monitor (the slave), the
 // fuzz harnesses and the tests build and check their frames with these.
