@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "command_line/long_option.h"
 #include "ctl/commands.h"
 #include "link/modbus_transaction.h"
-#include "model/long_option.h"
 #include "model/one_line_text.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "ctl/trend_chart_text.h"
 #include "model/digit_stamp.h"
 #include "model/trend_chart.h"
-#include "pc/calendar.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "fuzz/harness/sim_requests.h"
 #include "fuzz/harness/status_overview.h"
 #include "fuzz/harness/views.h"
+#include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
-#include "model/modbus_protocol.h"
 #include "model/setup_file_layout.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 namespace sim {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
-#include "model/modbus_protocol.h"
 #include "sim/options.h"
 #include "sim/random.h"
 

@@ -1,7 +1,8 @@
 // Folder sim/: the simulated monitor, kvt-sim and the program's built-in "sim" port: its state,
-// its plant dynamics, its Modbus slave (the frames of model/modbus_protocol.h) and its servers.
-// It stands on model/ and the virtual PC (pc/calendar.h, and pc/serial_backend.h for the
-// in-process backend); it uses nothing of the program's screens, files or link.
+// its plant dynamics, its Modbus slave (the frames of modbus/modbus_protocol.h) and its servers.
+// It stands on model/, modbus/, calendar/, command_line/ (its options) and the virtual PC
+// (pc/serial_backend.h for the in-process backend); it uses nothing of the program's screens,
+// files or link.
 //
 // The simulated monitor as one engine driven by timestamps: request bytes go in with the time
 // they arrived, response bytes come out when their wire time has come, and the dynamics run with

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/long_option.h"
+#include "command_line/long_option.h"
 
 namespace sim {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
-// The monitor's local date and time as civil milliseconds (pc/calendar.h: the local time written
-// as if it were UTC), and the host's local time.
+// The monitor's local date and time as civil milliseconds (calendar/calendar.h: the local time
+// written as if it were UTC), and the host's local time.
 #pragma once
 
 #include <cstdint>

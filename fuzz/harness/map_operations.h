@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
-#include "model/modbus_protocol.h"
 
 namespace fuzz {
 

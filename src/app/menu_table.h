@@ -1,8 +1,8 @@
 // The program's menu: five titles, their items, help texts and commands.
 #pragma once
 
+#include "program_menus/menu_titles.h"
 #include "tui/menus/menu_bar.h"
-#include "tui/menus/menu_titles.h"
 
 extern MenuEntry MenuTable[MENU_TITLES];
 extern HelpLine TitleHelp[MENU_TITLES];

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "program_menus/menu_titles.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/line_editor.h"
-#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/window.h"

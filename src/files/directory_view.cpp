@@ -5,8 +5,8 @@
 
 #include "files/screen_redraw.h"
 #include "pc/safe_point.h"
+#include "program_menus/menu_titles.h"
 #include "tui/entry/pick_list.h"
-#include "tui/menus/menu_titles.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"

@@ -12,7 +12,7 @@
 #include "model/setup_file_layout.h"
 #include "pc/dos_files.h"
 #include "pc/safe_point.h"
-#include "tui/menus/menu_titles.h"
+#include "program_menus/menu_titles.h"
 
 namespace {
 

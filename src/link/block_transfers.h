@@ -1,8 +1,8 @@
 // Folder link/: the device link: the interrupt-driven serial driver, one Modbus RTU transaction
-// (in the frames of model/modbus_protocol.h), the block operations and the frame trace. It stands
-// on model/ and the virtual PC (src/pc/) alone and draws nothing: it returns its results and
-// reports through the LinkReporter its caller installs (link_reporter.h; the program's notice is
-// app/'s), so that a program without a screen can use it as it is.
+// (in the frames of modbus/modbus_protocol.h), the block operations and the frame trace. It stands
+// on modbus/, model/ and the virtual PC (src/pc/) alone and draws nothing: it returns its results
+// and reports through the LinkReporter its caller installs (link_reporter.h; the program's notice
+// is app/'s), so that a program without a screen can use it as it is.
 //
 // The device link as the rest of the program sees it: the serial port of the link, and one
 // operation per block of the monitor's memory. Each moves a whole block between the DeviceImage

@@ -6,6 +6,7 @@
 
 #include "link/frame_trace.h"
 #include "link/serial_driver.h"
+#include "model/block_map.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"

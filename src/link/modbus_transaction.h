@@ -1,12 +1,12 @@
 // One Modbus RTU transaction with the monitor, the master's side: a block read (function 3) or
-// written (function 16) whole, in the frames of model/modbus_protocol.h.
+// written (function 16) whole, in the frames of modbus/modbus_protocol.h.
 #pragma once
 
 #include <cstdint>
 
 #include "link/link_result.h"
 #include "link/link_session.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 // Sends the request on the session's serial port (0 or 1, opened) to node, receives and checks
 // the response by the session's rules, and tries again after 250 ms when an attempt failed in any

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modbus/modbus_protocol.h"
 #include "model/blocks.h"
-#include "model/modbus_protocol.h"
+
+// The longest block either way (the trend log), and the longest frames that carry it.
+inline constexpr int MODBUS_MAX_BLOCK_LENGTH = static_cast<int>(TREND_LOG_SIZE);
+inline constexpr int MODBUS_MAX_REQUEST_SIZE = ModbusWriteRequestSize(MODBUS_MAX_BLOCK_LENGTH);
+inline constexpr int MODBUS_MAX_RESPONSE_SIZE = ModbusReadResponseSize(MODBUS_MAX_BLOCK_LENGTH);
 
 inline constexpr uint16_t REGISTER_SYSTEM_PARAMS = 0x10;
 inline constexpr uint16_t REGISTER_STATUS = 0x11;

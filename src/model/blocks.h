@@ -1,7 +1,7 @@
-// Folder model/: the monitor as data: its blocks byte for byte, the block map and the Modbus
-// protocol of the dialect (modbus_protocol.h), the device image, the enumerations and text
-// tables, the gas table, time stamps and the program's switches. It draws nothing and stands on
-// the virtual PC's calendar alone (pc/calendar.h); link/, screens/, files/, app/ and sim/ use it.
+// Folder model/: the monitor as data: its blocks byte for byte, the block map (in the frames of
+// modbus/), the device image, the enumerations and text tables, the gas table and time stamps.
+// It draws nothing and stands on modbus/ and calendar/ alone, never on the virtual PC; link/,
+// screens/, files/, app/, sim/ and ctl/ use it.
 //
 // The monitor's memory blocks, byte for byte. Each block is its exact byte image (`bytes`), as the
 // wire and the setup files carry it, with accessors named after its fields: integers and floats

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // Folder pc/: the virtual PC at the bottom of everything: what a PC gives the program (memory,
-// I/O ports, interrupts, the BIOS and DOS services, DOS files, the clock and calendar, the safe
+// I/O ports, interrupts, the BIOS and DOS services, DOS files, the clock (on calendar/), the safe
 // points at which the machine does its own work). Its headers are what the program may include.
 // How the machine is made is under pc/host/: its devices (UARTs, interrupt controller, timer and
 // speaker, display adapter), the services behind the software interrupts, their Linux backings

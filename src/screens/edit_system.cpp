@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "command_line/switches.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
-#include "model/switches.h"
 #include "pc/safe_point.h"
+#include "program_menus/menu_titles.h"
 #include "screens/field_helpers.h"
 #include "screens/status_overview.h"
 #include "tui/entry/pick_list.h"
-#include "tui/menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
 

@@ -7,7 +7,7 @@
 #include "model/digit_stamp.h"
 #include "model/enumerations.h"
 #include "model/log_texts.h"
-#include "tui/menus/menu_titles.h"
+#include "program_menus/menu_titles.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/mouse.h"

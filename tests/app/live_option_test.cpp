@@ -7,7 +7,7 @@
 
 #include "app/live_option.h"
 #include "app/startup.h"
-#include "model/switches.h"
+#include "command_line/switches.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "app/menu_table.h"
 #include "app/startup.h"
+#include "command_line/switches.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
-#include "model/switches.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"
 #include "pc/host/speaker.h"

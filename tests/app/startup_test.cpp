@@ -7,10 +7,10 @@
 
 #include "app/critical_error.h"
 #include "app/startup.h"
+#include "command_line/switches.h"
 #include "files/screen_redraw.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
-#include "model/switches.h"
 #include "pc/cpu.h"
 #include "pc/critical_error.h"
 #include "support/test_machine.h"

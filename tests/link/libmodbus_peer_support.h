@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 namespace link_peer {
 

@@ -22,7 +22,7 @@
 #include "link/block_transfers.h"
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"

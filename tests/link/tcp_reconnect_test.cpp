@@ -14,7 +14,7 @@
 #include "link/link_result.h"
 #include "link/modbus_transaction.h"
 #include "link/serial_driver.h"
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "support/test_machine.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "command_line/switches.h"
 #include "hooks/headless_script.h"
 #include "link/block_transfers_test_support.h"
 #include "model/device_image.h"
 #include "model/gas_table.h"
-#include "model/switches.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/keyboard.h"
 #include "screens/status_overview.h"

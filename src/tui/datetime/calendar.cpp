@@ -1,6 +1,6 @@
 #include "tui/datetime/calendar.h"
 
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 #include "tui/screen/interrupt_call.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The PC's date and time from DOS, and the program's reading of the calendar (pc/calendar.h):
+// The PC's date and time from DOS, and the program's reading of the calendar (calendar/calendar.h):
 // leap years, month lengths, the day of the year, a running day number and the weekday, with
 // their answers for what is no date. A year below 100 means 19xx where the calendar rules need a
 // full year.

@@ -1,6 +1,7 @@
-// Folder tui/menus/: the menu bar and its pull-downs, the question box, and the program's menu
-// titles with the keys that reopen them. They stand on tui/entry/ (the cursor shape) and
-// tui/screen/, where the help lines and hot letters they share with the pick lists lie.
+// Folder tui/menus/: the menu bar and its pull-downs and the question box; the titles they show
+// are their callers' (the program's are in program_menus/). They stand on tui/entry/ (the
+// cursor shape) and tui/screen/, where the help lines and hot letters they share with the pick
+// lists lie.
 //
 // The pull-down menu bar: titles spread over the bar row, a help line for the selected title,
 // pull-downs of items under the titles, keys, hot letters and the mouse.

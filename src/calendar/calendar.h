@@ -1,3 +1,5 @@
+// Folder calendar/: pure date arithmetic, below model/, pc/ and everything that counts days.
+//
 // The calendar: the proleptic Gregorian calendar on std::chrono's calendar types. Leap years,
 // month lengths, the day of the year, day numbers, weekdays, and a local date and time as
 // milliseconds on a civil time line (the local time counted as if it were UTC, from 1 January

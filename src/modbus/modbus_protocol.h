@@ -1,3 +1,5 @@
+// Folder modbus/: the protocol of the link, below model/, link/ and sim/.
+//
 // The monitor's Modbus RTU dialect: its function codes, the layout and sizes of its frames, the
 // exception response and the CRC. The link (the master), the simulated monitor (the slave), the
 // fuzz harnesses and the tests build and check their frames with these.
@@ -13,8 +15,6 @@
 #pragma once
 
 #include <cstdint>
-
-#include "model/blocks.h"
 
 inline constexpr uint8_t MODBUS_READ_BLOCK = 3;
 inline constexpr uint8_t MODBUS_WRITE_BLOCK = 16;
@@ -41,16 +41,11 @@ inline constexpr int MODBUS_READ_DATA_AT = 3;       // read response (after its 
 inline constexpr int MODBUS_EXCEPTION_CODE_AT = 2;  // exception response
 inline constexpr int MODBUS_CRC_SIZE = 2;
 
-// The longest block either way (the trend log).
-inline constexpr int MODBUS_MAX_BLOCK_LENGTH = static_cast<int>(TREND_LOG_SIZE);
-
 inline constexpr int MODBUS_READ_REQUEST_SIZE = 8;
 inline constexpr int MODBUS_WRITE_RESPONSE_SIZE = 8;
 inline constexpr int MODBUS_EXCEPTION_SIZE = 5;
 constexpr int ModbusWriteRequestSize(int length) { return MODBUS_WRITE_DATA_AT + length + 2; }
 constexpr int ModbusReadResponseSize(int length) { return MODBUS_READ_DATA_AT + length + 2; }
-inline constexpr int MODBUS_MAX_REQUEST_SIZE = ModbusWriteRequestSize(MODBUS_MAX_BLOCK_LENGTH);
-inline constexpr int MODBUS_MAX_RESPONSE_SIZE = ModbusReadResponseSize(MODBUS_MAX_BLOCK_LENGTH);
 
 // The CRC of length bytes.
 uint16_t ModbusCrc16(const uint8_t* bytes, int length);

@@ -1,8 +1,10 @@
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "model/block_map.h"
 
 TEST(ModbusCrc16, KnownValues) {
   const char* check = "123456789";

@@ -1,5 +1,5 @@
 // The one calendar: leap years, month lengths, day numbers, weekdays and civil milliseconds.
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/modbus_protocol.h"
+#include "modbus/modbus_protocol.h"
 
 #include <array>
 

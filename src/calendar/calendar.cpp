@@ -1,4 +1,4 @@
-#include "pc/calendar.h"
+#include "calendar/calendar.h"
 
 #include <chrono>
 

@@ -1,3 +1,6 @@
+// Folder command_line/: the helpers that read the programs' command lines (kvt's switches,
+// kvt-sim's and kvtctl's long options), for app/, screens/, sim/ and ctl/.
+//
 // One word of a command line in the long form: "--name" or "--name=value". kvt-sim's and
 // kvtctl's options are read with it.
 #pragma once

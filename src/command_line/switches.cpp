@@ -1,4 +1,4 @@
-#include "model/switches.h"
+#include "command_line/switches.h"
 
 int MonochromeSwitch = 0;
 int SerialNumberSwitch = 0;

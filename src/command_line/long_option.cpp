@@ -1,4 +1,4 @@
-#include "model/long_option.h"
+#include "command_line/long_option.h"
 
 LongOptionWord SplitLongOption(const std::string& word) {
   LongOptionWord w;

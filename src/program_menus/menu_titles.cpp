@@ -1,4 +1,4 @@
-#include "tui/menus/menu_titles.h"
+#include "program_menus/menu_titles.h"
 
 #include <cctype>
 
