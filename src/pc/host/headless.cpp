@@ -76,7 +76,9 @@ void TypeKeyAt(uint64_t atMs, uint8_t character, uint8_t scanCode) {
   if (HeadlessFrontEnd* h = Headless()) h->script.insert({atMs, {character, scanCode}});
 }
 
-void MoveMouse(int row, int col, int buttons) { MouseHostInput(col * 8, row * 8, buttons); }
+void MoveMouse(int row, int col, int buttons) {
+  MouseHostInput(col * MOUSE_UNITS_PER_CELL, row * MOUSE_UNITS_PER_CELL, buttons);
+}
 
 std::string ScreenRow(int row) { return ScreenText(row, 0, 80); }
 
