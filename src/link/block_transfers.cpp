@@ -60,14 +60,14 @@ LinkResult RunTransaction(uint8_t function, uint16_t registerNumber, uint8_t* da
   return result;
 }
 
-// One block of the map between the image and the monitor; the per-zone operations take zone.
-LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
+// One block of the map between area and the monitor; the per-zone operations take zone. A
+// block read into the image is marked known.
+LinkResult TransferBlock(BlockOperation operation, int zone, const BlockArea& area) {
   StartTransfer();
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
     return ReportLinkError(LINK_FUNCTION_ERROR);
   }
-  const BlockArea area = ImageBlockArea(DeviceImage, operation, zone);
   if (area.data == nullptr || area.length != entry.length) {
     return ReportLinkError(LINK_FUNCTION_ERROR);
   }
@@ -75,6 +75,11 @@ LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
                                            area.data, static_cast<int>(area.length));
   if (result == LINK_OK && entry.function == MODBUS_READ_BLOCK) MarkBlockKnown(operation);
   return ReportLinkError(result);
+}
+
+// The block between the image and the monitor.
+LinkResult TransferBlock(BlockOperation operation, int zone = 0) {
+  return TransferBlock(operation, zone, ImageBlockArea(DeviceImage, operation, zone));
 }
 
 }  // namespace
@@ -133,11 +138,8 @@ LinkResult ReadCalTable() { return TransferBlock(OP_READ_CAL_TABLE); }
 LinkResult WriteCalTable() { return TransferBlock(OP_WRITE_CAL_TABLE); }
 
 LinkResult WriteClock(const ClockSet& block) {
-  StartTransfer();
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
-  const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  return ReportLinkError(
-      RunTransaction(entry.function, entry.baseRegister, sent.bytes, entry.length));
+  return TransferBlock(OP_WRITE_CLOCK, 0, BlockArea{sent.bytes, sizeof sent.bytes});
 }
 
 LinkResult ReadSensorData() { return TransferBlock(OP_READ_SENSOR_DATA); }
