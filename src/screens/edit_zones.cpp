@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -68,15 +67,13 @@ void PutValue(int item, ValueWidths& widths, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 void PutValue(int item, ValueWidths& widths, const char* format, ...) {
-  char text[FORMAT_BUFFER_SIZE];
   va_list values;
   va_start(values, format);
-  const int n = std::vsnprintf(text, sizeof text, format, values);
+  const BoundedText formatted = BoundedFormatV(format, values);
   va_end(values);
   // Never over the frame: a text from the monitor may be longer than the room.
-  const int length = std::clamp(n, 0, kValueRoom);
-  PutCells(ItemRow(item), kValueCol, std::max(length, widths[item]), WindowColors,
-           n < 0 ? "" : text);
+  const int length = std::clamp(formatted.length, 0, kValueRoom);
+  PutCells(ItemRow(item), kValueCol, std::max(length, widths[item]), WindowColors, formatted.text);
   widths[item] = length;
 }
 
