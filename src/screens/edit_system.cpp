@@ -6,8 +6,8 @@
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "model/switches.h"
-#include "pc/safe_point.h"
 #include "screens/field_helpers.h"
+#include "screens/form_runner.h"
 #include "screens/status_overview.h"
 #include "screens/status_overview_layout.h"
 #include "tui/entry/pick_list.h"
@@ -43,7 +43,6 @@ enum Item {
 constexpr int kFormRow = SystemValueRow(SYSTEM_FIELD_LOCATION), kFormCol = SYSTEM_LABEL_COLUMN;
 constexpr int kValueCol = SYSTEM_VALUE_COLUMN;
 constexpr int kBaudVisible = 8;
-constexpr uint32_t kPauseMs = 200;
 
 // A numeric item's field: its digits and the values it takes.
 struct NumberRange {
@@ -190,23 +189,16 @@ void EditSystemCommand() {
   const SystemParams before = DeviceImage.system;
   DrawSystemValues();
   HidePointerIfShown();
-  int changed = 0;
-  int item = PICKLIST_CANCEL;
-  do {
-    WindowShadowsOff();
-    item =
-        PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
-                 ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
-    if (item >= 0 && item < kItemCount) {
-      // Choosing a label counts as a change, even when its edit is cancelled.
-      changed = 1;
-      EditItem(item);
-      DrawSystemValues();
-      ShowPointerIfHidden();
-    }
-    pc::Delay(kPauseMs);
-  } while (item != PICKLIST_CANCEL);
-  WindowShadowsOn();
+  EditForm form;
+  form.row = kFormRow;
+  form.col = kFormCol;
+  form.labels = kLabels;
+  form.count = kItemCount;
+  form.fg = ScreenColors.fg + CGA_BRIGHT_BACKGROUND;
+  form.bg = ScreenColors.bg;
+  form.drawValues = DrawSystemValues;
+  form.editItem = EditItem;
+  const int changed = RunEditForm(form);
   DrawSystemValues();
   MarkBlockKnownIfChanged(OP_WRITE_SYSTEM_PARAMS, before.bytes);
 

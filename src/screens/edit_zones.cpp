@@ -11,8 +11,8 @@
 #include "model/digit_stamp.h"
 #include "model/form_labels.h"
 #include "model/gas_table.h"
-#include "pc/safe_point.h"
 #include "screens/field_helpers.h"
+#include "screens/form_runner.h"
 #include "screens/status_overview.h"
 #include "screens/status_overview_layout.h"
 #include "tui/entry/pick_list.h"
@@ -43,7 +43,6 @@ constexpr int kValueCol = 52;
 constexpr int kValueRoom = kRight - kValueCol;
 constexpr int kTitleCol = 46;
 constexpr int kLocationWidth = 12;
-constexpr uint32_t kPauseMs = 200;
 
 // A numeric item's field: its digits and the values it takes.
 struct NumberRange {
@@ -184,26 +183,17 @@ int EditZone(int z) {
   PrintFormatted(0, WindowColors.fg, WindowColors.bg, "ZONE #%d PARAMETERS", z + 1);
 
   ValueWidths widths = {};  // the window's inside starts blank
-  int chosen = 0;
-  int item = PICKLIST_CANCEL;
-  do {
-    HidePointerIfShown();
-    DrawZoneValues(zone, peakTime, widths);
-    ShowPointerIfHidden();
-    WindowShadowsOff();
-    item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount,
-                    WindowColors.fg + CGA_BRIGHT_BACKGROUND, WindowColors.bg, FRAME_NONE, "", 0,
-                    nullptr);
-    WindowShadowsOn();
-    if (item >= 0 && item < kLabelCount) {
-      chosen = 1;
-      EditItem(zone, item);
-      ShowPointerIfHidden();
-    }
-    WindowShadowsOff();
-    pc::Delay(kPauseMs);
-  } while (item != PICKLIST_CANCEL);
-  WindowShadowsOn();
+  EditForm form;
+  form.row = kLabelRow;
+  form.col = kLabelCol;
+  form.labels = kLabels;
+  form.count = kLabelCount;
+  form.fg = WindowColors.fg + CGA_BRIGHT_BACKGROUND;
+  form.bg = WindowColors.bg;
+  form.inWindow = true;
+  form.drawValues = [&] { DrawZoneValues(zone, peakTime, widths); };
+  form.editItem = [&](int item) { EditItem(zone, item); };
+  const int chosen = RunEditForm(form);
   HidePointerIfShown();
   CloseWindow(window);
   return chosen;
