@@ -44,11 +44,7 @@ constexpr int kFormRow = SystemValueRow(SYSTEM_FIELD_LOCATION), kFormCol = SYSTE
 constexpr int kValueCol = SYSTEM_VALUE_COLUMN;
 constexpr int kBaudVisible = 8;
 
-// A numeric item's field: its digits and the values it takes.
-struct NumberRange {
-  int width;
-  uint16_t minimum, maximum;
-};
+// The numeric items' fields.
 constexpr NumberRange kNodeRange = {2, 1, 16};
 constexpr NumberRange kSerialNumberRange = {5, 0, 65535};
 constexpr NumberRange kZoneCountRange = {2, 4, 16};
@@ -93,7 +89,8 @@ void EditByteItem(int item, const NumberRange& range, uint8_t value, Set set) {
 template <class Set>
 void EditUnsignedItem(int item, const NumberRange& range, uint16_t value, Set set) {
   if (FieldValueTaken(EditUnsignedField(ItemRow(item), kValueCol, range.width, &value,
-                                        range.minimum, range.maximum, ScreenColors))) {
+                                        static_cast<uint16_t>(range.minimum),
+                                        static_cast<uint16_t>(range.maximum), ScreenColors))) {
     set(value);
   }
 }

@@ -44,11 +44,7 @@ constexpr int kValueRoom = kRight - kValueCol;
 constexpr int kTitleCol = 46;
 constexpr int kLocationWidth = 12;
 
-// A numeric item's field: its digits and the values it takes.
-struct NumberRange {
-  int width;
-  int minimum, maximum;
-};
+// The numeric items' fields.
 constexpr NumberRange kZoneTempRange = {3, -20, 55};     // °C
 constexpr NumberRange kDistanceRange = {3, 0, 500};      // feet
 constexpr NumberRange kLogIntervalRange = {4, 0, 9999};  // minutes
