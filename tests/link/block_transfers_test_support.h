@@ -178,13 +178,10 @@ inline uint8_t Attribute(const ColorPair& pair) { return MakeAttribute(pair.fg, 
 
 // A headless machine with the colour scheme, the built-in image, and the link open on COM1 with a
 // scripted peer behind it.
-class LinkTest : public HeadlessTest {
+class LinkTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     FailAllocations(0, false);
     ResetDeviceImage();
     peer = pc::AttachScriptedSerialPeer(0);

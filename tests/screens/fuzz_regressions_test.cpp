@@ -14,12 +14,10 @@ namespace {
 using fuzz::FuzzFile;
 using fuzz::ReadFuzzFiles;
 
-class ScreenFuzzInputsTest : public HeadlessTest {
+class ScreenFuzzInputsTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
+    ScreenReadyTest::SetUp();
   }
 };
 

@@ -25,13 +25,10 @@ using window_test::Cell;
 
 uint8_t Attribute(const ColorPair& pair) { return MakeAttribute(pair.fg, pair.bg); }
 
-class StatusOverviewTest : public HeadlessTest {
+class StatusOverviewTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     ResetDeviceImage();
     for (ZoneParams& z : DeviceImage.zones) z.setRefrigerant(GAS_NH3);
     window_test::FillScreenPattern();
