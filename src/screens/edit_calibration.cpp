@@ -64,17 +64,15 @@ void EditCalibrationCommand() {
     }
     PutText(CAL_WINDOW_TITLE, WindowColors.fg, WindowColors.bg, kTop, kTitleCol);
 
-    EditForm form;
-    form.row = kLabelRow;
-    form.col = kLabelCol;
-    form.labels = kLabels;
-    form.count = kLabelCount;
-    form.fg = WindowColors.fg;
-    form.bg = WindowColors.bg;
-    form.inWindow = true;
-    form.drawValues = DrawCalibrationValues;
-    form.editItem = EditItem;
-    changed = RunEditForm(form);
+    changed = RunEditForm({.row = kLabelRow,
+                           .col = kLabelCol,
+                           .labels = kLabels,
+                           .count = kLabelCount,
+                           .fg = WindowColors.fg,
+                           .bg = WindowColors.bg,
+                           .inWindow = true,
+                           .drawValues = DrawCalibrationValues,
+                           .editItem = EditItem});
     CloseWindow(window);
   }
   MarkBlockKnownIfChanged(OP_WRITE_CAL_TABLE, before.bytes);

@@ -186,16 +186,14 @@ void EditSystemCommand() {
   const SystemParams before = DeviceImage.system;
   DrawSystemValues();
   HidePointerIfShown();
-  EditForm form;
-  form.row = kFormRow;
-  form.col = kFormCol;
-  form.labels = kLabels;
-  form.count = kItemCount;
-  form.fg = ScreenColors.fg + CGA_BRIGHT_BACKGROUND;
-  form.bg = ScreenColors.bg;
-  form.drawValues = DrawSystemValues;
-  form.editItem = EditItem;
-  const int changed = RunEditForm(form);
+  const int changed = RunEditForm({.row = kFormRow,
+                                   .col = kFormCol,
+                                   .labels = kLabels,
+                                   .count = kItemCount,
+                                   .fg = ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
+                                   .bg = ScreenColors.bg,
+                                   .drawValues = DrawSystemValues,
+                                   .editItem = EditItem});
   DrawSystemValues();
   MarkBlockKnownIfChanged(OP_WRITE_SYSTEM_PARAMS, before.bytes);
 

@@ -179,17 +179,15 @@ int EditZone(int z) {
   PrintFormatted(0, WindowColors.fg, WindowColors.bg, "ZONE #%d PARAMETERS", z + 1);
 
   ValueWidths widths = {};  // the window's inside starts blank
-  EditForm form;
-  form.row = kLabelRow;
-  form.col = kLabelCol;
-  form.labels = kLabels;
-  form.count = kLabelCount;
-  form.fg = WindowColors.fg + CGA_BRIGHT_BACKGROUND;
-  form.bg = WindowColors.bg;
-  form.inWindow = true;
-  form.drawValues = [&] { DrawZoneValues(zone, peakTime, widths); };
-  form.editItem = [&](int item) { EditItem(zone, item); };
-  const int chosen = RunEditForm(form);
+  const int chosen = RunEditForm({.row = kLabelRow,
+                                  .col = kLabelCol,
+                                  .labels = kLabels,
+                                  .count = kLabelCount,
+                                  .fg = WindowColors.fg + CGA_BRIGHT_BACKGROUND,
+                                  .bg = WindowColors.bg,
+                                  .inWindow = true,
+                                  .drawValues = [&] { DrawZoneValues(zone, peakTime, widths); },
+                                  .editItem = [&](int item) { EditItem(zone, item); }});
   HidePointerIfShown();
   CloseWindow(window);
   return chosen;

@@ -14,12 +14,7 @@ namespace {
 using fuzz::FuzzFile;
 using fuzz::ReadFuzzFiles;
 
-class ScreenFuzzInputsTest : public ScreenReadyTest {
- protected:
-  void SetUp() override {
-    ScreenReadyTest::SetUp();
-  }
-};
+class ScreenFuzzInputsTest : public ScreenReadyTest {};
 
 TEST_F(ScreenFuzzInputsTest, OverviewSeedsAndRegressions) {
   const std::vector<FuzzFile> seeds = ReadFuzzFiles("corpus", "fuzz_status_overview");

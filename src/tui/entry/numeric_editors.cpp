@@ -92,8 +92,7 @@ constexpr WholeRules kSignedRules = {6, true};
 
 // The integer editor: stores the low 16 bits of the typed value and checks the full value.
 int EditWhole(const WholeRules& rules, int digits, ExitKeySet exitKeys, char stopChar, int beep,
-              EraseMode eraseMode, uint16_t* bits, int stayOpen, int32_t minimum,
-              int32_t maximum) {
+              EraseMode eraseMode, uint16_t* bits, int stayOpen, int32_t minimum, int32_t maximum) {
   if (digits < 1 || digits > rules.maxDigits) return EDIT_BAD_LENGTH;
   if (maximum < minimum) return EDIT_BAD_RANGE;
   Typed typed;
