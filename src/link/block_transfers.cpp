@@ -57,14 +57,15 @@ LinkResult RunTransaction(LinkSession& session, uint8_t function, uint16_t regis
   return result;
 }
 
-// One block of the map between the image and the monitor; the per-zone operations take zone.
-LinkResult TransferBlock(LinkSession& session, BlockOperation operation, int zone = 0) {
+// One block of the map between area and the monitor; the per-zone operations take zone. A
+// block read into the image is marked known.
+LinkResult TransferBlock(LinkSession& session, BlockOperation operation, int zone,
+                         const BlockArea& area) {
   StartTransfer(session);
   const BlockMapEntry& entry = BLOCK_MAP[operation];
   if (entry.registerCount > 1 && (zone < 0 || zone >= entry.registerCount)) {
     return ReportLinkError(session, LINK_FUNCTION_ERROR);
   }
-  const BlockArea area = ImageBlockArea(DeviceImage, operation, zone);
   if (area.data == nullptr || area.length != entry.length) {
     return ReportLinkError(session, LINK_FUNCTION_ERROR);
   }
@@ -72,6 +73,11 @@ LinkResult TransferBlock(LinkSession& session, BlockOperation operation, int zon
                                            area.data, static_cast<int>(area.length));
   if (result == LINK_OK && entry.function == MODBUS_READ_BLOCK) MarkBlockKnown(operation);
   return ReportLinkError(session, result);
+}
+
+// The block between the image and the monitor.
+LinkResult TransferBlock(LinkSession& session, BlockOperation operation, int zone = 0) {
+  return TransferBlock(session, operation, zone, ImageBlockArea(DeviceImage, operation, zone));
 }
 
 }  // namespace
@@ -130,11 +136,8 @@ LinkResult ReadCalTable(LinkSession& s) { return TransferBlock(s, OP_READ_CAL_TA
 LinkResult WriteCalTable(LinkSession& s) { return TransferBlock(s, OP_WRITE_CAL_TABLE); }
 
 LinkResult WriteClock(LinkSession& session, const ClockSet& block) {
-  StartTransfer(session);
   ClockSet sent = block;  // the transaction takes a writable area; a write leaves it as it is
-  const BlockMapEntry& entry = BLOCK_MAP[OP_WRITE_CLOCK];
-  return ReportLinkError(session, RunTransaction(session, entry.function, entry.baseRegister,
-                                                 sent.bytes, entry.length));
+  return TransferBlock(session, OP_WRITE_CLOCK, 0, BlockArea{sent.bytes, sizeof sent.bytes});
 }
 
 LinkResult ReadSensorData(LinkSession& s) { return TransferBlock(s, OP_READ_SENSOR_DATA); }

@@ -4,6 +4,9 @@
 
 namespace pc {
 
+// Driver units a character cell is wide and high.
+inline constexpr int MOUSE_UNITS_PER_CELL = 8;
+
 struct MouseDriverState {
   int counter = -1;  // the pointer shows while it is 0
   int x = 0, y = 0;

@@ -4,13 +4,11 @@
 #include "model/device_image.h"
 #include "model/form_labels.h"
 #include "model/gas_table.h"
-#include "pc/safe_point.h"
 #include "program_menus/menu_titles.h"
 #include "screens/field_helpers.h"
+#include "screens/form_runner.h"
 #include "screens/status_overview.h"
-#include "tui/entry/pick_list.h"
 #include "tui/screen/color_scheme.h"
-#include "tui/screen/mouse.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/window.h"
 
@@ -26,7 +24,6 @@ constexpr int kLabelRow = 9, kLabelCol = 21;
 constexpr int kValueCol = 34;
 constexpr int kValueWidth = kRight - kValueCol;
 constexpr int kTitleCol = 25;
-constexpr uint32_t kPauseMs = 200;
 
 // The gas the window shows: the start-up gas of every zone.
 constexpr int kGas = GAS_NH3;
@@ -43,6 +40,16 @@ void DrawCalibrationValues() {
   PutCells(kLabelRow + 3, kValueCol, kValueWidth, c, "");
 }
 
+// Any label can be chosen (which counts as a change); only the factor can be edited.
+void EditItem(int item) {
+  if (item != ITEM_CAL_FACTOR) return;
+  float factor = DeviceImage.cal.calFactor(kGas);
+  if (FieldValueTaken(EditRealField(kLabelRow + 1, kValueCol, 1, 4, &factor, kMinimumFactor,
+                                    kMaximumFactor, "%06.4f", WindowColors))) {
+    DeviceImage.cal.setCalFactor(kGas, factor);
+  }
+}
+
 }  // namespace
 
 void EditCalibrationCommand() {
@@ -57,31 +64,15 @@ void EditCalibrationCommand() {
     }
     PutText(CAL_WINDOW_TITLE, WindowColors.fg, WindowColors.bg, kTop, kTitleCol);
 
-    int item = PICKLIST_CANCEL;
-    do {
-      HidePointerIfShown();
-      DrawCalibrationValues();
-      ShowPointerIfHidden();
-      WindowShadowsOff();
-      item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount, WindowColors.fg, WindowColors.bg,
-                      FRAME_NONE, "", 0, nullptr);
-      WindowShadowsOn();
-      if (item >= 0 && item < kLabelCount) {
-        // Choosing any label counts as a change; only the factor can be edited.
-        changed = 1;
-        if (item == ITEM_CAL_FACTOR) {
-          float factor = DeviceImage.cal.calFactor(kGas);
-          if (FieldValueTaken(EditRealField(kLabelRow + 1, kValueCol, 1, 4, &factor, kMinimumFactor,
-                                            kMaximumFactor, "%06.4f", WindowColors))) {
-            DeviceImage.cal.setCalFactor(kGas, factor);
-          }
-        }
-        ShowPointerIfHidden();
-      }
-      WindowShadowsOff();
-      pc::Delay(kPauseMs);
-    } while (item != PICKLIST_CANCEL);
-    WindowShadowsOn();
+    changed = RunEditForm({.row = kLabelRow,
+                           .col = kLabelCol,
+                           .labels = kLabels,
+                           .count = kLabelCount,
+                           .fg = WindowColors.fg,
+                           .bg = WindowColors.bg,
+                           .inWindow = true,
+                           .drawValues = DrawCalibrationValues,
+                           .editItem = EditItem});
     CloseWindow(window);
   }
   MarkBlockKnownIfChanged(OP_WRITE_CAL_TABLE, before.bytes);

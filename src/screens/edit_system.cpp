@@ -6,10 +6,11 @@
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
-#include "pc/safe_point.h"
 #include "program_menus/menu_titles.h"
 #include "screens/field_helpers.h"
+#include "screens/form_runner.h"
 #include "screens/status_overview.h"
+#include "screens/status_overview_layout.h"
 #include "tui/entry/pick_list.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
@@ -39,10 +40,20 @@ enum Item {
   ITEM_SERVICE_TIME,
 };
 
-constexpr int kFormRow = 4, kFormCol = 3;
-constexpr int kValueCol = 17;
+constexpr int kFormRow = SystemValueRow(SYSTEM_FIELD_LOCATION), kFormCol = SYSTEM_LABEL_COLUMN;
+constexpr int kValueCol = SYSTEM_VALUE_COLUMN;
 constexpr int kBaudVisible = 8;
-constexpr uint32_t kPauseMs = 200;
+
+// The numeric items' fields.
+constexpr NumberRange kNodeRange = {2, 1, 16};
+constexpr NumberRange kSerialNumberRange = {5, 0, 65535};
+constexpr NumberRange kZoneCountRange = {2, 4, 16};
+constexpr NumberRange kZoneHoldRange = {3, 1, 999};    // minutes
+constexpr NumberRange kDetectLimitRange = {2, 0, 99};  // ppm
+constexpr NumberRange kStopBitsRange = {1, 1, 2};
+constexpr NumberRange kServiceTimeRange = {3, 1, 241};  // minutes
+constexpr int kLocationWidth = 12;
+constexpr float kMinimumLoop2Factor = 0.0001f, kMaximumLoop2Factor = 1.0f;  // mA/ppm
 
 // The index chosen from the table's texts in a framed list at the field, or −1.
 int ChooseFromTable(int row, const TextTable& table) {
@@ -67,18 +78,19 @@ int ItemRow(int item) { return kFormRow + item; }
 // The numeric fields of the form: the value edited in its field and, when the edit is taken,
 // set.
 template <class Set>
-void EditByteItem(int item, int width, uint8_t minimum, uint8_t maximum, uint8_t value, Set set) {
-  if (FieldValueTaken(
-          EditByteField(ItemRow(item), kValueCol, width, &value, minimum, maximum, ScreenColors))) {
+void EditByteItem(int item, const NumberRange& range, uint8_t value, Set set) {
+  if (FieldValueTaken(EditByteField(ItemRow(item), kValueCol, range.width, &value,
+                                    static_cast<uint8_t>(range.minimum),
+                                    static_cast<uint8_t>(range.maximum), ScreenColors))) {
     set(value);
   }
 }
 
 template <class Set>
-void EditUnsignedItem(int item, int width, uint16_t minimum, uint16_t maximum, uint16_t value,
-                      Set set) {
-  if (FieldValueTaken(EditUnsignedField(ItemRow(item), kValueCol, width, &value, minimum, maximum,
-                                        ScreenColors))) {
+void EditUnsignedItem(int item, const NumberRange& range, uint16_t value, Set set) {
+  if (FieldValueTaken(EditUnsignedField(ItemRow(item), kValueCol, range.width, &value,
+                                        static_cast<uint16_t>(range.minimum),
+                                        static_cast<uint16_t>(range.maximum), ScreenColors))) {
     set(value);
   }
 }
@@ -92,16 +104,17 @@ void ChooseItem(int item, const TextTable& table, Set set) {
 
 void EditLocation(SystemParams& p) {
   std::string text = p.location();
-  if (FieldValueTaken(
-          EditTextField(ItemRow(ITEM_LOCATION), kValueCol, 12, &text, "%-12s", ScreenColors))) {
+  if (FieldValueTaken(EditTextField(ItemRow(ITEM_LOCATION), kValueCol, kLocationWidth, &text,
+                                    "%-12s", ScreenColors))) {
     p.setLocation(text);
   }
 }
 
 void EditLoop2Factor(SystemParams& p) {
   float v = p.loop2Factor();
-  if (FieldValueTaken(EditRealField(ItemRow(ITEM_LOOP2_FACTOR), kValueCol, 1, 4, &v, 0.0001f, 1.0f,
-                                    "%06.4f", ScreenColors))) {
+  if (FieldValueTaken(EditRealField(ItemRow(ITEM_LOOP2_FACTOR), kValueCol, 1, 4, &v,
+                                    kMinimumLoop2Factor, kMaximumLoop2Factor, "%06.4f",
+                                    ScreenColors))) {
     p.setLoop2Factor(v);
   }
 }
@@ -120,26 +133,27 @@ void EditItem(int item) {
       EditLocation(p);
       break;
     case ITEM_NODE:
-      EditByteItem(item, 2, 1, 16, p.nodeAddress(), [&](uint8_t v) { p.setNodeAddress(v); });
+      EditByteItem(item, kNodeRange, p.nodeAddress(), [&](uint8_t v) { p.setNodeAddress(v); });
       break;
     case ITEM_SERIAL_NUMBER:
       if (SerialNumberSwitch) {
-        EditUnsignedItem(item, 5, 0, 65535, p.serialNumber(),
+        EditUnsignedItem(item, kSerialNumberRange, p.serialNumber(),
                          [&](uint16_t v) { p.setSerialNumber(v); });
       }
       break;
     case ITEM_ZONES:
-      EditByteItem(item, 2, 4, 16, p.zoneCount(), [&](uint8_t v) { p.setZoneCount(v); });
+      EditByteItem(item, kZoneCountRange, p.zoneCount(), [&](uint8_t v) { p.setZoneCount(v); });
       break;
     case ITEM_REZERO_MODE:
       ChooseItem(item, REZERO_MODE_TABLE, [&](int c) { p.setRezeroMode(static_cast<uint8_t>(c)); });
       break;
     case ITEM_ZONE_HOLD:
-      EditUnsignedItem(item, 3, 1, 999, p.zoneHoldMinutes(),
+      EditUnsignedItem(item, kZoneHoldRange, p.zoneHoldMinutes(),
                        [&](uint16_t v) { p.setZoneHoldMinutes(v); });
       break;
     case ITEM_DETECT_LIMIT:
-      EditByteItem(item, 2, 0, 99, p.detectLimitPpm(), [&](uint8_t v) { p.setDetectLimitPpm(v); });
+      EditByteItem(item, kDetectLimitRange, p.detectLimitPpm(),
+                   [&](uint8_t v) { p.setDetectLimitPpm(v); });
       break;
     case ITEM_AUDIBLE_ALARM:
       ChooseItem(item, AUDIBLE_ALARM_TABLE,
@@ -155,10 +169,10 @@ void EditItem(int item) {
       ChooseBaudItem(p);
       break;
     case ITEM_STOP_BITS:
-      EditByteItem(item, 1, 1, 2, p.stopBits(), [&](uint8_t v) { p.setStopBits(v); });
+      EditByteItem(item, kStopBitsRange, p.stopBits(), [&](uint8_t v) { p.setStopBits(v); });
       break;
     case ITEM_SERVICE_TIME:
-      EditUnsignedItem(item, 3, 1, 241, p.serviceTimeMinutes(),
+      EditUnsignedItem(item, kServiceTimeRange, p.serviceTimeMinutes(),
                        [&](uint16_t v) { p.setServiceTimeMinutes(v); });
       break;
     default:
@@ -172,23 +186,14 @@ void EditSystemCommand() {
   const SystemParams before = DeviceImage.system;
   DrawSystemValues();
   HidePointerIfShown();
-  int changed = 0;
-  int item = PICKLIST_CANCEL;
-  do {
-    WindowShadowsOff();
-    item =
-        PickList(kFormRow, kFormCol, kLabels, kItemCount, ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
-                 ScreenColors.bg, FRAME_NONE, "", 0, nullptr);
-    if (item >= 0 && item < kItemCount) {
-      // Choosing a label counts as a change, even when its edit is cancelled.
-      changed = 1;
-      EditItem(item);
-      DrawSystemValues();
-      ShowPointerIfHidden();
-    }
-    pc::Delay(kPauseMs);
-  } while (item != PICKLIST_CANCEL);
-  WindowShadowsOn();
+  const int changed = RunEditForm({.row = kFormRow,
+                                   .col = kFormCol,
+                                   .labels = kLabels,
+                                   .count = kItemCount,
+                                   .fg = ScreenColors.fg + CGA_BRIGHT_BACKGROUND,
+                                   .bg = ScreenColors.bg,
+                                   .drawValues = DrawSystemValues,
+                                   .editItem = EditItem});
   DrawSystemValues();
   MarkBlockKnownIfChanged(OP_WRITE_SYSTEM_PARAMS, before.bytes);
 

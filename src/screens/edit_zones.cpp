@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,10 +11,11 @@
 #include "model/digit_stamp.h"
 #include "model/form_labels.h"
 #include "model/gas_table.h"
-#include "pc/safe_point.h"
 #include "program_menus/menu_titles.h"
 #include "screens/field_helpers.h"
+#include "screens/form_runner.h"
 #include "screens/status_overview.h"
+#include "screens/status_overview_layout.h"
 #include "tui/entry/pick_list.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/mouse.h"
@@ -30,8 +30,8 @@ const char* const kZoneItems[] = {"01",       "02", "03",       "04", "\xC4\xC4"
                                   "07",       "08", "\xC4\xC4", "09", "10",       "11", "12",
                                   "\xC4\xC4", "13", "14",       "15", "16"};
 constexpr int kZoneItemCount = sizeof kZoneItems / sizeof kZoneItems[0];
-constexpr int kItemsPerGroup = 5;  // four zones and a separator
-constexpr int kChooserRow = 4, kChooserCol = 34;
+constexpr int kItemsPerGroup = ZONES_PER_GROUP + 1;  // four zones and a separator
+constexpr int kChooserRow = ZoneRow(0), kChooserCol = ZoneCellColumn(ZONE_COLUMN_NUMBER);
 
 const char* const* const kLabels = ZONE_FORM_LABELS;
 constexpr int kLabelCount = ZONE_ITEM_COUNT;
@@ -43,7 +43,12 @@ constexpr int kValueCol = 52;
 constexpr int kValueRoom = kRight - kValueCol;
 constexpr int kTitleCol = 46;
 constexpr int kLocationWidth = 12;
-constexpr uint32_t kPauseMs = 200;
+
+// The numeric items' fields.
+constexpr NumberRange kZoneTempRange = {3, -20, 55};     // °C
+constexpr NumberRange kDistanceRange = {3, 0, 500};      // feet
+constexpr NumberRange kLogIntervalRange = {4, 0, 9999};  // minutes
+constexpr NumberRange kAlarmLevelRange = {3, 0, 999};    // ppm: leak, spill and evacuate
 
 int ItemRow(int item) { return kLabelRow + item; }
 
@@ -57,15 +62,13 @@ void PutValue(int item, ValueWidths& widths, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 void PutValue(int item, ValueWidths& widths, const char* format, ...) {
-  char text[FORMAT_BUFFER_SIZE];
   va_list values;
   va_start(values, format);
-  const int n = std::vsnprintf(text, sizeof text, format, values);
+  const BoundedText formatted = BoundedFormatV(format, values);
   va_end(values);
   // Never over the frame: a text from the monitor may be longer than the room.
-  const int length = std::clamp(n, 0, kValueRoom);
-  PutCells(ItemRow(item), kValueCol, std::max(length, widths[item]), WindowColors,
-           n < 0 ? "" : text);
+  const int length = std::clamp(formatted.length, 0, kValueRoom);
+  PutCells(ItemRow(item), kValueCol, std::max(length, widths[item]), WindowColors, formatted.text);
   widths[item] = length;
 }
 
@@ -95,10 +98,11 @@ void DrawZoneValues(const ZoneParams& z, const char* peakTime, ValueWidths& widt
 
 // An unsigned zone field through its getter and setter.
 template <class Get, class Set>
-void EditUnsignedZoneField(int item, int width, uint16_t maximum, Get get, Set set) {
+void EditUnsignedZoneField(int item, const NumberRange& range, Get get, Set set) {
   uint16_t v = get();
-  if (FieldValueTaken(
-          EditUnsignedField(ItemRow(item), kValueCol, width, &v, 0, maximum, WindowColors))) {
+  if (FieldValueTaken(EditUnsignedField(ItemRow(item), kValueCol, range.width, &v,
+                                        static_cast<uint16_t>(range.minimum),
+                                        static_cast<uint16_t>(range.maximum), WindowColors))) {
     set(v);
   }
 }
@@ -116,7 +120,10 @@ void EditItem(ZoneParams& z, int item) {
     }
     case ZONE_ITEM_ZONE_TEMP: {
       int16_t v = z.zoneTempC();
-      if (FieldValueTaken(EditSignedField(row, kValueCol, 3, &v, -20, 55, WindowColors))) {
+      if (FieldValueTaken(EditSignedField(row, kValueCol, kZoneTempRange.width, &v,
+                                          static_cast<int16_t>(kZoneTempRange.minimum),
+                                          static_cast<int16_t>(kZoneTempRange.maximum),
+                                          WindowColors))) {
         z.setZoneTempC(v);
       }
       break;
@@ -126,27 +133,27 @@ void EditItem(ZoneParams& z, int item) {
       break;
     case ZONE_ITEM_DISTANCE:
       EditUnsignedZoneField(
-          item, 3, 500, [&] { return z.distanceFeet(); },
+          item, kDistanceRange, [&] { return z.distanceFeet(); },
           [&](uint16_t v) { z.setDistanceFeet(v); });
       break;
     case ZONE_ITEM_LOG_INTERVAL:
       EditUnsignedZoneField(
-          item, 4, 9999, [&] { return z.logIntervalMinutes(); },
+          item, kLogIntervalRange, [&] { return z.logIntervalMinutes(); },
           [&](uint16_t v) { z.setLogIntervalMinutes(v); });
       break;
     case ZONE_ITEM_LEAK_LEVEL:
       EditUnsignedZoneField(
-          item, 3, 999, [&] { return z.leakLevelPpm(); },
+          item, kAlarmLevelRange, [&] { return z.leakLevelPpm(); },
           [&](uint16_t v) { z.setLeakLevelPpm(v); });
       break;
     case ZONE_ITEM_SPILL_LEVEL:
       EditUnsignedZoneField(
-          item, 3, 999, [&] { return z.spillLevelPpm(); },
+          item, kAlarmLevelRange, [&] { return z.spillLevelPpm(); },
           [&](uint16_t v) { z.setSpillLevelPpm(v); });
       break;
     case ZONE_ITEM_EVAC_LEVEL:
       EditUnsignedZoneField(
-          item, 3, 999, [&] { return z.evacLevelPpm(); },
+          item, kAlarmLevelRange, [&] { return z.evacLevelPpm(); },
           [&](uint16_t v) { z.setEvacLevelPpm(v); });
       break;
     default:  // REFRIGERANT, CURRENT PPM, PEAK PPM and PEAK TIME are only shown
@@ -172,26 +179,15 @@ int EditZone(int z) {
   PrintFormatted(0, WindowColors.fg, WindowColors.bg, "ZONE #%d PARAMETERS", z + 1);
 
   ValueWidths widths = {};  // the window's inside starts blank
-  int chosen = 0;
-  int item = PICKLIST_CANCEL;
-  do {
-    HidePointerIfShown();
-    DrawZoneValues(zone, peakTime, widths);
-    ShowPointerIfHidden();
-    WindowShadowsOff();
-    item = PickList(kLabelRow, kLabelCol, kLabels, kLabelCount,
-                    WindowColors.fg + CGA_BRIGHT_BACKGROUND, WindowColors.bg, FRAME_NONE, "", 0,
-                    nullptr);
-    WindowShadowsOn();
-    if (item >= 0 && item < kLabelCount) {
-      chosen = 1;
-      EditItem(zone, item);
-      ShowPointerIfHidden();
-    }
-    WindowShadowsOff();
-    pc::Delay(kPauseMs);
-  } while (item != PICKLIST_CANCEL);
-  WindowShadowsOn();
+  const int chosen = RunEditForm({.row = kLabelRow,
+                                  .col = kLabelCol,
+                                  .labels = kLabels,
+                                  .count = kLabelCount,
+                                  .fg = WindowColors.fg + CGA_BRIGHT_BACKGROUND,
+                                  .bg = WindowColors.bg,
+                                  .inWindow = true,
+                                  .drawValues = [&] { DrawZoneValues(zone, peakTime, widths); },
+                                  .editItem = [&](int item) { EditItem(zone, item); }});
   HidePointerIfShown();
   CloseWindow(window);
   return chosen;

@@ -98,6 +98,22 @@ void CloseField(int row, int col, int cells, const ColorPair& formColors) {
   FillAttr(row, col, row, col + cells - 1, formColors.fg, formColors.bg);
 }
 
+// A whole-number field of width cells: old (null for none) typed in when it fits the field, the
+// field blanked when it does not; edit runs the editor on a copy of *value, which is stored when
+// the edit is taken.
+template <class Number, class Edit>
+int EditNumberField(int row, int col, int width, const char* old, Number* value,
+                    const ColorPair& formColors, Edit edit) {
+  const bool typedIn = old && FitsDigitField(old, width);
+  if (old && !typedIn) BlankField(row, col, width);
+  OpenField(row, col, width, typedIn ? old : nullptr);
+  Number typed = *value;
+  const int result = edit(&typed);
+  if (FieldValueTaken(result)) *value = typed;
+  CloseField(row, col, width, formColors);
+  return result;
+}
+
 }  // namespace
 
 int FieldValueTaken(int result) { return result > 0 && result != KEYCODE_ESCAPE ? 1 : 0; }
@@ -143,34 +159,22 @@ int EditRealField(int row, int col, int integerDigits, int fractionDigits, float
 int EditSignedField(int row, int col, int width, int16_t* value, int16_t minimum, int16_t maximum,
                     const ColorPair& formColors) {
   char old[kOldValueSize] = {};
-  bool typedIn = false;
-  if (*value > 0) {
-    std::snprintf(old, sizeof old, "%d", *value);
-    typedIn = FitsDigitField(old, width);
-    if (!typedIn) BlankField(row, col, width);
-  }
-  OpenField(row, col, width, typedIn ? old : nullptr);
-  int16_t typed = *value;
-  const int result = EditSigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep, ERASE_BOTH, &typed,
-                                kStayOpen, minimum, maximum);
-  if (FieldValueTaken(result)) *value = typed;
-  CloseField(row, col, width, formColors);
-  return result;
+  std::snprintf(old, sizeof old, "%d", *value);
+  return EditNumberField(row, col, width, *value > 0 ? old : nullptr, value, formColors,
+                         [&](int16_t* typed) {
+                           return EditSigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep,
+                                             ERASE_BOTH, typed, kStayOpen, minimum, maximum);
+                         });
 }
 
 int EditUnsignedField(int row, int col, int width, uint16_t* value, uint16_t minimum,
                       uint16_t maximum, const ColorPair& formColors) {
   char old[kOldValueSize] = {};
   std::snprintf(old, sizeof old, "%0*u", width, unsigned{*value});
-  const bool typedIn = FitsDigitField(old, width);
-  if (!typedIn) BlankField(row, col, width);
-  OpenField(row, col, width, typedIn ? old : nullptr);
-  uint16_t typed = *value;
-  const int result = EditUnsigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep, ERASE_BOTH, &typed,
-                                  kStayOpen, minimum, maximum);
-  if (FieldValueTaken(result)) *value = typed;
-  CloseField(row, col, width, formColors);
-  return result;
+  return EditNumberField(row, col, width, old, value, formColors, [&](uint16_t* typed) {
+    return EditUnsigned(width, EXIT_NUMERIC_FIELD, kStopChar, kBeep, ERASE_BOTH, typed, kStayOpen,
+                        minimum, maximum);
+  });
 }
 
 int EditByteField(int row, int col, int width, uint8_t* value, uint8_t minimum, uint8_t maximum,

@@ -16,6 +16,12 @@
 
 #include "tui/screen/color_scheme.h"
 
+// A number field's width in digits and the values it takes (minimum to maximum).
+struct NumberRange {
+  int width;
+  int minimum, maximum;
+};
+
 // 1 when a field helper's result takes the new value: Enter or Tab (positive and not Escape).
 // Escape, the navigation keys and the range errors leave the old value.
 int FieldValueTaken(int result);

@@ -21,14 +21,12 @@ constexpr int kLineWidth = kRight - kLeft - 1;  // the window's inside
 
 // Writes the formatted line at row, blank-padded to the inside width and cut there.
 __attribute__((format(printf, 2, 3))) void WriteLine(int row, const char* format, ...) {
-  char text[FORMAT_BUFFER_SIZE];
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
+  const BoundedText formatted = BoundedFormatV(format, args);
   va_end(args);
-  if (n < 0) text[0] = '\0';
   char line[kLineWidth + 1];
-  std::snprintf(line, sizeof line, "%-*.*s", kLineWidth, kLineWidth, text);
+  std::snprintf(line, sizeof line, "%-*.*s", kLineWidth, kLineWidth, formatted.text);
   PutText(line, WindowColors.fg, WindowColors.bg, row, kLineColumn);
 }
 

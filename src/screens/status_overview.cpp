@@ -9,6 +9,7 @@
 #include "model/enumerations.h"
 #include "model/overview_texts.h"
 #include "screens/field_helpers.h"
+#include "screens/status_overview_layout.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
 #include "tui/screen/video.h"
@@ -22,17 +23,12 @@ constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBot
 constexpr char kTeeRight = '\xC3', kTeeLeft = '\xB4', kTeeDown = '\xC2', kTeeUp = '\xC1';
 constexpr char kCross = '\xC5';
 
-constexpr int kTopRow = 3;
-constexpr int kBottomRow = 23;
-
-constexpr int kSystemColumn = 2;
-constexpr int kValueColumn = 17;
-
-constexpr int kZoneColumn = 33;
-constexpr int kLocationColumn = 37, kAlarmColumn = 50, kPpmColumn = 59, kPeakColumn = 64,
-              kTypeColumn = 69;
-constexpr int kZoneCellColumns[ZONE_COLUMN_COUNT] = {34,         kLocationColumn, kAlarmColumn,
-                                                     kPpmColumn, kPeakColumn,     kTypeColumn};
+constexpr int kTopRow = OVERVIEW_TOP_ROW;
+constexpr int kBottomRow = OVERVIEW_BOTTOM_ROW;
+constexpr int kSystemColumn = SYSTEM_BOX_COLUMN;
+constexpr int kZoneColumn = ZONE_TABLE_COLUMN;
+constexpr int kLocationColumn = ZoneCellColumn(ZONE_COLUMN_LOCATION);
+constexpr int kAlarmColumn = ZoneCellColumn(ZONE_COLUMN_ALARM);
 constexpr int kAlarmWidth = ZONE_COLUMNS[ZONE_COLUMN_ALARM].width;
 
 const BlockField& SystemField(int index) { return SYSTEM_FIELD_TABLE.fields[index]; }
@@ -58,7 +54,7 @@ std::string ZoneLine(char left, char junction, char right, char fill) {
 std::string LabelLine(const std::string& labels) {
   std::string line(1, kVertical);
   line += labels;
-  line.resize(29, ' ');
+  line.resize(SYSTEM_BOX_WIDTH - 1, ' ');
   return line + kVertical;
 }
 
@@ -66,8 +62,6 @@ std::string LabelLine(const std::string& labels) {
 void PutSuffix(const char* text) {
   PrintFormatted(0, ScreenColors.fg, ScreenColors.bg, "%s", text);
 }
-
-int ZoneRow(int zone) { return 4 + zone + zone / 4; }
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void DrawSystemFrame() {
     if (i == STATUS_FIELD_ACTIVE_ZONE) labels += std::string("    ") + StatusField(++i).label;
     PutLine(row++, kSystemColumn, LabelLine(labels));
   }
-  PutLine(kBottomRow, kSystemColumn, kBottomLeft + Rule(28) + kBottomRight);
+  PutLine(kBottomRow, kSystemColumn, kBottomLeft + Rule(SYSTEM_BOX_WIDTH - 2) + kBottomRight);
 }
 
 // The header line: each column's heading after its indent, the rest horizontal lines.
@@ -111,7 +105,9 @@ void DrawZoneFrame() {
     std::string line = empty;
     line.replace(1, 2, ZoneNumberText(zone));
     PutLine(ZoneRow(zone), kZoneColumn, line);
-    if (zone % 4 == 3 && zone + 1 < ZONE_COUNT) PutLine(ZoneRow(zone) + 1, kZoneColumn, separator);
+    if (zone % ZONES_PER_GROUP == ZONES_PER_GROUP - 1 && zone + 1 < ZONE_COUNT) {
+      PutLine(ZoneRow(zone) + 1, kZoneColumn, separator);
+    }
   }
   PutLine(kBottomRow, kZoneColumn, ZoneLine(kBottomLeft, kTeeUp, kBottomRight, kHorizontal));
 }
@@ -119,12 +115,13 @@ void DrawZoneFrame() {
 void DrawSystemValues() {
   const uint8_t* block = DeviceImage.system.bytes;
   const BlockField& revision = SystemField(SYSTEM_FIELD_REVISION);
-  PutCells(3, 22, revision.width, ScreenColors, FieldCells(revision, block).c_str());
+  PutCells(REVISION_VALUE_ROW, REVISION_VALUE_COLUMN, revision.width, ScreenColors,
+           FieldCells(revision, block).c_str());
   for (int i = SYSTEM_FIELD_LOCATION; i < SYSTEM_FIELD_COUNT; ++i) {
     const BlockField& field = SystemField(i);
     const std::string cells = FieldCells(field, block);
     // The cells, then the unit or blank after them.
-    PutCells(kTopRow + i, kValueColumn, field.width, ScreenColors,
+    PutCells(SystemValueRow(i), SYSTEM_VALUE_COLUMN, field.width, ScreenColors,
              cells.substr(0, field.width).c_str());
     PutSuffix(field.suffix);
   }
@@ -134,12 +131,10 @@ void DrawStatusValues() {
   const uint8_t* block = DeviceImage.status.bytes;
   for (int i = 0; i < STATUS_FIELD_COUNT; ++i) {
     const BlockField& field = StatusField(i);
-    // Active zone and alarms share row 20; the alarms stand at column 28.
-    const int row = 18 + i - (i > STATUS_FIELD_ACTIVE_ZONE);
-    const int col = i == STATUS_FIELD_ALARMS ? 28 : kValueColumn;
     // The text values fill the whole value width; the blanks after the fault word's hexadecimal
     // clear the digits of a longer earlier word.
-    PutCells(row, col, field.width, ScreenColors, FieldCells(field, block).c_str());
+    PutCells(StatusValueRow(i), StatusValueColumn(i), field.width, ScreenColors,
+             FieldCells(field, block).c_str());
   }
 }
 
@@ -155,7 +150,7 @@ void DrawZoneTable() {
         PutText(NO_FLOW_TEXT, ScreenColors.bg, ScreenColors.fg, row, kLocationColumn);
         continue;
       }
-      PutCells(row, kZoneCellColumns[column], ZONE_COLUMNS[column].width, ScreenColors,
+      PutCells(row, ZoneCellColumn(column), ZONE_COLUMNS[column].width, ScreenColors,
                ZoneCellText(z, zone, static_cast<ZoneColumn>(column)).c_str());
     }
     if (z.alarmState() != ALARM_NONE) {

@@ -14,12 +14,10 @@
 
 namespace {
 
-class IdleClockTest : public HeadlessTest {
+class IdleClockTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
+    ScreenReadyTest::SetUp();
     LastClockMinute = 0;
     IdleBusy = 0;
   }

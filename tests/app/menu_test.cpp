@@ -20,13 +20,10 @@
 
 namespace {
 
-class MenuTest : public HeadlessTest {
+class MenuTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SetBackgroundIntensity(1);
-    SelectColorScheme(0);
+    ScreenReadyTest::SetUp();
     ApplyMenuColors();
     MousePresent = 0;
     PointerLevel = -1;

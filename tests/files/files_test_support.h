@@ -73,13 +73,10 @@ inline std::string PatternBytes(size_t size) {
   return bytes;
 }
 
-class FilesTest : public HeadlessTest {
+class FilesTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     MousePresent = 0;
     PointerLevel = -1;
     pc::ClearFileFaults();

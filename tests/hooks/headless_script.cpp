@@ -81,13 +81,16 @@ void TypeKeyAt(uint64_t atMs, uint8_t character, uint8_t scanCode) {
   if (ScriptedFrontEnd* h = Headless()) h->script.insert({atMs, {character, scanCode}});
 }
 
-void MoveMouse(int row, int col, int buttons) { MouseHostInput(col * 8, row * 8, buttons); }
+void MoveMouse(int row, int col, int buttons) {
+  MouseHostInput(col * MOUSE_UNITS_PER_CELL, row * MOUSE_UNITS_PER_CELL, buttons);
+}
 
 std::string ScreenRow(int row) { return ScreenText(row, 0, 80); }
 
 std::string ScreenText(int row, int col, int length) {
   std::string s;
-  for (int i = 0; i < length && col + i < 80; ++i) s.push_back(static_cast<char>(*Cell(row, col + i)));
+  for (int i = 0; i < length && col + i < 80; ++i)
+    s.push_back(static_cast<char>(*Cell(row, col + i)));
   return s;
 }
 

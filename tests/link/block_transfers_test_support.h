@@ -23,6 +23,7 @@
 #include "pc/clock.h"
 #include "pc/memory.h"
 #include "pc/safe_point.h"
+#include "support/crc_frames.h"
 #include "support/test_machine.h"
 #include "tui/screen/allocation.h"
 #include "tui/screen/color_scheme.h"
@@ -34,12 +35,7 @@ namespace link_test {
 using Bytes = std::vector<uint8_t>;
 using Chunk = pc::ScriptedSerialPeer::Chunk;
 
-inline Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
-  frame.push_back(static_cast<uint8_t>(crc));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-  return frame;
-}
+using test_frames::WithCrc;
 
 inline Bytes Header(uint8_t node, uint8_t function, uint16_t reg, uint16_t length) {
   return {node,
@@ -182,13 +178,10 @@ inline uint8_t Attribute(const ColorPair& pair) { return MakeAttribute(pair.fg, 
 
 // A headless machine with the colour scheme, the built-in image, and the link open on COM1 with a
 // scripted peer behind it.
-class LinkTest : public HeadlessTest {
+class LinkTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     FailAllocations(0, false);
     ResetDeviceImage();
     peer = pc::AttachScriptedSerialPeer(0);

@@ -26,6 +26,7 @@
 #include "pc/clock.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
+#include "support/crc_frames.h"
 #include "support/test_machine.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
@@ -143,11 +144,7 @@ TEST_F(PortProblemTest, TheReasonStaysUntilTheNextKeyButtonOrTransfer) {
       [] {
         // The monitor is back: the next transfer starts with the rows given back.
         pc::ScriptedSerialPeer* peer = pc::AttachScriptedSerialPeer(0);
-        std::vector<uint8_t> response = {1, 3, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        const uint16_t crc = ModbusCrc16(response.data(), static_cast<int>(response.size()));
-        response.push_back(static_cast<uint8_t>(crc));
-        response.push_back(static_cast<uint8_t>(crc >> 8));
-        peer->ReplyAfter(8, {{5, response}});
+        peer->ReplyAfter(8, {{5, test_frames::WithCrc({1, 3, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}});
         EXPECT_EQ(ReadStatus(), LINK_OK);
       },
   };

@@ -17,18 +17,14 @@
 #include "modbus/modbus_protocol.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
+#include "support/crc_frames.h"
 #include "support/test_machine.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
-  frame.push_back(static_cast<uint8_t>(crc));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-  return frame;
-}
+using test_frames::WithCrc;
 
 // A serial server served at the machine's safe points. Connection k gets, at once on accept,
 // the bytes of atAccept[k]; after each request of 8 bytes it sends reply[k] and, when hangUp[k]

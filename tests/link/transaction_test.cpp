@@ -14,6 +14,7 @@
 #include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"
 #include "pc/safe_point.h"
+#include "support/crc_frames.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -21,12 +22,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Chunk = pc::ScriptedSerialPeer::Chunk;
 
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
-  frame.push_back(static_cast<uint8_t>(crc));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-  return frame;
-}
+using test_frames::WithCrc;
 
 Bytes Block(int n, int seed = 0) {
   Bytes b;

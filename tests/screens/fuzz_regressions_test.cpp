@@ -14,14 +14,7 @@ namespace {
 using fuzz::FuzzFile;
 using fuzz::ReadFuzzFiles;
 
-class ScreenFuzzInputsTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-  }
-};
+class ScreenFuzzInputsTest : public ScreenReadyTest {};
 
 TEST_F(ScreenFuzzInputsTest, OverviewSeedsAndRegressions) {
   const std::vector<FuzzFile> seeds = ReadFuzzFiles("corpus", "fuzz_status_overview");

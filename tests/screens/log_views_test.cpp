@@ -36,13 +36,10 @@ DigitStamp StampOf(int seed) {
       {2000 + seed % 99, 1 + seed % 12, 1 + seed % 28, seed % 24, seed % 60, (seed * 7) % 60});
 }
 
-class LogViewTest : public HeadlessTest {
+class LogViewTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     SetShadow(SHADOW_NONE, 0, 0, 0);
     ResetDeviceImage();
     window_test::FillScreenPattern();

@@ -12,6 +12,7 @@
 
 #include "model/device_image.h"
 #include "model/gas_table.h"
+#include "screens/status_overview_layout.h"
 #include "support/test_machine.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/rectangles.h"
@@ -24,15 +25,10 @@ using window_test::Cell;
 
 uint8_t Attribute(const ColorPair& pair) { return MakeAttribute(pair.fg, pair.bg); }
 
-int ZoneRow(int zone) { return 4 + zone + zone / 4; }
-
-class StatusOverviewTest : public HeadlessTest {
+class StatusOverviewTest : public ScreenReadyTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    InitVideo();
-    SelectColorScheme(0);
-    SetBackgroundIntensity(1);
+    ScreenReadyTest::SetUp();
     ResetDeviceImage();
     for (ZoneParams& z : DeviceImage.zones) z.setRefrigerant(GAS_NH3);
     window_test::FillScreenPattern();
@@ -105,17 +101,24 @@ TEST_F(StatusOverviewTest, FramesStandWhereTheyBelongInScreenColours) {
   DrawSystemFrame();
   DrawZoneFrame();
   for (int i = 0; i < 21; ++i) {
-    const int row = 3 + i;
-    EXPECT_EQ(Text(row, 2, 30), kSystemFrame[i]) << row;
+    const int row = OVERVIEW_TOP_ROW + i;
+    EXPECT_EQ(Text(row, SYSTEM_BOX_COLUMN, SYSTEM_BOX_WIDTH), kSystemFrame[i]) << row;
   }
-  EXPECT_EQ(Text(3, 33, 45), kZoneHeader);
-  for (int zone = 0; zone < 16; ++zone) EXPECT_EQ(Text(ZoneRow(zone), 33, 45), EmptyZoneLine(zone));
-  for (int row : {8, 13, 18}) EXPECT_EQ(Text(row, 33, 45), kZoneSeparator) << row;
-  EXPECT_EQ(Text(23, 33, 45), kZoneBottom);
+  EXPECT_EQ(Text(OVERVIEW_TOP_ROW, ZONE_TABLE_COLUMN, ZONE_TABLE_WIDTH), kZoneHeader);
+  for (int zone = 0; zone < 16; ++zone) {
+    EXPECT_EQ(Text(ZoneRow(zone), ZONE_TABLE_COLUMN, ZONE_TABLE_WIDTH), EmptyZoneLine(zone));
+  }
+  for (int zone : {3, 7, 11}) {
+    EXPECT_EQ(Text(ZoneRow(zone) + 1, ZONE_TABLE_COLUMN, ZONE_TABLE_WIDTH), kZoneSeparator) << zone;
+  }
+  EXPECT_EQ(Text(OVERVIEW_BOTTOM_ROW, ZONE_TABLE_COLUMN, ZONE_TABLE_WIDTH), kZoneBottom);
 
   const uint8_t screen = Attribute(ScreenColors);
-  std::set<Cell> frames = window_test::CellsOf(3, 2, 23, 31);
-  frames.merge(window_test::CellsOf(3, 33, 23, 77));
+  std::set<Cell> frames =
+      window_test::CellsOf(OVERVIEW_TOP_ROW, SYSTEM_BOX_COLUMN, OVERVIEW_BOTTOM_ROW,
+                           SYSTEM_BOX_COLUMN + SYSTEM_BOX_WIDTH - 1);
+  frames.merge(window_test::CellsOf(OVERVIEW_TOP_ROW, ZONE_TABLE_COLUMN, OVERVIEW_BOTTOM_ROW,
+                                    ZONE_TABLE_COLUMN + ZONE_TABLE_WIDTH - 1));
   for (const Cell& c : frames)
     ASSERT_EQ(Attr(c.first, c.second), screen) << c.first << "," << c.second;
   EXPECT_EQ(window_test::ChangedCells(pattern, window_test::TextMemory(window_test::kPageBytes)),
@@ -243,18 +246,21 @@ TEST_F(StatusOverviewTest, StatusAndSystemValues) {
   EXPECT_EQ(Text(13, 17, 13), "1.0000ma/PPM ");
   EXPECT_EQ(Text(14, 17, 9), "250000   ");
   EXPECT_EQ(Text(16, 17, 8), "241 min ");
-  EXPECT_EQ(Text(18, 17, 14), "SERVICE       ");
-  EXPECT_EQ(Text(19, 17, 14), "PRESSURE CHK  ");
-  EXPECT_EQ(Text(20, 3, 28), "  ACTIVE ZONE:01  ALARMS:07 ");
-  EXPECT_EQ(Text(21, 17, 14), "INSTALLED     ");
-  EXPECT_EQ(Text(22, 17, 14), "1a2           ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_MODE), SYSTEM_VALUE_COLUMN, 14), "SERVICE       ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_STATE), SYSTEM_VALUE_COLUMN, 14), "PRESSURE CHK  ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_ALARMS), SYSTEM_LABEL_COLUMN, 28),
+            "  ACTIVE ZONE:01  ALARMS:07 ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_OPTION), SYSTEM_VALUE_COLUMN, 14), "INSTALLED     ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_FAULT_WORD), SYSTEM_VALUE_COLUMN, 14),
+            "1a2           ");
 
   // A shorter word clears the digits of the longer one before it.
   DeviceImage.status.setFaultWord(0xF);
   DeviceImage.status.setActiveZone(15);
   DrawStatusValues();
-  EXPECT_EQ(Text(22, 17, 14), "f             ");
-  EXPECT_EQ(Text(20, 17, 2), "16");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_FAULT_WORD), SYSTEM_VALUE_COLUMN, 14),
+            "f             ");
+  EXPECT_EQ(Text(StatusValueRow(STATUS_FIELD_ACTIVE_ZONE), SYSTEM_VALUE_COLUMN, 2), "16");
 }
 
 TEST_F(StatusOverviewTest, SmallerZoneCountAfterARedrawEmptiesTheSurplusLines) {
@@ -362,18 +368,20 @@ TEST_F(StatusOverviewTest, ValuesAtTheirWorstStayInTheirCells) {
   const auto add = [&](int row, int col, int width) {
     for (int i = 0; i < width; ++i) cells.insert({row, col + i});
   };
-  add(3, 22, 4);
+  add(REVISION_VALUE_ROW, REVISION_VALUE_COLUMN, 4);
   const int systemWidths[] = {13, 3, 6, 3, 13, 7, 6, 13, 7, 13, 9, 2, 8};
-  for (int i = 0; i < 13; ++i) add(4 + i, 17, systemWidths[i]);
-  add(18, 17, 14);
-  add(19, 17, 14);
-  add(20, 17, 2);
-  add(20, 28, 2);
-  add(21, 17, 14);
-  add(22, 17, 4);
+  for (int i = 0; i < 13; ++i) {
+    add(SystemValueRow(SYSTEM_FIELD_LOCATION + i), SYSTEM_VALUE_COLUMN, systemWidths[i]);
+  }
+  const int statusWidths[] = {14, 14, 2, 2, 14, 4};
+  for (int i = 0; i < 6; ++i) add(StatusValueRow(i), StatusValueColumn(i), statusWidths[i]);
   for (int zone = 0; zone < 16; ++zone) {
-    for (const auto& [col, width] : {std::pair{37, 12}, {50, 8}, {59, 4}, {64, 4}, {69, 8}}) {
-      add(ZoneRow(zone), col, width);
+    for (const auto& [column, width] : {std::pair{ZONE_COLUMN_LOCATION, 12},
+                                        {ZONE_COLUMN_ALARM, 8},
+                                        {ZONE_COLUMN_PPM, 4},
+                                        {ZONE_COLUMN_PEAK, 4},
+                                        {ZONE_COLUMN_TYPE, 8}}) {
+      add(ZoneRow(zone), ZoneCellColumn(column), width);
     }
   }
 

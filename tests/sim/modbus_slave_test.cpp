@@ -89,8 +89,7 @@ TEST(ModbusSlave, WritesAnswerTheEightByteEcho) {
   const Bytes request = simtest::WriteRequest(1, REGISTER_ZONE_HOLD, status, sizeof status);
   ASSERT_EQ(request.size(), 19u);
   const Bytes response = Exchange(*monitor, request, 0);
-  Bytes expected(request.begin(), request.begin() + 6);
-  simtest::AppendCrc(expected);
+  const Bytes expected = simtest::WithCrc(Bytes(request.begin(), request.begin() + 6));
   EXPECT_EQ(response, expected);
 }
 

@@ -4,21 +4,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
 #include "sim/monitor.h"
+#include "support/crc_frames.h"
 
 namespace simtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void AppendCrc(Bytes& frame) {
-  const uint16_t crc = ModbusCrc16(frame.data(), static_cast<int>(frame.size()));
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-}
+using test_frames::WithCrc;
 
 inline bool CrcRight(const Bytes& frame) {
   return ModbusCrcRight(frame.data(), static_cast<int>(frame.size()));
@@ -31,8 +29,7 @@ inline Bytes ReadRequest(uint8_t node, uint16_t reg, uint16_t length) {
                  static_cast<uint8_t>(reg),
                  static_cast<uint8_t>(length >> 8),
                  static_cast<uint8_t>(length)};
-  AppendCrc(frame);
-  return frame;
+  return WithCrc(std::move(frame));
 }
 
 inline Bytes WriteRequest(uint8_t node, uint16_t reg, const uint8_t* data, size_t length) {
@@ -45,8 +42,7 @@ inline Bytes WriteRequest(uint8_t node, uint16_t reg, const uint8_t* data, size_
                  0};
   frame.reserve(length + 9);  // also keeps GCC 12's -Warray-bounds from misfiring at -O2
   frame.insert(frame.end(), data, data + length);
-  AppendCrc(frame);
-  return frame;
+  return WithCrc(std::move(frame));
 }
 
 inline Bytes Read(const BlockMapEntry& entry, int zone = 0, uint8_t node = 1) {

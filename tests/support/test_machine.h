@@ -26,3 +26,10 @@ class HeadlessTest : public ::testing::Test {
   static uint8_t Attr(int row, int col) { return pc::headless::AttrAt(row, col); }
   static uint8_t Char(int row, int col) { return pc::headless::CharAt(row, col); }
 };
+
+// A headless machine with its screen ready for the program's screens: video set up, the colour
+// scheme of a colour display, bright backgrounds instead of blinking.
+class ScreenReadyTest : public HeadlessTest {
+ protected:
+  void SetUp() override;
+};

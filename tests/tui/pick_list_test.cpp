@@ -514,7 +514,8 @@ TEST_F(PickListTest, RightButtonScrollsOneLineEveryFiftyMilliseconds) {
   EXPECT_EQ(Thirty(), 0);
   EXPECT_EQ(probe::Pending(), 0);
   // The first item shown changes one line at a time, 22 times down and 22 times back up, about
-  // every 0.05 s (the DOS clock counts hundredths).
+  // every pause (the DOS clock counts hundredths).
+  const uint64_t pauseMs = PICKLIST_SCROLL_PAUSE_HUNDREDTHS * 10;
   std::vector<int> firsts;
   std::vector<uint64_t> times;
   for (const Sample& s : gSamples) {
@@ -530,8 +531,8 @@ TEST_F(PickListTest, RightButtonScrollsOneLineEveryFiftyMilliseconds) {
   EXPECT_EQ(firsts, expected);
   for (size_t i = 2; i < times.size(); ++i) {
     if (i == 23) continue;  // the turn
-    EXPECT_GE(times[i] - times[i - 1], 40u) << i;
-    EXPECT_LE(times[i] - times[i - 1], 60u) << i;
+    EXPECT_GE(times[i] - times[i - 1], pauseMs - 10) << i;
+    EXPECT_LE(times[i] - times[i - 1], pauseMs + 10) << i;
   }
 }
 

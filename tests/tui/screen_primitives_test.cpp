@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pc/cpu.h"
 #include "pc/host/speaker.h"
 #include "pc/memory.h"
 #include "support/test_machine.h"
 #include "tui/screen/interrupt_call.h"
+#include "tui/screen/text_output.h"
 #include "tui/screen/video.h"
 
 namespace {
@@ -190,6 +193,27 @@ TEST_F(ScreenPrimitivesTest, CallInterruptResults) {
   EXPECT_EQ(CallInterrupt(0x21, &same, &same), 0);
   EXPECT_EQ(same.ch, 9);
   EXPECT_EQ(same.cl, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoundedFormatTest, CutsAtTheBufferAndTellsTheWholeLength) {
+  const struct {
+    int length;
+    int kept;
+  } cases[] = {{0, 0},
+               {5, 5},
+               {FORMAT_BUFFER_SIZE - 1, FORMAT_BUFFER_SIZE - 1},
+               {FORMAT_BUFFER_SIZE, FORMAT_BUFFER_SIZE - 1},
+               {400, FORMAT_BUFFER_SIZE - 1}};
+  for (const auto& c : cases) {
+    const std::string text(static_cast<size_t>(c.length), 'y');
+    const BoundedText bounded = BoundedFormat("%s", text.c_str());
+    EXPECT_EQ(bounded.length, c.length);
+    EXPECT_EQ(std::string(bounded.text), text.substr(0, static_cast<size_t>(c.kept))) << c.length;
+  }
 }
 
 }  // namespace

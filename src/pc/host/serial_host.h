@@ -3,6 +3,8 @@
 // and tell what is wrong with the connection.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,12 @@ namespace pc {
 size_t HoldOutput(std::vector<uint8_t>& held, const uint8_t* data, size_t size, size_t limit);
 // The problem of output that did not fit: "NAME took no more output: N bytes were not sent".
 std::string OutputLostText(const std::string& name, uint64_t lostBytes);
+
+// What a non-blocking read() or recv() on a backend's descriptor gave (its result n, errno after
+// it): the bytes that came, or 0. When the line is gone *gone says why: closedReason when the
+// other end closed it (n is 0), the error's text on an error other than "would block" or
+// "interrupted"; otherwise it is left empty.
+size_t BytesRead(ssize_t n, const char* closedReason, std::string* gone);
 
 // Written bytes vanish, nothing arrives.
 std::unique_ptr<SerialBackend> MakeNullSerialBackend();

@@ -65,16 +65,11 @@ class TcpSerialBackend final : public SerialBackend {
       LookForTelnet(data, static_cast<size_t>(n));
       return 0;
     }
-    if (n > 0) {
-      ForgetLostOutput();  // the line carries bytes again
-      return static_cast<size_t>(n);
-    }
-    if (n == 0) {
-      Fail("the server closed the connection");
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Fail(std::strerror(errno));
-    }
-    return 0;
+    std::string gone;
+    const size_t got = BytesRead(n, "the server closed the connection", &gone);
+    if (got > 0) ForgetLostOutput();  // the line carries bytes again
+    if (!gone.empty()) Fail(gone);
+    return got;
   }
 
   bool OpenNow(uint64_t nowMs) override {

@@ -159,17 +159,11 @@ class TtySerialBackend final : public SerialBackend {
     // sent, and the bytes of the line wait in the device until the program waits.
     if (!pending_.empty()) return 0;
     if (fd_ < 0 || max == 0) return 0;
-    const ssize_t n = read(fd_, data, max);
-    if (n > 0) {
-      ForgetLostOutput();  // the line carries bytes again
-      return static_cast<size_t>(n);
-    }
-    if (n == 0) {
-      Lost("the line was hung up");
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Lost(ErrorText(errno));
-    }
-    return 0;
+    std::string gone;
+    const size_t got = BytesRead(read(fd_, data, max), "the line was hung up", &gone);
+    if (got > 0) ForgetLostOutput();  // the line carries bytes again
+    if (!gone.empty()) Lost(gone);
+    return got;
   }
 
   bool IsOpen() const override { return fd_ >= 0; }

@@ -251,7 +251,8 @@ class TerminalFrontEnd final : public FrontEnd {
       // The release of a click seen at the last poll; the input behind it waits one more poll.
       buttons_ &= ~pendingRelease_;
       pendingRelease_ = 0;
-      MouseHostInput(pointerCol_ * 8, pointerRow_ * 8, buttons_);
+      MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL,
+                     buttons_);
       inputLeft_ = true;
       return true;
     }
@@ -456,7 +457,8 @@ class TerminalFrontEnd final : public FrontEnd {
     pointerCol_ = ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x);
     pointerRow_ = ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y);
     mouseSeen_ = true;
-    MouseHostInput(pointerCol_ * 8, pointerRow_ * 8, buttons_);
+    MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL,
+                   buttons_);
     return buttons_ != before || pendingRelease_ != 0;
   }
 

@@ -82,6 +82,32 @@ int CheckRange(int result, float value, T minimum, T maximum) {
   return result;
 }
 
+// What sets the unsigned and the signed integer editor apart.
+struct WholeRules {
+  int maxDigits;
+  bool sign;  // a leading "-" may be typed; key code 0 is ignored without a beep
+};
+constexpr WholeRules kUnsignedRules = {5, false};
+constexpr WholeRules kSignedRules = {6, true};
+
+// The integer editor: stores the low 16 bits of the typed value and checks the full value.
+int EditWhole(const WholeRules& rules, int digits, ExitKeySet exitKeys, char stopChar, int beep,
+              EraseMode eraseMode, uint16_t* bits, int stayOpen, int32_t minimum, int32_t maximum) {
+  if (digits < 1 || digits > rules.maxDigits) return EDIT_BAD_LENGTH;
+  if (maximum < minimum) return EDIT_BAD_RANGE;
+  Typed typed;
+  const auto accept = [&](int key) {
+    return IsDigit(key) || (rules.sign && key == '-' && typed.length == 0);
+  };
+  const int result = RunKeyLoop(typed, digits, exitKeys, stopChar, beep, eraseMode, stayOpen,
+                                rules.sign, accept, [](char) {});
+  const bool negative = typed.length > 0 && typed.text[0] == '-';
+  const float total = DigitTotal(typed, negative ? 1 : 0);
+  const int32_t whole = static_cast<int32_t>(total) * (negative ? -1 : 1);
+  *bits = static_cast<uint16_t>(static_cast<uint32_t>(whole));
+  return CheckRange(result, negative ? -total : total, minimum, maximum);
+}
+
 }  // namespace
 
 float PowerOf(int base, int exponent) {
@@ -122,27 +148,15 @@ int EditReal(int integerDigits, int fractionDigits, ExitKeySet exitKeys, char st
 
 int EditUnsigned(int digits, ExitKeySet exitKeys, char stopChar, int beep, EraseMode eraseMode,
                  uint16_t* value, int stayOpen, uint16_t minimum, uint16_t maximum) {
-  if (digits < 1 || digits > 5) return EDIT_BAD_LENGTH;
-  if (maximum < minimum) return EDIT_BAD_RANGE;
-  Typed typed;
-  const int result = RunKeyLoop(typed, digits, exitKeys, stopChar, beep, eraseMode, stayOpen, false,
-                                IsDigit, [](char) {});
-  const float total = DigitTotal(typed, 0);
-  *value = static_cast<uint16_t>(static_cast<uint32_t>(total));
-  return CheckRange(result, total, minimum, maximum);
+  return EditWhole(kUnsignedRules, digits, exitKeys, stopChar, beep, eraseMode, value, stayOpen,
+                   minimum, maximum);
 }
 
 int EditSigned(int digits, ExitKeySet exitKeys, char stopChar, int beep, EraseMode eraseMode,
                int16_t* value, int stayOpen, int16_t minimum, int16_t maximum) {
-  if (digits < 1 || digits > 6) return EDIT_BAD_LENGTH;
-  if (maximum < minimum) return EDIT_BAD_RANGE;
-  Typed typed;
-  const auto accept = [&](int key) { return IsDigit(key) || (key == '-' && typed.length == 0); };
-  const int result = RunKeyLoop(typed, digits, exitKeys, stopChar, beep, eraseMode, stayOpen, true,
-                                accept, [](char) {});
-  const bool negative = typed.length > 0 && typed.text[0] == '-';
-  const float total = DigitTotal(typed, negative ? 1 : 0);
-  const int32_t whole = static_cast<int32_t>(total) * (negative ? -1 : 1);
-  *value = static_cast<int16_t>(static_cast<uint16_t>(whole));
-  return CheckRange(result, negative ? -total : total, minimum, maximum);
+  uint16_t bits = static_cast<uint16_t>(*value);
+  const int result = EditWhole(kSignedRules, digits, exitKeys, stopChar, beep, eraseMode, &bits,
+                               stayOpen, minimum, maximum);
+  *value = static_cast<int16_t>(bits);
+  return result;
 }

@@ -300,12 +300,12 @@ struct List {
     }
     if (scrolling && rightDown && Scrolls()) {
       if (offset == 0 && current != 0) {
-        WaitFor(0, 0, 0, 5);
+        WaitFor(0, 0, 0, PICKLIST_SCROLL_PAUSE_HUNDREDTHS);
         ScrollLine(-1, x, firstRow * MOUSE_UNITS_PER_CELL);
         return false;
       }
       if (offset == rows - 1 && current != count - 1) {
-        WaitFor(0, 0, 0, 5);
+        WaitFor(0, 0, 0, PICKLIST_SCROLL_PAUSE_HUNDREDTHS);
         ScrollLine(1, x, LastRow() * MOUSE_UNITS_PER_CELL);
         return false;
       }

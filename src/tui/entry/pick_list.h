@@ -11,6 +11,10 @@ inline constexpr int PICKLIST_CANCEL = -1;    // Escape, the right button (PickL
 inline constexpr int PICKLIST_KEY_ZERO = -2;  // ScrollingPickList: a key of code 0 (F1) while the
                                               // hot letters are in force
 
+// ScrollingPickList with the right button held on its first or last row scrolls a line each
+// time this many hundredths of a second have passed.
+inline constexpr int PICKLIST_SCROLL_PAUSE_HUNDREDTHS = 5;
+
 // items: count (at least 1) zero-terminated texts. The pop-up is the longest item (or the title)
 // wide, plus the frame; items longer than the room to the screen's right edge are cut there.
 // title: empty for none; titleBelow 0 puts it at the top. help: one HelpLine per item, or null.

@@ -21,13 +21,27 @@ int PutTextAt(const char* text, int fg, int bg, int row, int col) {
   return 0;
 }
 
+BoundedText BoundedFormatV(const char* format, va_list values) {
+  BoundedText bounded;
+  bounded.length = std::vsnprintf(bounded.text, sizeof bounded.text, format, values);
+  if (bounded.length < 0) bounded.text[0] = '\0';
+  return bounded;
+}
+
+BoundedText BoundedFormat(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  const BoundedText bounded = BoundedFormatV(format, values);
+  va_end(values);
+  return bounded;
+}
+
 int PrintFormatted(int controls, int fg, int bg, const char* format, ...) {
-  char buffer[FORMAT_BUFFER_SIZE];
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  const BoundedText formatted = BoundedFormatV(format, args);
   va_end(args);
-  if (n < 0) buffer[0] = '\0';
+  const char* const buffer = formatted.text;
   if (controls == 0) {
     PutString(buffer, fg, bg);
     return 0;

@@ -1,10 +1,20 @@
 // Text at a position, formatted text at the cursor, small memory helpers and the keystroke queue.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 // The formatting buffer of PrintFormatted: a formatted text has at most 159 characters.
 inline constexpr int FORMAT_BUFFER_SIZE = 160;
+
+// A formatted text in the formatting buffer: cut at FORMAT_BUFFER_SIZE − 1 characters, empty on an
+// encoding error. length is what the whole text would have been (negative on the error).
+struct BoundedText {
+  char text[FORMAT_BUFFER_SIZE];
+  int length;
+};
+BoundedText BoundedFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+BoundedText BoundedFormatV(const char* format, va_list values);
 // The BIOS keyboard buffer holds at most this many keys.
 inline constexpr int KEY_QUEUE_CAPACITY = 15;
 
