@@ -221,7 +221,8 @@ TEST(MetricsText, AnAlarmStateOutsideTheTableIsExportedAsSentAndItsHelpSaysSo) {
                       "state this program does not know.\n"),
             std::string::npos)
       << text;
-  const ParsedSample* s = Find(ParseExposition(text), "kvt_zone_alarm_state", "3");
+  const std::vector<ParsedSample> samples = ParseExposition(text);
+  const ParsedSample* s = Find(samples, "kvt_zone_alarm_state", "3");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->value, 9);
 }
