@@ -109,23 +109,13 @@ bool LineClosed(int port, bool* closedSeen) {
 // What ReceiveAndCheck takes the bytes after the request for.
 enum class Frame { UNKNOWN, RESPONSE, EXCEPTION, OTHER };
 
-// Receives the response to the request of requestSize bytes and checks it. Bytes that begin with
-// the whole request, byte for byte through its CRC, are its echo (a 2-wire RS-485 adapter hears
-// its own sending): they are dropped, *echoSkipped is set, and the response is read after them,
-// its time-out counted from the end of the echo. Under strict rules the first two bytes of each
-// frame tell what it is: the response, an exception response from the node asked (its code in
-// the session's lastException), or another frame, which is skipped; an attempt that then ends
-// without the response, the node asked having sent a whole frame of another function, is a
-// RESPONSE ERROR.
-LinkResult ReceiveAndCheck(Exchange& x, uint8_t functionCode, uint8_t* data, int length,
-                           int requestSize) {
-  LinkSession& session = x.session;
-  const int port = session.port;
-  const uint8_t* const request = x.request;
-  uint8_t* const response = x.response;
-  int expected = functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
-                                                   : MODBUS_WRITE_RESPONSE_SIZE;
-  int received = 0;  // bytes of the response in response
+// What one attempt has received so far after its request, and what it took the bytes for.
+struct Reception {
+  Exchange& x;
+  uint8_t functionCode;
+  int requestSize;
+  int expected;      // the response's size: the request's answer, or an exception once seen
+  int received = 0;  // bytes of the response in x.response
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
   int idleMs = 0;
@@ -134,94 +124,156 @@ LinkResult ReceiveAndCheck(Exchange& x, uint8_t functionCode, uint8_t* data, int
   Frame frame = Frame::UNKNOWN;
   // The node asked sent a whole frame of another function (it answers, but not this request).
   bool otherFunctionAnswered = false;
-  // The limit is per gap: a response that trickles in without a pause of the idle limit is never
-  // cut short. For a silent node the one gap is counted from the request's sending.
-  while (idleMs < session.Limits().idleLimitMs) {
-    if (frame == Frame::OTHER && idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
-      TraceSkipped(session, x.block, response, received);
-      frame = Frame::UNKNOWN;
-      received = 0;
+};
+
+// Drops the bytes of a frame that is not the response (traced as skipped); the next byte
+// begins a frame again.
+void SkipOtherFrame(Reception& r) {
+  TraceSkipped(r.x.session, r.x.block, r.x.response, r.received);
+  r.frame = Frame::UNKNOWN;
+  r.received = 0;
+}
+
+// Whether the response is in whole: no more is read. Bytes that may yet be the echo are taken
+// for the response only once the line has stayed quiet after them.
+bool ResponseWhole(const Reception& r) {
+  return r.frame != Frame::OTHER && r.received == r.expected &&
+         (!r.maybeEcho || (r.mayBeResponse && r.idleMs >= kEchoOrResponseQuietMs));
+}
+
+// Takes the byte as the next of the request's echo, if it may be one: false if it is not. The
+// bytes go to the response as well, in case they are the response (a write's acknowledgement
+// equals the start of its request); once the whole request has come back they are dropped.
+bool TakeEchoByte(Reception& r, uint8_t byte) {
+  if (!r.maybeEcho || byte != r.x.request[r.matched]) return false;
+  ++r.matched;
+  if (r.received < r.expected) {
+    r.x.response[r.received++] = byte;
+    r.mayBeResponse = r.received == r.expected && ModbusCrcRight(r.x.response, r.expected);
+  }
+  if (r.matched == r.requestSize) {  // the request came back whole: the echo
+    LinkSession& session = r.x.session;
+    if (session.trace.On()) {
+      session.trace.Line(
+          TraceFrameText(TraceDirection::ADAPTER_ECHO, r.x.block, r.x.request, r.requestSize));
     }
-    if (frame != Frame::OTHER && received == expected &&
-        (!maybeEcho || (mayBeResponse && idleMs >= kEchoOrResponseQuietMs))) {
-      break;
+    session.lastEchoSkipped = true;
+    r.maybeEcho = false;
+    r.received = 0;
+  }
+  return true;
+}
+
+// Adds the byte to a frame that is not the response; the frame is skipped once it is whole (a
+// whole one from the node asked is noted) or fills the buffer.
+void TakeOtherFrameByte(Reception& r, uint8_t byte) {
+  uint8_t* const response = r.x.response;
+  response[r.received++] = byte;
+  const bool whole = WholeOtherFrame(response, r.received);
+  if (whole || r.received == MODBUS_MAX_RESPONSE_SIZE) {
+    if (whole && response[MODBUS_NODE_AT] == r.x.request[MODBUS_NODE_AT]) {
+      r.otherFunctionAnswered = true;
     }
+    SkipOtherFrame(r);
+  }
+}
+
+// Under strict rules, tells from a frame's first two bytes what it is: the response, an
+// exception response from the node asked (whose size it then has), or another frame.
+void ClassifyFrame(Reception& r) {
+  const bool fromNode = r.x.response[MODBUS_NODE_AT] == r.x.request[MODBUS_NODE_AT];
+  const uint8_t function = r.x.response[MODBUS_FUNCTION_AT];
+  if (fromNode && function == r.functionCode) {
+    r.frame = Frame::RESPONSE;
+  } else if (fromNode && function == (r.functionCode | MODBUS_EXCEPTION_FLAG)) {
+    r.frame = Frame::EXCEPTION;
+    r.expected = MODBUS_EXCEPTION_SIZE;
+  } else {
+    r.frame = Frame::OTHER;
+  }
+}
+
+// Takes one byte that came in: false if it ends the receiving (a byte after a whole response,
+// which is not looked at).
+bool TakeByte(Reception& r, uint8_t byte) {
+  if (TakeEchoByte(r, byte)) return true;
+  r.maybeEcho = false;
+  if (r.frame == Frame::OTHER) {
+    TakeOtherFrameByte(r, byte);
+    return true;
+  }
+  if (r.received == r.expected) return false;
+  r.x.response[r.received++] = byte;
+  if (r.x.session.rules.strictResponses && r.received == MODBUS_FUNCTION_AT + 1) {
+    ClassifyFrame(r);
+  }
+  return true;
+}
+
+// Reads bytes until the response is whole, the line has been quiet for the idle limit, or it
+// has closed. The limit is per gap: a response that trickles in without a pause of the idle
+// limit is never cut short. For a silent node the one gap is counted from the request's sending.
+void ReceiveBytes(Reception& r) {
+  LinkSession& session = r.x.session;
+  const int port = session.port;
+  while (r.idleMs < session.Limits().idleLimitMs) {
+    if (r.frame == Frame::OTHER && r.idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
+      SkipOtherFrame(r);
+    }
+    if (ResponseWhole(r)) break;
     uint8_t byte = 0;
     uint16_t status = SERIAL_OK;
     SerialReadByte(port, byte, status);
     if (status != SERIAL_OK) {
-      if (LineClosed(port, &closedSeen)) break;  // nothing more comes on this connection
-      idleMs += WaitForNextByte();
+      if (LineClosed(port, &r.closedSeen)) break;  // nothing more comes on this connection
+      r.idleMs += WaitForNextByte();
       continue;
     }
-    idleMs = 0;
-    if (maybeEcho && byte == request[matched]) {
-      ++matched;
-      if (received < expected) {
-        response[received++] = byte;
-        mayBeResponse = received == expected && ModbusCrcRight(response, expected);
-      }
-      if (matched == requestSize) {  // the request came back whole: the echo
-        if (session.trace.On()) {
-          session.trace.Line(TraceFrameText(TraceDirection::ADAPTER_ECHO, x.block, request, requestSize));
-        }
-        session.lastEchoSkipped = true;
-        maybeEcho = false;
-        received = 0;
-      }
-      continue;
-    }
-    maybeEcho = false;
-    if (frame == Frame::OTHER) {
-      response[received++] = byte;
-      const bool whole = WholeOtherFrame(response, received);
-      if (whole || received == MODBUS_MAX_RESPONSE_SIZE) {
-        if (whole && response[MODBUS_NODE_AT] == request[MODBUS_NODE_AT]) {
-          otherFunctionAnswered = true;
-        }
-        TraceSkipped(session, x.block, response, received);
-        frame = Frame::UNKNOWN;
-        received = 0;
-      }
-      continue;
-    }
-    if (received == expected) break;  // a byte after a whole response: not looked at
-    response[received++] = byte;
-    if (session.rules.strictResponses && received == MODBUS_FUNCTION_AT + 1) {
-      const bool fromNode = response[MODBUS_NODE_AT] == request[MODBUS_NODE_AT];
-      const uint8_t function = response[MODBUS_FUNCTION_AT];
-      if (fromNode && function == functionCode) {
-        frame = Frame::RESPONSE;
-      } else if (fromNode && function == (functionCode | MODBUS_EXCEPTION_FLAG)) {
-        frame = Frame::EXCEPTION;
-        expected = MODBUS_EXCEPTION_SIZE;
-      } else {
-        frame = Frame::OTHER;
-      }
-    }
+    r.idleMs = 0;
+    if (!TakeByte(r, byte)) break;
   }
-  if (frame == Frame::OTHER) {  // cut off by the time-out or the close
-    TraceSkipped(session, x.block, response, received);
-    received = 0;
+}
+
+// Traces what was received and checks it: the attempt's result, a read's data copied to data.
+LinkResult CheckResponse(Reception& r, uint8_t* data, int length) {
+  LinkSession& session = r.x.session;
+  const uint8_t* const response = r.x.response;
+  if (session.trace.On() && r.received > 0) {
+    session.trace.Line(TraceFrameText(TraceDirection::RX, r.x.block, response, r.received));
   }
-  if (session.trace.On() && received > 0) {
-    session.trace.Line(TraceFrameText(TraceDirection::RX, x.block, response, received));
+  if (r.received < r.expected) {
+    return r.received == 0 && r.otherFunctionAnswered ? LINK_RESPONSE_ERROR : LINK_TIMEOUT;
   }
-  if (received < expected) {
-    return received == 0 && otherFunctionAnswered ? LINK_RESPONSE_ERROR : LINK_TIMEOUT;
-  }
-  if (!ModbusCrcRight(response, expected)) return LINK_CRC_ERROR;
-  if (frame == Frame::EXCEPTION) {
+  if (!ModbusCrcRight(response, r.expected)) return LINK_CRC_ERROR;
+  if (r.frame == Frame::EXCEPTION) {
     session.lastException = response[MODBUS_EXCEPTION_CODE_AT];
     return LINK_EXCEPTION;
   }
-  if (response[MODBUS_FUNCTION_AT] != functionCode) return LINK_RESPONSE_ERROR;
+  if (response[MODBUS_FUNCTION_AT] != r.functionCode) return LINK_RESPONSE_ERROR;
   // Byte count and the echo of a write are not looked at; nor, but under strict rules, the node
   // address.
-  if (functionCode == MODBUS_READ_BLOCK && length > 0) {
+  if (r.functionCode == MODBUS_READ_BLOCK && length > 0) {
     std::memcpy(data, response + MODBUS_READ_DATA_AT, static_cast<size_t>(length));
   }
   return LINK_OK;
+}
+
+// Receives the response to the request of requestSize bytes and checks it. Bytes that begin with
+// the whole request, byte for byte through its CRC, are its echo (a 2-wire RS-485 adapter hears
+// its own sending): they are dropped, the session's lastEchoSkipped is set, and the response is
+// read after them, its time-out counted from the end of the echo. Under strict rules the first
+// two bytes of each frame tell what it is: the response, an exception response from the node
+// asked (its code in the session's lastException), or another frame, which is skipped; an
+// attempt that then ends without the response, the node asked having sent a whole frame of
+// another function, is a RESPONSE ERROR.
+LinkResult ReceiveAndCheck(Exchange& x, uint8_t functionCode, uint8_t* data, int length,
+                           int requestSize) {
+  Reception r{x, functionCode, requestSize,
+              functionCode == MODBUS_READ_BLOCK ? ModbusReadResponseSize(length)
+                                                : MODBUS_WRITE_RESPONSE_SIZE};
+  ReceiveBytes(r);
+  if (r.frame == Frame::OTHER) SkipOtherFrame(r);  // cut off by the time-out or the close
+  return CheckResponse(r, data, length);
 }
 
 }  // namespace
