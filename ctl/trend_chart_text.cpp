@@ -71,6 +71,106 @@ const char* LevelRowCell(int barSteps, int levelSteps, int row) {
   return barSteps > (row + 1) * kStepsPerRow ? kCrossing : kBarEnd;
 }
 
+// Where the chart's parts stand, in columns: the scale right-aligned in scaleWidth, the axis
+// after it, the plot from plotColumn, the level names from nameColumn; columns in all.
+struct TextChartLayout {
+  int scaleWidth, plotColumn, plotWidth, nameColumn, columns;
+  TrendView view;  // the newest samples that fit the plot
+};
+
+// The names stand one blank after the plot, as wide as the longest row of them; the plot takes
+// what the width leaves (at least one sample, at most all).
+TextChartLayout LayTextChart(const TrendChart& chart, const TrendChartGrid& grid, int width) {
+  TextChartLayout layout;
+  layout.scaleWidth = static_cast<int>(RightAligned(chart.scaleTop, 0).size());
+  layout.plotColumn = layout.scaleWidth + 1;
+  int namesWidth = 0;
+  for (int row = 0; row < TREND_TEXT_ROWS; ++row) {
+    namesWidth = std::max(namesWidth, static_cast<int>(LevelNames(grid, row).size()));
+  }
+  layout.plotWidth = std::clamp(width - layout.plotColumn - 1 - namesWidth, 1, TREND_SAMPLE_COUNT);
+  layout.nameColumn = layout.plotColumn + layout.plotWidth + 1;
+  layout.columns = layout.nameColumn + namesWidth;
+  layout.view = NewestTrendView(layout.plotWidth);
+  return layout;
+}
+
+// The first width characters of UTF-8 text (at least one), whole characters only.
+std::string FirstCharacters(const std::string& text, int width) {
+  int shown = 0;
+  size_t end = 0;
+  while (end < text.size() && shown < std::max(width, 1)) {
+    ++end;
+    while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+    ++shown;
+  }
+  return text.substr(0, end);
+}
+
+// The steps of the lowest level whose line is on the row, out of totalSteps; -1 for none.
+int LowestLevelSteps(const TrendChart& chart, const TrendChartGrid& grid, int row, int totalSteps) {
+  int levelSteps = -1;
+  for (int level = TREND_LEVEL_COUNT - 1; level >= 0; --level) {
+    if (grid.levelRow[level] == row) {
+      levelSteps = TrendSteps(chart, chart.levelPpm[level], totalSteps);
+    }
+  }
+  return levelSteps;
+}
+
+// The scale's part of a row: the top on the highest row and its half on its row, each with a
+// tick, else the bare axis.
+void PutScale(TextLine* line, const TrendChart& chart, const TrendChartGrid& grid,
+              const TextChartLayout& layout, int row) {
+  if (row == TREND_TEXT_ROWS - 1) {
+    line->PutAscii(0, RightAligned(chart.scaleTop, layout.scaleWidth));
+    line->Put(layout.scaleWidth, kTick);
+  } else if (row == grid.halfScaleRow) {
+    line->PutAscii(0, RightAligned(chart.scaleTop / 2, layout.scaleWidth));
+    line->Put(layout.scaleWidth, kTick);
+  } else {
+    line->Put(layout.scaleWidth, kAxis);
+  }
+}
+
+// A row of the plot (0 the lowest): the scale, a cell of each bar (or of a level's line where
+// one is on the row), and the names of the levels on it.
+std::string PlotRow(const TrendChart& chart, const TrendChartGrid& grid,
+                    const TextChartLayout& layout, int row) {
+  TextLine line(layout.columns);
+  const int levelSteps = LowestLevelSteps(chart, grid, row, TREND_TEXT_ROWS * kStepsPerRow);
+  PutScale(&line, chart, grid, layout, row);
+  for (int i = 0; i < layout.view.count; ++i) {
+    const int bar = grid.barSteps[layout.view.first + i];
+    line.Put(layout.plotColumn + i, levelSteps >= 0
+                                        ? LevelRowCell(bar, levelSteps, row)
+                                        : kEighths[TrendCellSteps(bar, row, kStepsPerRow)]);
+  }
+  line.PutAscii(layout.nameColumn, LevelNames(grid, row));
+  return line.Text();
+}
+
+// The baseline: 0 on the scale, the corner, a line under the plot.
+std::string BaselineRow(const TextChartLayout& layout) {
+  TextLine baseline(layout.columns);
+  baseline.PutAscii(0, RightAligned(0, layout.scaleWidth));
+  baseline.Put(layout.scaleWidth, kCorner);
+  for (int i = 0; i < layout.view.count; ++i) baseline.Put(layout.plotColumn + i, kLevelLine);
+  return baseline.Text();
+}
+
+// The first, middle and last sample times of the view under the plot, those that fit.
+std::string TimesRow(const TrendChart& chart, const TextChartLayout& layout) {
+  TextLine times(layout.columns);
+  const TrendTimePlaces places = PlaceTrendTimes(layout.view, DIGIT_STAMP_TEXT_LENGTH);
+  for (int k = 0; k < 3; ++k) {
+    if (places.column[k] < 0) continue;
+    times.PutAscii(layout.plotColumn + places.column[k],
+                   DigitStampText(chart.samples[places.sample[k]].time));
+  }
+  return times.Text();
+}
+
 }  // namespace
 
 std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
@@ -84,71 +184,11 @@ std::string TrendChartTitle(const ZoneParams& zone, int zoneIndex) {
 std::string TrendChartText(const TrendLog& log, const ZoneParams& zone, int zoneIndex, int width) {
   const TrendChart chart = MakeTrendChart(log, zone);
   const TrendChartGrid grid = LayTrendChart(chart, TREND_TEXT_ROWS, kStepsPerRow);
-  const int scaleWidth = static_cast<int>(RightAligned(chart.scaleTop, 0).size());
-  const int plotColumn = scaleWidth + 1;
-  // The names stand one blank after the plot, as wide as the longest row of them.
-  int namesWidth = 0;
-  for (int row = 0; row < TREND_TEXT_ROWS; ++row) {
-    namesWidth = std::max(namesWidth, static_cast<int>(LevelNames(grid, row).size()));
-  }
-  const int plotWidth = std::clamp(width - plotColumn - 1 - namesWidth, 1, TREND_SAMPLE_COUNT);
-  const int nameColumn = plotColumn + plotWidth + 1;
-  const int columns = nameColumn + namesWidth;
-  const int totalSteps = TREND_TEXT_ROWS * kStepsPerRow;
-  const TrendView view = NewestTrendView(plotWidth);
-
-  std::string text;
+  const TextChartLayout layout = LayTextChart(chart, grid, width);
   // The title, cut to the width in characters.
-  const std::string title = TrendChartTitle(zone, zoneIndex);
-  int shown = 0;
-  size_t end = 0;
-  while (end < title.size() && shown < std::max(width, 1)) {
-    ++end;
-    while (end < title.size() && (static_cast<uint8_t>(title[end]) & 0xC0) == 0x80) ++end;
-    ++shown;
-  }
-  text += title.substr(0, end) + "\n";
-
-  for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) {
-    TextLine line(columns);
-    const std::string names = LevelNames(grid, row);
-    int levelSteps = -1;  // of the lowest level on the row
-    for (int level = TREND_LEVEL_COUNT - 1; level >= 0; --level) {
-      if (grid.levelRow[level] == row) {
-        levelSteps = TrendSteps(chart, chart.levelPpm[level], totalSteps);
-      }
-    }
-    if (row == TREND_TEXT_ROWS - 1) {
-      line.PutAscii(0, RightAligned(chart.scaleTop, scaleWidth));
-      line.Put(scaleWidth, kTick);
-    } else if (row == grid.halfScaleRow) {
-      line.PutAscii(0, RightAligned(chart.scaleTop / 2, scaleWidth));
-      line.Put(scaleWidth, kTick);
-    } else {
-      line.Put(scaleWidth, kAxis);
-    }
-    for (int i = 0; i < view.count; ++i) {
-      const int bar = grid.barSteps[view.first + i];
-      line.Put(plotColumn + i, levelSteps >= 0 ? LevelRowCell(bar, levelSteps, row)
-                                               : kEighths[TrendCellSteps(bar, row, kStepsPerRow)]);
-    }
-    line.PutAscii(nameColumn, names);
-    text += line.Text();
-  }
-
-  TextLine baseline(columns);
-  baseline.PutAscii(0, RightAligned(0, scaleWidth));
-  baseline.Put(scaleWidth, kCorner);
-  for (int i = 0; i < view.count; ++i) baseline.Put(plotColumn + i, kLevelLine);
-  text += baseline.Text();
-
-  TextLine times(columns);
-  const TrendTimePlaces places = PlaceTrendTimes(view, DIGIT_STAMP_TEXT_LENGTH);
-  for (int k = 0; k < 3; ++k) {
-    if (places.column[k] < 0) continue;
-    times.PutAscii(plotColumn + places.column[k],
-                   DigitStampText(chart.samples[places.sample[k]].time));
-  }
-  text += times.Text();
+  std::string text = FirstCharacters(TrendChartTitle(zone, zoneIndex), width) + "\n";
+  for (int row = TREND_TEXT_ROWS - 1; row >= 0; --row) text += PlotRow(chart, grid, layout, row);
+  text += BaselineRow(layout);
+  text += TimesRow(chart, layout);
   return text;
 }

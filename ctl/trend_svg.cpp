@@ -150,37 +150,55 @@ std::string DurationText(int64_t seconds) {
   return std::to_string((hours + 12) / 24) + " d";
 }
 
-}  // namespace
+// The document's head: the XML declaration, the picture's size, its title and a white ground.
+void Head(std::string* svg, const std::string& title) {
+  *svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  *svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" +
+          Number(kHeight) + "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) +
+          "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  *svg += "<title>" + Escaped(title) + "</title>\n";
+  *svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  Text(svg, kWidth / 2, 28, "middle", title, " class=\"title\" font-size=\"16\"");
+}
 
-std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex) {
-  const TrendChart chart = MakeTrendChart(log, zone);
-  const std::string title = TrendChartTitle(zone, zoneIndex);
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" +
-         Number(kHeight) + "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) +
-         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<title>" + Escaped(title) + "</title>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  Text(&svg, kWidth / 2, 28, "middle", title, " class=\"title\" font-size=\"16\"");
-
-  // The scale: a mark and a faint rule at every quarter, the unit above it.
-  svg += "<g class=\"scale\">\n";
+// The scale: a mark and a faint rule at every quarter, the unit above it.
+void Scale(std::string* svg, const TrendChart& chart) {
+  *svg += "<g class=\"scale\">\n";
   for (int tick = 0; tick <= kScaleTicks; ++tick) {
     const double ppm = static_cast<double>(chart.scaleTop) * tick / kScaleTicks;
     const double y = PpmY(chart, ppm);
-    if (tick > 0) Line(&svg, kPlotLeft, y, kPlotRight, y, "stroke=\"#e0e0e0\"");
-    Line(&svg, kPlotLeft - 5, y, kPlotLeft, y, "stroke=\"black\"");
-    Text(&svg, kPlotLeft - 8, y + 4, "end", Number(ppm));
+    if (tick > 0) Line(svg, kPlotLeft, y, kPlotRight, y, "stroke=\"#e0e0e0\"");
+    Line(svg, kPlotLeft - 5, y, kPlotLeft, y, "stroke=\"black\"");
+    Text(svg, kPlotLeft - 8, y + 4, "end", Number(ppm));
   }
-  Text(&svg, kPlotLeft, kPlotTop - 12, "middle", "PPM");
-  svg += "</g>\n";
+  Text(svg, kPlotLeft, kPlotTop - 12, "middle", "PPM");
+  *svg += "</g>\n";
+}
 
-  svg += "<g class=\"axes\" stroke=\"black\">\n";
-  Line(&svg, kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom, "class=\"y-axis\"");
-  Line(&svg, kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, "class=\"x-axis\"");
-  svg += "</g>\n";
+// The y axis at the plot's left, the x axis along its bottom.
+void Axes(std::string* svg) {
+  *svg += "<g class=\"axes\" stroke=\"black\">\n";
+  Line(svg, kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom, "class=\"y-axis\"");
+  Line(svg, kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, "class=\"x-axis\"");
+  *svg += "</g>\n";
+}
 
-  // The levels on the scale, each named at the right end of its line, the names apart.
+// A level's dashed line across the plot at y, and its name and PPM at the right on baseline nameY.
+void Level(std::string* svg, const TrendChart& chart, int level, double y, double nameY) {
+  const std::string attributes = std::string("class=\"level ") + kLevelClasses[level] +
+                                 "\" stroke=\"" + kLevelColors[level] +
+                                 "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"";
+  Line(svg, kPlotLeft, y, kPlotRight, y, attributes.c_str());
+  const std::string fill = std::string(" class=\"level-name ") + kLevelClasses[level] +
+                           "\" fill=\"" + kLevelColors[level] + "\"";
+  Text(svg, kPlotRight + 6, nameY, "start",
+       std::string(TrendLevelName(level)) + " " + std::to_string(chart.levelPpm[level]),
+       fill.c_str());
+}
+
+// The levels on the scale (those above its top left out), each named at the right end of its
+// line, the names apart.
+void Levels(std::string* svg, const TrendChart& chart) {
   std::vector<int> shownLevels;
   std::vector<double> lineY;
   for (int level = 0; level < TREND_LEVEL_COUNT; ++level) {
@@ -189,43 +207,53 @@ std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneI
     lineY.push_back(PpmY(chart, chart.levelPpm[level]));
   }
   const std::vector<double> nameY = LevelNameBaselines(lineY);
-  svg += "<g class=\"levels\">\n";
-  for (size_t k = 0; k < shownLevels.size(); ++k) {
-    const int level = shownLevels[k];
-    const uint16_t ppm = chart.levelPpm[level];
-    const double y = lineY[k];
-    const std::string attributes = std::string("class=\"level ") + kLevelClasses[level] +
-                                   "\" stroke=\"" + kLevelColors[level] +
-                                   "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"";
-    Line(&svg, kPlotLeft, y, kPlotRight, y, attributes.c_str());
-    const std::string fill = std::string(" class=\"level-name ") + kLevelClasses[level] +
-                             "\" fill=\"" + kLevelColors[level] + "\"";
-    Text(&svg, kPlotRight + 6, nameY[k], "start",
-         std::string(TrendLevelName(level)) + " " + std::to_string(ppm), fill.c_str());
-  }
-  svg += "</g>\n";
+  *svg += "<g class=\"levels\">\n";
+  for (size_t k = 0; k < shownLevels.size(); ++k)
+    Level(svg, chart, shownLevels[k], lineY[k], nameY[k]);
+  *svg += "</g>\n";
+}
 
-  // The breaks in time, each a dashed rule halfway between its samples with the time between
-  // them above the plot (a label only where there is room for it).
+// The breaks in time, each a dashed rule halfway between its samples with the time between
+// them above the plot (a label only where there is room for it). Returns, for each sample,
+// whether the line breaks after it.
+std::vector<bool> TimeBreakRules(std::string* svg, const TrendChart& chart) {
   const std::vector<TimeBreak> breaks = TimeBreaks(chart);
   std::vector<bool> breakAfter(TREND_SAMPLE_COUNT, false);
-  svg += "<g class=\"time-breaks\">\n";
+  *svg += "<g class=\"time-breaks\">\n";
   double lastLabelX = -kBreakLabelSpacing;
   for (const TimeBreak& b : breaks) {
     breakAfter[static_cast<size_t>(b.after)] = true;
     const double x = (SampleX(b.after) + SampleX(b.next)) / 2;
-    Line(&svg, x, kPlotTop, x, kPlotBottom,
+    Line(svg, x, kPlotTop, x, kPlotBottom,
          "class=\"time-break\" stroke=\"#808080\" stroke-dasharray=\"2 3\"");
     if (x - lastLabelX >= kBreakLabelSpacing) {
-      Text(&svg, x, kPlotTop - 4, "middle", DurationText(b.seconds),
+      Text(svg, x, kPlotTop - 4, "middle", DurationText(b.seconds),
            " class=\"time-break-label\" fill=\"#606060\" font-size=\"10\"");
       lastLabelX = x;
     }
   }
-  svg += "</g>\n";
+  *svg += "</g>\n";
+  return breakAfter;
+}
 
-  // The samples: a polyline for each run between gaps and breaks, a dot for a run of one.
-  svg += "<g class=\"samples\" stroke=\"#1f4e9c\" fill=\"none\" stroke-width=\"1.5\">\n";
+// The samples first to end (not included) as one run: a dot for one sample, else a polyline.
+void SampleRun(std::string* svg, const TrendChart& chart, int first, int end) {
+  if (end - first == 1) {
+    *svg += "<circle class=\"trend-point\" cx=\"" + Number(SampleX(first)) + "\" cy=\"" +
+            Number(PpmY(chart, chart.samples[first].ppm)) + "\" r=\"2\" fill=\"#1f4e9c\"/>\n";
+    return;
+  }
+  *svg += "<polyline class=\"trend\" points=\"";
+  for (int k = first; k < end; ++k) {
+    if (k > first) *svg += ' ';
+    *svg += Number(SampleX(k)) + "," + Number(PpmY(chart, chart.samples[k].ppm));
+  }
+  *svg += "\"/>\n";
+}
+
+// The samples: a run for each stretch between gaps and breaks (breakAfter from TimeBreakRules).
+void Samples(std::string* svg, const TrendChart& chart, const std::vector<bool>& breakAfter) {
+  *svg += "<g class=\"samples\" stroke=\"#1f4e9c\" fill=\"none\" stroke-width=\"1.5\">\n";
   for (int i = 0; i < TREND_SAMPLE_COUNT;) {
     if (chart.samples[i].gap) {
       ++i;
@@ -236,33 +264,39 @@ std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneI
            !breakAfter[static_cast<size_t>(end - 1)]) {
       ++end;
     }
-    if (end - i == 1) {
-      svg += "<circle class=\"trend-point\" cx=\"" + Number(SampleX(i)) + "\" cy=\"" +
-             Number(PpmY(chart, chart.samples[i].ppm)) + "\" r=\"2\" fill=\"#1f4e9c\"/>\n";
-    } else {
-      svg += "<polyline class=\"trend\" points=\"";
-      for (int k = i; k < end; ++k) {
-        if (k > i) svg += ' ';
-        svg += Number(SampleX(k)) + "," + Number(PpmY(chart, chart.samples[k].ppm));
-      }
-      svg += "\"/>\n";
-    }
+    SampleRun(svg, chart, i, end);
     i = end;
   }
-  svg += "</g>\n";
+  *svg += "</g>\n";
+}
 
-  // The first, middle and last sample times under the axis.
+// The first, middle and last sample times under the axis, each with a mark.
+void SampleTimes(std::string* svg, const TrendChart& chart) {
   const TrendView all;
   const int samples[3] = {all.first, all.Middle(), all.Last()};
   const char* anchors[3] = {"start", "middle", "end"};
-  svg += "<g class=\"times\">\n";
+  *svg += "<g class=\"times\">\n";
   for (int k = 0; k < 3; ++k) {
     const int sample = samples[k];
-    Line(&svg, SampleX(sample), kPlotBottom, SampleX(sample), kPlotBottom + 5, "stroke=\"black\"");
-    Text(&svg, SampleX(sample), kPlotBottom + 20, anchors[k],
+    Line(svg, SampleX(sample), kPlotBottom, SampleX(sample), kPlotBottom + 5, "stroke=\"black\"");
+    Text(svg, SampleX(sample), kPlotBottom + 20, anchors[k],
          DigitStampText(chart.samples[sample].time));
   }
-  svg += "</g>\n";
+  *svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex) {
+  const TrendChart chart = MakeTrendChart(log, zone);
+  std::string svg;
+  Head(&svg, TrendChartTitle(zone, zoneIndex));
+  Scale(&svg, chart);
+  Axes(&svg);
+  Levels(&svg, chart);
+  const std::vector<bool> breakAfter = TimeBreakRules(&svg, chart);
+  Samples(&svg, chart, breakAfter);
+  SampleTimes(&svg, chart);
   svg += "</svg>\n";
   return svg;
 }
