@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -77,13 +76,12 @@ class SessionCommandsTest : public testing::Test {
                               }
                               startMs = pc::NowMs();
                             }});
-    const std::map<std::string, int (*)(const CtlOptions&)> commands = {
-        {"status", RunStatus}, {"hold", RunHold},         {"release", RunRelease},
-        {"service", RunService}, {"ack", RunAck},         {"scan", RunScan},
-    };
+    const CommandDescription* command = FindCommand(parsed.options.command);
+    EXPECT_NE(command, nullptr) << parsed.options.command;
+    if (command == nullptr) return run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    run.code = commands.at(parsed.options.command)(parsed.options);
+    run.code = command->run(parsed.options);
     run.out = testing::internal::GetCapturedStdout();
     run.err = testing::internal::GetCapturedStderr();
     if (peer) {
