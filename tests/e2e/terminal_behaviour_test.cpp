@@ -22,6 +22,17 @@ std::string KvtThenReport(const std::string& env = "") {
 
 const char kMenuBar[] = "Diagnostics            Quit";
 
+// An interactive shell with job control, as the technician's, where kvt has been started on
+// the built-in monitor and shows its menu bar. False (with the screen) when it did not.
+const char kJobShell[] = "PS1='shell> ' exec bash --norc --noprofile -i";
+testing::AssertionResult StartKvtAtTheShell(TmuxSession& t) {
+  if (!t.WaitFor("shell>")) return testing::AssertionFailure() << "no prompt:\n" << t.ScreenText();
+  t.Literal("KVT_COM1=sim KVT_SIM_OPTIONS=--no-pacing " + Kvt());
+  t.Keys("Enter");
+  if (!t.WaitFor(kMenuBar)) return testing::AssertionFailure() << "no menu:\n" << t.ScreenText();
+  return testing::AssertionSuccess();
+}
+
 // An SGR mouse report: button code, 0-based row and column, press or release.
 std::string SgrMouse(int code, int row, int col, bool press) {
   return "\033[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
@@ -114,13 +125,8 @@ TEST(TerminalBehaviour, CtrlCEndsTheProgramWhileTheScreenIsTooSmall) {
 }
 
 TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
-  // An interactive shell with job control, as the technician's.
-  TmuxSession t("suspend", "PS1='shell> ' exec bash --norc --noprofile -i", 80, 25,
-                "xterm-256color");
-  ASSERT_TRUE(t.WaitFor("shell>"));
-  t.Literal("KVT_COM1=sim KVT_SIM_OPTIONS=--no-pacing " + Kvt());
-  t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor(kMenuBar));
+  TmuxSession t("suspend", kJobShell, 80, 25, "xterm-256color");
+  ASSERT_TRUE(StartKvtAtTheShell(t));
   ASSERT_EQ(t.Format("#{mouse_any_flag}"), "1");
   ASSERT_EQ(t.Format("#{cursor_flag}"), "0") << "the cursor is hidden at the menu";
   t.Keys("C-z");
@@ -138,12 +144,8 @@ TEST(TerminalBehaviour, CtrlZSuspendsAndFgBringsEveryModeBack) {
 }
 
 TEST(TerminalBehaviour, AStoppedProgramStaysStoppedAfterBgAndEndsOnKill) {
-  TmuxSession t("killstopped", "PS1='shell> ' exec bash --norc --noprofile -i", 80, 25,
-                "xterm-256color");
-  ASSERT_TRUE(t.WaitFor("shell>"));
-  t.Literal("KVT_COM1=sim KVT_SIM_OPTIONS=--no-pacing " + Kvt());
-  t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor(kMenuBar));
+  TmuxSession t("killstopped", kJobShell, 80, 25, "xterm-256color");
+  ASSERT_TRUE(StartKvtAtTheShell(t));
   t.Keys("C-z");
   ASSERT_TRUE(t.WaitFor("Stopped"));
   // Continued in the background, it stops again until it is in the foreground.
