@@ -7,6 +7,7 @@
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 #include "pc/safe_point.h"
+#include "pc/word_wrap.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/rectangles.h"
 #include "tui/screen/video.h"
@@ -112,51 +113,6 @@ ShownTrouble gTrouble;
 
 namespace {
 
-// A character that closes what comes before it: a row never starts with one.
-bool ClosesAPhrase(char c) { return c != '\0' && std::strchr(":;,.!?)]}", c) != nullptr; }
-
-// The text's words in rows of at most w characters, broken at blanks; a row never starts with a
-// closing punctuation mark (its word goes down with the word before it). A word longer than a row
-// is cut where the row ends, a character earlier when a closing mark would start the next row.
-std::vector<std::string> WrapTrouble(const std::string& text, size_t w) {
-  std::vector<std::string> words;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  std::vector<std::string> rows(1);
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::string word = words[i];
-    while (!word.empty()) {
-      std::string& row = rows.back();
-      const size_t need = row.empty() ? word.size() : row.size() + 1 + word.size();
-      if (need <= w) {
-        if (!row.empty()) row += ' ';
-        row += word;
-        word.clear();
-      } else if (row.empty()) {
-        size_t cut = w;
-        while (cut > 1 && ClosesAPhrase(word[cut])) --cut;
-        row = word.substr(0, cut);
-        word.erase(0, cut);
-        rows.emplace_back();
-      } else if (ClosesAPhrase(word[0]) && row.find(' ') != std::string::npos) {
-        // The row's last word goes down with it.
-        const size_t blank = row.rfind(' ');
-        std::string last = row.substr(blank + 1);
-        row.resize(blank);
-        rows.emplace_back();
-        word = last + ' ' + word;
-      } else {
-        rows.emplace_back();
-      }
-    }
-  }
-  if (rows.size() > 1 && rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
 // The text with cut characters of the middle of its longest word left out as "..." (the start
 // and the end of a device name tell most), or empty when that word is too short for it.
 std::string ElideLongestWord(const std::string& text, size_t cut) {
@@ -184,7 +140,7 @@ PortTroubleRows AsRows(const std::vector<std::string>& rows) {
 
 PortTroubleRows SplitPortTrouble(const std::string& text, int width) {
   const size_t w = static_cast<size_t>(width);
-  std::vector<std::string> rows = WrapTrouble(text, w);
+  std::vector<std::string> rows = pc::WrapWords(text, w);
   if (rows.size() <= 2) return AsRows(rows);
   // Too long for two rows: the parts after "; " (the ports found, a remedy) go from the last
   // while the rest is too long, each kept when a shortened device name lets it fit.
@@ -193,16 +149,16 @@ PortTroubleRows SplitPortTrouble(const std::string& text, int width) {
     for (size_t cut = 1;; ++cut) {
       const std::string elided = ElideLongestWord(kept, cut);
       if (elided.empty()) break;
-      rows = WrapTrouble(elided, w);
+      rows = pc::WrapWords(elided, w);
       if (rows.size() <= 2) return AsRows(rows);
     }
     const size_t last = kept.rfind("; ");
     if (last == std::string::npos) break;
     kept.resize(last);
-    rows = WrapTrouble(kept, w);
+    rows = pc::WrapWords(kept, w);
     if (rows.size() <= 2) return AsRows(rows);
   }
-  return AsRows(WrapTrouble(kept, w));  // the first two rows of what is left
+  return AsRows(pc::WrapWords(kept, w));  // the first two rows of what is left
 }
 
 void ShowPortTrouble(const std::string& text) { gTrouble.Show(text); }

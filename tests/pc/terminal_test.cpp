@@ -24,7 +24,7 @@
 #include "pc/host/terminal_attributes.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/video_hardware.h"
-#include "pc/host/word_wrap.h"
+#include "pc/word_wrap.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -579,6 +579,10 @@ TEST(WordWrap, BreaksBetweenWordsAndCutsOnlyAWordWiderThanALine) {
   EXPECT_EQ(pc::WrapWords("  spaced   out  ", 20), (Lines{"spaced out"}));
   EXPECT_EQ(pc::WrapWords("abcdefghij xy", 4), (Lines{"abcd", "efgh", "ij", "xy"}));
   EXPECT_EQ(pc::WrapWords("", 10), (Lines{""}));
+  // No line starts with a closing mark: the word before it goes down too.
+  EXPECT_EQ(pc::WrapWords("one two :three", 10), (Lines{"one", "two :three"}));
+  EXPECT_EQ(pc::WrapWords("one two ; three", 7), (Lines{"one", "two ;", "three"}));
+  EXPECT_EQ(pc::WrapWords("abc.defg", 3), (Lines{"ab", "c.d", "efg"}));
 }
 
 }  // namespace

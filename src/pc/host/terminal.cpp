@@ -21,7 +21,7 @@
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/video_hardware.h"
-#include "pc/host/word_wrap.h"
+#include "pc/word_wrap.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
