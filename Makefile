@@ -7,12 +7,20 @@
 #               runs, and the last lines say what passed and what failed (scripts/check.sh)
 #   make bench  build and run the benchmarks, print the performance table
 #   make fuzz   fuzz every target for a while
+#   make install    build, then install the programs, manual pages, completion and README under
+#                   PREFIX (/usr/local), below DESTDIR when given; the files installed are
+#                   listed in build/install_manifest.txt
+#   make uninstall  remove the files of build/install_manifest.txt
+#   make deb        build the Debian package build/deb/kvt_VERSION_ARCH.deb and check it with
+#                   lintian
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CHECK_LOGS ?= build-check
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps deps-run demo tests check unit asan e2e bench clean
+.PHONY: all deps deps-run demo tests check unit asan e2e bench clean install uninstall deb
 
 all:
 	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
@@ -54,6 +62,22 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	bench/run.sh build-bench
+
+# A build made for nothing but installing has no tests (no test package needed); one that is
+# there already is used as it is. The programs are installed stripped: no path of the build.
+install:
+	@[ -f build/CMakeCache.txt ] || cmake -S . -B build $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
+	cmake --build build -j $(JOBS) --target kvt kvtctl kvt-sim kvt_man_pages
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
+
+uninstall:
+	@scripts/uninstall.sh build/install_manifest.txt
+
+deb: deps
+	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+	cd build && cpack -G DEB
+	lintian --fail-on error build/deb/kvt_*.deb
 
 include fuzz/fuzz.mk
 

@@ -7,12 +7,12 @@ set(CPACK_PACKAGE_NAME kvt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "kvt developers <kvt@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service program for the KVT refrigerant gas monitor")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "kvt is the service and setup program a technician runs in a terminal to talk to a\n"
-    "KVT multi-zone refrigerant gas monitor over a serial line or a TCP serial server.\n"
-    "kvtctl does the same work from the command line, for scripts, fleets and\n"
-    "monitoring systems; kvt-sim is a simulated monitor.")
-string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+# The package's description below the summary's line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+kvt is the service and setup program a technician runs in a terminal to
+talk to a KVT multi-zone refrigerant gas monitor over a serial line or a
+TCP serial server. kvtctl does the same work from the command line, for
+scripts, fleets and monitoring systems; kvt-sim is a simulated monitor.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -23,25 +23,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME kvt_${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/deb)
 
-# What Debian wants in every package's doc directory: the copyright and a changelog, gzipped.
+# What Debian wants in every package's doc directory: the copyright and a changelog, gzipped
+# (changelog.gz: the package is native, its version the project's).
 set(KVT_DEB_DIR ${CMAKE_BINARY_DIR}/deb-control)
 string(TIMESTAMP KVT_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/deb/changelog.in ${KVT_DEB_DIR}/changelog @ONLY)
-add_custom_command(OUTPUT ${KVT_DEB_DIR}/changelog.Debian.gz
-                   COMMAND gzip -9 -n -c ${KVT_DEB_DIR}/changelog > ${KVT_DEB_DIR}/changelog.Debian.gz
+add_custom_command(OUTPUT ${KVT_DEB_DIR}/changelog.gz
+                   COMMAND gzip -9 -n -c ${KVT_DEB_DIR}/changelog > ${KVT_DEB_DIR}/changelog.gz
                    DEPENDS ${KVT_DEB_DIR}/changelog
                    VERBATIM)
-add_custom_target(kvt_deb_changelog ALL DEPENDS ${KVT_DEB_DIR}/changelog.Debian.gz)
-install(CODE [[
-  if(CMAKE_INSTALL_PREFIX MATCHES "(^|/)usr/*$" AND CPACK_GENERATOR STREQUAL "DEB")
-    set(KVT_DEB_DOCS TRUE)
-  endif()
-]])
-install(CODE "
-  if(KVT_DEB_DOCS)
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KVT_DOC_DIR}\" TYPE FILE
-         FILES \"${CMAKE_SOURCE_DIR}/packaging/deb/copyright\" \"${KVT_DEB_DIR}/changelog.Debian.gz\")
-  endif()")
+add_custom_target(kvt_deb_changelog ALL DEPENDS ${KVT_DEB_DIR}/changelog.gz)
+# Only the package installs them: `make install` leaves the component out.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/deb/copyright ${KVT_DEB_DIR}/changelog.gz
+        DESTINATION ${KVT_DOC_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};kvt;ALL;/;${CMAKE_BINARY_DIR};kvt;deb;/")
 
 # The conffiles: every file installed under /etc/kvt.
 get_property(KVT_CONFIG_FILES GLOBAL PROPERTY KVT_CONFIG_FILES)

@@ -72,7 +72,7 @@ _kvtctl() {
         if [[ -z $ended && $word == -- ]]; then
             ended=1
         elif [[ -z $ended && $word == --* ]]; then
-            [[ $word != *=* && -n ${takes[$word]} ]] && ((i++))
+            [[ $word != *=* && -n ${takes[$word]-} ]] && ((i++))
         elif [[ -z $command ]] && grep -qx -- "$word" <<<"$commands"; then
             command=$word
             usage=$(_kvtctl_usage "$kvtctl" "$command")
@@ -80,8 +80,8 @@ _kvtctl() {
             for ((w = 1; w < ${#word_list[@]}; w++)); do
                 if [[ ${word_list[w]} == --* ]]; then
                     options+=" ${word_list[w]}"
-                    [[ ${word_list[w + 1]} != -* && ${word_list[w + 1]} =~ [A-Z] ]] &&
-                        takes[${word_list[w]}]=${word_list[w + 1]}
+                    [[ ${word_list[w + 1]-} != -* && ${word_list[w + 1]-} =~ [A-Z] ]] &&
+                        takes[${word_list[w]}]=${word_list[w + 1]-}
                 fi
             done
         else
@@ -89,8 +89,8 @@ _kvtctl() {
         fi
     done
 
-    if [[ -z $ended && -n ${takes[$prev]} ]]; then
-        _kvtctl_value "${takes[$prev]}" "$kvtctl"
+    if [[ -z $ended && -n ${takes[$prev]-} ]]; then
+        _kvtctl_value "${takes[$prev]-}" "$kvtctl"
         return
     fi
     $split && return
@@ -107,7 +107,7 @@ _kvtctl() {
     local wanted=() skip=""
     for ((w = 1; w < ${#word_list[@]}; w++)); do
         if [[ ${word_list[w]} == --* ]]; then
-            [[ -n ${takes[${word_list[w]}]} ]] && skip=1
+            [[ -n ${takes[${word_list[w]}]-} ]] && skip=1
         elif [[ -n $skip ]]; then
             skip=""
         else
