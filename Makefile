@@ -9,8 +9,9 @@
 #   make fuzz   fuzz every target for a while
 #   make install    build, then install the programs, manual pages, completion and README under
 #                   PREFIX (/usr/local), below DESTDIR when given; the files installed are
-#                   listed in build/install_manifest.txt
-#   make uninstall  remove the files of build/install_manifest.txt
+#                   listed in build/installed_files.txt (CMake's install_manifest.txt of it)
+#   make install-built  the same, of what is built, without building
+#   make uninstall  remove the files of build/installed_files.txt (below DESTDIR when given)
 #   make deb        build the Debian package build/deb/kvt_VERSION_ARCH.deb and check it with
 #                   lintian
 
@@ -19,8 +20,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CHECK_LOGS ?= build-check
 PREFIX ?= /usr/local
 DESTDIR ?=
+BUILD_DIR ?= build
+INSTALLED ?= $(BUILD_DIR)/installed_files.txt
 
-.PHONY: all deps deps-run demo tests check unit asan e2e bench clean install uninstall deb
+.PHONY: all deps deps-run demo tests check unit asan e2e bench clean install install-built uninstall deb
 
 all:
 	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
@@ -65,19 +68,25 @@ bench: deps
 
 # A build made for nothing but installing has no tests (no test package needed); one that is
 # there already is used as it is. The programs are installed stripped: no path of the build.
+# CMake's manifest is kept aside, as every install (CPack's too) writes it anew.
+# install-built installs what is built as it is.
 install:
-	@[ -f build/CMakeCache.txt ] || cmake -S . -B build $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
-	cmake --build build -j $(JOBS) --target kvt kvtctl kvt-sim kvt_man_pages
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kvt kvtctl kvt-sim kvt_man_pages
+	@$(MAKE) --no-print-directory install-built
+
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED)
 
 uninstall:
-	@scripts/uninstall.sh build/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(INSTALLED)
 
 deb: deps
-	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
-	cmake --build build -j $(JOBS)
-	cd build && cpack -G DEB
-	lintian --fail-on error build/deb/kvt_*.deb
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error $(BUILD_DIR)/deb/kvt_*.deb
 
 include fuzz/fuzz.mk
 
