@@ -5,7 +5,7 @@
 # 1-16; on|off). The sites file is the one given with --sites, else /etc/kvt/sites.
 
 _kvtctl_value() {
-  local placeholder=$1 kvtctl=$2 file=/etc/kvt/sites i
+  local placeholder=$1 kvtctl=$2 file=/etc/kvt/sites i expl
   for ((i = 2; i < CURRENT; i++)); do
     [[ $words[i] == --sites ]] && file=$words[i+1]
     [[ $words[i] == --sites=* ]] && file=${words[i]#--sites=}
@@ -16,9 +16,9 @@ _kvtctl_value() {
   PORT)
     local -a ports
     ports=(${(f)"$($kvtctl ports 2>/dev/null | awk 'NR > 1 { print $1 }')"} sim ${sites#* })
-    _describe -t ports port ports
+    _wanted ports expl port compadd -a ports
     ;;
-  SITE) local -a names; names=(${sites%% *}); _describe -t sites site names ;;
+  SITE) local -a names; names=(${sites%% *}); _wanted sites expl site compadd -a names ;;
   ZONE) _values zone {1..16} ;;
   *'|'*) _values ${placeholder%%\|*} ${(s:|:)placeholder} ;;
   *FILE.* | [A-Z].[a-z]*) _files -g "*.${placeholder##*.}(-.)" ;;
