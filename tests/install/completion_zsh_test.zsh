@@ -12,9 +12,11 @@ cp $src/ctl/completion/kvtctl.zsh $work/fpath/_kvtctl
 touch $work/files/{site.cfg,other.cfg,notes.txt,pic.svg}
 print -l '# a fleet' 'north-store tcp:10.0.1.20:4001' 'dairy-3 /dev/ttyUSB7 2' >$work/files/sites
 
-zpty shell zsh -f -i
+# The shell's home is the scratch directory, and compinit writes no dump file (-D): a dump is
+# written by renaming a file over its name.
+HOME=$work ZDOTDIR=$work zpty shell zsh -f -i
 zpty -w shell "PROMPT=''; RPROMPT=''; fpath=($work/fpath \$fpath); PATH=$bin:\$PATH; cd $work/files"
-zpty -w shell 'autoload -Uz compinit; compinit -u -D -d /dev/null'
+zpty -w shell 'autoload -Uz compinit; compinit -u -D'
 zpty -w shell "compadd() { local -a hits; builtin compadd -O hits \"\$@\"; print -l -- \$hits >>$work/hits; builtin compadd \"\$@\" }"
 zpty -w shell 'print -- "<""ready>"'
 zpty -r shell out '*<ready>*' || { print "the shell did not start"; exit 1 }
