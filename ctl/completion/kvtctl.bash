@@ -38,7 +38,7 @@ _kvtctl_value() {
     case $placeholder in
     PORT)
         local ports
-        ports=$("$kvtctl" ports 2>/dev/null | awk 'NR > 1 { print $1 }')
+        ports=$("$kvtctl" --json ports 2>/dev/null | sed -n 's/^ *"path": "\(.*\)",$/\1/p')
         ports+=$'\n'sim$'\n'$(_kvtctl_sites_column 2)
         __ltrim_colon_completions "$cur"
         COMPREPLY=($(compgen -W "$ports" -- "$cur"))

@@ -15,7 +15,8 @@ _kvtctl_value() {
   case $placeholder in
   PORT)
     local -a ports
-    ports=(${(f)"$($kvtctl ports 2>/dev/null | awk 'NR > 1 { print $1 }')"} sim ${sites#* })
+    ports=(${(f)"$($kvtctl --json ports 2>/dev/null | sed -n 's/^ *"path": "\(.*\)",$/\1/p')"}
+           sim ${sites#* })
     _wanted ports expl port compadd -a ports
     ;;
   SITE) local -a names; names=(${sites%% *}); _wanted sites expl site compadd -a names ;;
