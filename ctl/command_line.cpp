@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line/long_option.h"
+#include "command_line/version_line.h"
 #include "ctl/commands.h"
 #include "link/modbus_transaction.h"
 #include "model/one_line_text.h"
@@ -41,7 +42,7 @@ constexpr char kCommonOptions[] =
     "  --attempts N  attempts per request, 1-8 (default 2: one retry; scan's\n"
     "                status reads 1); a refusal of the monitor is not retried\n"
     "  --help        this text; COMMAND --help: the command's\n"
-    "  --version     the version\n";
+    "  --version     the version and the source revision\n";
 
 constexpr char kExitCodes[] =
     "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error\n"
@@ -318,7 +319,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   SortedArguments sorted;
   if (std::string why = SortArguments(args, o, sorted); !why.empty()) return Usage(why, nullptr);
   if (sorted.version && !sorted.help) {
-    return Text(CommandLineAction::VERSION, std::string("kvtctl ") + KVT_VERSION + "\n");
+    return Text(CommandLineAction::VERSION, VersionLine("kvtctl"));
   }
   if (sorted.words.empty()) {
     if (sorted.help) return Text(CommandLineAction::HELP, GeneralHelp());

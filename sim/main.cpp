@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/version_line.h"
 #include "sim/monitor.h"
 #include "sim/options.h"
 #include "sim/pty_server.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(sim::SimUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(VersionLine("kvt-sim").c_str(), stdout);
     return 0;
   }
   if (!options.pty && options.device.empty()) {

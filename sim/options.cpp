@@ -47,6 +47,7 @@ const FlagSwitch kFlagSwitches[] = {
     {"--echo", &SimOptions::echo, true},
     {"--help", &SimOptions::help, true},
     {"-h", &SimOptions::help, true},
+    {"--version", &SimOptions::version, true},
 };
 
 // The switches with a value: each sets its option from the value, or says why the value does
@@ -214,8 +215,9 @@ const char* SimUsage() {
          "  --echo             send every byte received back at once, before the answer, as a\n"
          "                     2-wire RS-485 adapter does\n"
          "  --help             this text\n"
+         "  --version          the version and the source revision\n"
          "\n"
-         "The same switches (but --pty, --device and --help) can be given to the program's\n"
+         "The same switches (but --pty, --device, --help and --version) can be given to the program's\n"
          "built-in simulated monitor in the environment variable KVT_SIM_OPTIONS.\n";
 }
 

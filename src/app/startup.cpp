@@ -14,6 +14,7 @@
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "command_line/switches.h"
+#include "command_line/version_line.h"
 #include "files/current_path.h"
 #include "files/screen_redraw.h"
 #include "link/block_transfers.h"
@@ -131,7 +132,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   if (args.size() > 1 && std::strcmp(args[1], "--version") == 0) {
-    std::printf("kvt %s\n", KVT_VERSION);
+    std::fputs(VersionLine("kvt").c_str(), stdout);
     return 0;
   }
   if (!live.error.empty()) {

@@ -237,7 +237,11 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(CommandHelp("frob"), "");
   p = ParseCommandLine({"--version"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::VERSION);
-  EXPECT_EQ(p.text, std::string("kvtctl ") + KVT_VERSION + "\n");
+  // The version and the source revision (a commit, "unknown" outside git).
+  const std::string start = std::string("kvtctl ") + KVT_VERSION + " (revision ";
+  EXPECT_EQ(p.text.rfind(start, 0), 0u) << p.text;
+  EXPECT_GT(p.text.size(), start.size() + 2) << p.text;
+  EXPECT_EQ(p.text.substr(p.text.size() - 2), ")\n") << p.text;
 }
 
 }  // namespace
