@@ -141,6 +141,52 @@ const ValueOption kValueOptions[] = {
        return ParseNodeRange(v, &o.firstNode, &o.lastNode) ? nullptr
                                                            : "needs nodes A-B, 1 <= A <= B <= 247";
      }},
+    {"--output", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.outputPath = v;
+       return nullptr;
+     }},
+    {"--as-found", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.asFoundPath = v;
+       return nullptr;
+     }},
+    {"--as-left", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.asLeftPath = v;
+       return nullptr;
+     }},
+    {"--technician", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       o.technician = v;
+       return nullptr;
+     }},
+    {"--note", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       o.note = v;
+       return nullptr;
+     }},
+    {"--session-log", TAKES_REPORT,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.sessionLogPath = v;
+       return nullptr;
+     }},
+    {"--csv", TAKES_CSV,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.csvPath = v;
+       return nullptr;
+     }},
+    {"--template", TAKES_TEMPLATE,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.templatePath = v;
+       return nullptr;
+     }},
     {"--timeout", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 1, CTL_MAX_TIMEOUT_MS, &o.timeoutMs)
@@ -184,7 +230,8 @@ struct SortedArguments {
 // not do; empty when it is set.
 std::string TakeOption(const std::vector<std::string>& args, size_t* i, CtlOptions& o,
                        SortedArguments& sorted) {
-  const LongOptionWord w = SplitLongOption(args[*i]);
+  // -o, as compilers name their output, is --output.
+  const LongOptionWord w = SplitLongOption(args[*i] == "-o" ? "--output" : args[*i]);
   for (const ValueOption& v : kValueOptions) {
     if (w.name != v.name) continue;
     std::string value = w.value;
@@ -266,6 +313,13 @@ std::string CheckCommand(const CommandDescription& c, const SortedArguments& sor
   o.command = c.name;
   if (std::string why = TakeOperands(c, sorted.words, o); !why.empty()) return why;
   if (o.json && o.chart) return "--json and --chart exclude each other";
+  if ((c.options & TAKES_REPORT) && o.outputPath.empty()) {
+    return std::string(c.name) + ": -o REPORT.html is needed";
+  }
+  if ((c.options & TAKES_TEMPLATE) && o.templatePath.empty()) {
+    return std::string(c.name) + ": --template TEMPLATE.toml is needed";
+  }
+  if (o.csvPath == "-" && o.json) return "--csv - and --json both write standard output";
   if (o.svgPath == "-" && (o.json || o.chart)) {
     return std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
            " both write standard output";
