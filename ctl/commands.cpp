@@ -88,8 +88,7 @@ const CommandDescription kCommands[] = {
      "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0, MonitorUse::ALWAYS, RunMetrics},
     {"report",
-     "report -o REPORT.html [--as-found FILE.cfg] [--as-left FILE.cfg] [--technician NAME] "
-     "[--note TEXT] [--session-log FILE] [--csv FILE.csv] [--force]",
+     "report -o REPORT.html [--as-found A.cfg] [--as-left B.cfg] [OPTIONS]",
      "the visit's service report as one HTML page",
      "Writes the record of a visit as one HTML page that needs no other file (its\n"
      "style, with print styles for A4, and the trend charts inside it; no script):\n"
@@ -99,9 +98,13 @@ const CommandDescription kCommands[] = {
      "those changes; the readings; the trend charts; the fault and alarm logs. The\n"
      "setup as left is read from the monitor (the six blocks of a setup file, the\n"
      "alarm log and each configured zone's trend log) unless --as-left names a setup\n"
-     "file. --csv writes the changes as CSV. --session-log adds the lines of kvt's\n"
-     "session log from the visit's start on: the as-found file's modification time,\n"
-     "else the start of the day (UTC). An existing file is replaced only with --force.\n",
+     "file. An existing file is replaced only with --force.\n"
+     "  --technician NAME   who did the work\n"
+     "  --note TEXT         a note under the facts (its line breaks kept)\n"
+     "  --csv FILE.csv      the changes as CSV too (- on standard output)\n"
+     "  --session-log FILE  the lines of kvt's session log from the visit's start on:\n"
+     "                      the as-found file's modification time, else the start of\n"
+     "                      the day (UTC)\n",
      0, 0, FirstOperand::ANY, TAKES_REPORT | TAKES_CSV | TAKES_FORCE, MonitorUse::WITHOUT_AS_LEFT,
      RunReport},
     {"audit", "audit --template TEMPLATE.toml FILE.cfg... [--csv FILE.csv]",
