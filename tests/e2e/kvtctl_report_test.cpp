@@ -211,3 +211,55 @@ TEST(KvtctlReport, AVisitOfA16ZoneMonitorPrintsOnFourA4Pages) {
 }
 
 }  // namespace
+
+namespace {
+
+// audit as a program: its lines, exit codes, --csv and --json, a file it cannot read, a
+// malformed template.
+TEST(KvtctlAudit, ViolationsExitCodesAndOutputs) {
+  const std::string dir = MakeTempDir("ctl-audit");
+  // Two setups of 4 zones; b's zone 3 (NH3) has a LEAK level of 40.
+  std::string a(1870, '\0');
+  a[ZONE_COUNT] = 4;
+  for (size_t zone = 0; zone < 4; ++zone) {
+    a[ZONES + zone * ZONE_SIZE + ZONE_GAS] = NH3;
+    SetU16(a, ZONES + zone * ZONE_SIZE + ZONE_LEAK, 25);
+  }
+  std::string b = a;
+  SetU16(b, ZONES + 2 * ZONE_SIZE + ZONE_LEAK, 40);
+  WriteTestFile(dir + "/a.cfg", a);
+  WriteTestFile(dir + "/b.cfg", b);
+  WriteTestFile(dir + "/company.toml", "# NH3 zones\n[gas.NH3]\nleakLevelPpm = { max = 25 }\n");
+
+  CtlResult r = RunKvtctl(dir, "audit --template company.toml a.cfg");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = RunKvtctl(dir, "audit --template company.toml a.cfg b.cfg");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "b.cfg: zone 3 leakLevelPpm: 40 PPM; rule: at most 25 (template line 3)\n");
+  r = RunKvtctl(dir, "audit --template company.toml a.cfg b.cfg --csv -");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "file,where,field,value,rule,template_line\r\n"
+            "b.cfg,zone 3,leakLevelPpm,40 PPM,at most 25,3\r\n");
+  r = RunKvtctl(dir, "audit --template company.toml b.cfg --json --csv v.csv");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\"templateLine\": 3"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(dir + "/v.csv").find("b.cfg,zone 3,leakLevelPpm,40 PPM"), std::string::npos);
+
+  // A file that cannot be read is told, the others checked; exit 4.
+  r = RunKvtctl(dir, "audit --template company.toml missing.cfg b.cfg");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("kvtctl: missing.cfg: No such file or directory"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("b.cfg: zone 3"), std::string::npos);
+
+  WriteTestFile(dir + "/bad.toml", "[gas.NH3]\n\nleakLevelPpm = { max = 25\n");
+  r = RunKvtctl(dir, "audit --template bad.toml a.cfg");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err.rfind("kvtctl: bad.toml:3:", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+  RemoveTempDir(dir);
+}
+
+}  // namespace
