@@ -44,8 +44,9 @@ constexpr char kCommonOptions[] =
     "  --version     the version\n";
 
 constexpr char kExitCodes[] =
-    "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error\n"
-    "(time-out, CRC, response, the monitor refused the request), 4 file error.\n";
+    "Exit codes: 0 done, 1 differences (diff, send --verify) or violations (audit),\n"
+    "2 usage, 3 link error (time-out, CRC, response, the monitor refused the\n"
+    "request), 4 file error.\n";
 
 bool ParseNumber(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
@@ -119,73 +120,15 @@ const ValueOption kValueOptions[] = {
                   ? nullptr
                   : "needs a node address from 1 to 247";
      }},
-    {"--trace", 0,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.tracePath = v;
-       return nullptr;
-     }},
     {"--pause", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 0, 600000, &o.pauseMs) ? nullptr
                                                     : "needs milliseconds from 0 to 600000";
      }},
-    {"--svg", TAKES_SVG,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.svgPath = v;
-       return nullptr;
-     }},
     {"--nodes", TAKES_NODES,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNodeRange(v, &o.firstNode, &o.lastNode) ? nullptr
                                                            : "needs nodes A-B, 1 <= A <= B <= 247";
-     }},
-    {"--output", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.outputPath = v;
-       return nullptr;
-     }},
-    {"--as-found", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.asFoundPath = v;
-       return nullptr;
-     }},
-    {"--as-left", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.asLeftPath = v;
-       return nullptr;
-     }},
-    {"--technician", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       o.technician = v;
-       return nullptr;
-     }},
-    {"--note", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       o.note = v;
-       return nullptr;
-     }},
-    {"--session-log", TAKES_REPORT,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.sessionLogPath = v;
-       return nullptr;
-     }},
-    {"--csv", TAKES_CSV,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.csvPath = v;
-       return nullptr;
-     }},
-    {"--template", TAKES_TEMPLATE,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.templatePath = v;
-       return nullptr;
      }},
     {"--timeout", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
@@ -198,6 +141,27 @@ const ValueOption kValueOptions[] = {
        return ParseNumber(v, 1, LINK_MAX_ATTEMPTS, &o.attempts) ? nullptr
                                                                 : "needs a number from 1 to 8";
      }},
+};
+
+// An option whose value is a text kept as it is: a file name (never empty) or a text.
+struct TextOption {
+  const char* name;
+  unsigned needs;
+  std::string CtlOptions::*text;
+  bool fileName;
+};
+
+const TextOption kTextOptions[] = {
+    {"--trace", 0, &CtlOptions::tracePath, true},
+    {"--svg", TAKES_SVG, &CtlOptions::svgPath, true},
+    {"--output", TAKES_REPORT, &CtlOptions::outputPath, true},
+    {"--as-found", TAKES_REPORT, &CtlOptions::asFoundPath, true},
+    {"--as-left", TAKES_REPORT, &CtlOptions::asLeftPath, true},
+    {"--technician", TAKES_REPORT, &CtlOptions::technician, false},
+    {"--note", TAKES_REPORT, &CtlOptions::note, false},
+    {"--session-log", TAKES_REPORT, &CtlOptions::sessionLogPath, true},
+    {"--csv", TAKES_CSV, &CtlOptions::csvPath, true},
+    {"--template", TAKES_TEMPLATE, &CtlOptions::templatePath, true},
 };
 
 struct FlagOption {
@@ -232,15 +196,24 @@ std::string TakeOption(const std::vector<std::string>& args, size_t* i, CtlOptio
                        SortedArguments& sorted) {
   // -o, as compilers name their output, is --output.
   const LongOptionWord w = SplitLongOption(args[*i] == "-o" ? "--output" : args[*i]);
-  for (const ValueOption& v : kValueOptions) {
-    if (w.name != v.name) continue;
+  const ValueOption* valued = nullptr;
+  const TextOption* text = nullptr;
+  for (const ValueOption& v : kValueOptions) valued = w.name == v.name ? &v : valued;
+  for (const TextOption& t : kTextOptions) text = w.name == t.name ? &t : text;
+  if (valued || text) {
     std::string value = w.value;
     if (!w.hasValue) {
       if (*i + 1 >= args.size()) return w.name + ": needs a value";
       value = args[++*i];
     }
-    if (const char* why = v.set(value, o)) return w.name + ": " + why;
-    if (v.needs) sorted.commandOptions.push_back({w.name, v.needs});
+    if (valued) {
+      if (const char* why = valued->set(value, o)) return w.name + ": " + why;
+    } else {
+      if (text->fileName && value.empty()) return w.name + ": needs a file name";
+      o.*(text->text) = value;
+    }
+    const unsigned needs = valued ? valued->needs : text->needs;
+    if (needs) sorted.commandOptions.push_back({w.name, needs});
     return {};
   }
   for (const FlagOption& f : kFlagOptions) {
