@@ -31,7 +31,7 @@ constexpr char kCommonOptions[] =
     "                default $KVT_COM1, else /dev/ttyS0\n"
     "  --node N      the monitor's node address, 1-247 (default 1)\n"
     "  --json        one JSON document on standard output (status, show, diff,\n"
-    "                trend, logs, sensors, scan, ports)\n"
+    "                trend, logs, sensors, scan, ports, audit)\n"
     "  --trace FILE  every frame and transaction appended to FILE, as KVT_TRACE\n"
     "                does for kvt\n"
     "  --pause MS    the wait before each request but the first (default 1000,\n"
