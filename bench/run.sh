@@ -111,6 +111,7 @@ run link "$build/bench/bench_link" --benchmark_counters_tabular=true
 echo
 echo "== kvtctl: get --pause 0 against paced kvt-sim --pty (its --trace), its start; scan of silent nodes"
 run ctlget "$build/bench/bench_kvtctl" get
+run ctlaudit "$build/bench/bench_kvtctl" audit
 wait "$scan" || failed="$failed scan"
 sed '/^RESULT|/d' "$out/scan"
 
@@ -124,7 +125,7 @@ echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
 cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" "$out/live" \
-  "$out/ctlget" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
+  "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu reaction waits link kvtctl terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6

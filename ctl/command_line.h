@@ -42,6 +42,15 @@ struct CtlOptions {
   bool chart = false;   // trend: the chart as text
   std::string svgPath;  // trend: the chart as SVG into this file
   int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
+
+  std::string outputPath;      // report -o: the HTML page
+  std::string asFoundPath;     // report: the setup file of the arrival
+  std::string asLeftPath;      // report: a setup file in place of the monitor read now
+  std::string technician;      // report
+  std::string note;            // report
+  std::string sessionLogPath;  // report: kvt's session log
+  std::string csvPath;         // report: the changes, audit: the violations, as CSV ("-": out)
+  std::string templatePath;    // audit: the company's template
 };
 
 enum class CommandLineAction {

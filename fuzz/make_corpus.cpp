@@ -270,14 +270,20 @@ void OverviewSeeds() {
   Write(target, "system_only", input(0, Cut(startBytes, 0, SYSTEM_PARAMS_SIZE)));
 }
 
-// The loader's and kvtctl's reports share their seeds: setup files, whole, cut and too long.
-void SetupFileSeeds(const std::string& target) {
+// The setup file of the start image.
+Bytes StartSetupFile() {
   DeviceBlocks start = StartImage();
   Bytes file;
   for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
     const uint8_t* block = fuzz::SetupBlockBytes(start, entry.block);
     file.insert(file.end(), block, block + entry.length);
   }
+  return file;
+}
+
+// The loader's and kvtctl's reports share their seeds: setup files, whole, cut and too long.
+void SetupFileSeeds(const std::string& target) {
+  const Bytes file = StartSetupFile();
   Write(target, "start_image", file);
   Write(target, "empty", {});
   for (size_t cut :
@@ -286,6 +292,26 @@ void SetupFileSeeds(const std::string& target) {
   }
   Write(target, "longer", Concat(file, Pattern(200, 7)));
   Write(target, "pattern", Pattern(SETUP_FILE_SIZE, 0x33));
+}
+
+// The visit's page and audit templates: a setup file, then a template and the user's texts.
+void VisitRecordSeeds() {
+  const std::string target = "fuzz_visit_records";
+  const Bytes start = StartSetupFile();
+  const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  const std::string rules =
+      "[system]\nzoneHoldMinutes = { min = 10, max = 30 }\naudibleAlarm = \"ALARM\"\n"
+      "rs485BaudIndex = [9600, 19200]\n[zones]\nlocation = { ignore = true }\n"
+      "[gas.NH3]\nleakLevelPpm = { max = 25 }\n[zone.1]\nlogIntervalMinutes = 15\n"
+      "[calibration]\ncalFactor = { min = 0.8, max = 1.2 }\n[calibration.\"NEW GAS1\"]\n"
+      "userGasName = \"R448A\"\n";
+  const std::string user =
+      "Jane <b>&\"'\x1b\n2027-01-02T13:40:50Z\tnode 1\t<script>\tOK\n\xff\xc3";
+  Write(target, "start_image", start);
+  Write(target, "template", Concat(start, text(rules)));
+  Write(target, "template_and_texts", Concat(Concat(start, text(rules)), Concat({0}, text(user))));
+  Write(target, "malformed_template", Concat(start, text("[system]\nzoneHold = { min = 1\n")));
+  Write(target, "pattern", Pattern(SETUP_FILE_SIZE + 300, 0x21));
 }
 
 void ViewSeeds() {
@@ -322,6 +348,7 @@ int main(int argc, char** argv) {
   SetupFileSeeds("fuzz_setup_file");
   SetupFileSeeds("fuzz_setup_report");
   ViewSeeds();
+  VisitRecordSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;
 }
