@@ -148,6 +148,8 @@ TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
     // A plain move follows in the same write: it must not act as a drag.
     Send(c.bytes + "\033[<35;30;9M");
     Present();
+    Mouse(3);  // the program reads the pointer where the click is
+    Present();
     EXPECT_EQ(pc::MouseDriver().buttons, c.button);
     Present();
     EXPECT_EQ(pc::MouseDriver().buttons, 0);
@@ -156,6 +158,54 @@ TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
     EXPECT_EQ(pc::MouseDriver().x, 29 * 8);
     EXPECT_EQ(pc::MouseDriver().y, 8 * 8);
   }
+}
+
+// A terminal that reports a click with no motion before it: the pointer goes to the click's cell
+// alone, and the button follows once the program has read the pointer there (or, for a program
+// that does not read it, a tenth of a second later), so that what is under the click acts.
+TEST_F(TerminalTest, AClickWithNoMotionBeforeItMovesThePointerFirst) {
+  Start();
+  Send("\033[<35;5;5M");  // a move to row 4, column 4
+  Present();
+  Mouse(3);
+  struct Case {
+    const char* name;
+    bool programReads;
+  } cases[] = {{"the program reads the pointer", true}, {"the program does not", false}};
+  int col = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = std::to_string(col + 1) + ";11";
+    Send("\033[<0;" + at + "M\033[<0;" + at + "m");
+    Present();
+    EXPECT_EQ(pc::MouseDriver().x, col * 8) << "the move comes first";
+    EXPECT_EQ(pc::MouseDriver().y, 10 * 8);
+    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "alone";
+    EXPECT_EQ(pc::MouseDriver().unreportedPresses, 0);
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "the button waits until the program looks";
+    uint64_t waited = 0;
+    if (c.programReads) {
+      Mouse(3);
+      Present();
+    } else {
+      while (pc::MouseDriver().buttons == 0 && waited < 200) {
+        Present();
+        ++waited;
+      }
+      EXPECT_GE(waited, 90u);
+    }
+    EXPECT_EQ(pc::MouseDriver().buttons, 1) << "then the press, on the same cell";
+    EXPECT_EQ(pc::MouseDriver().x, col * 8);
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "and the release";
+    Mouse(3);
+    col += 20;
+  }
+  // A click on the cell the program last saw the pointer on needs no move first.
+  Send("\033[<0;41;11M");
+  Present();
+  EXPECT_EQ(pc::MouseDriver().buttons, 1);
 }
 
 TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {

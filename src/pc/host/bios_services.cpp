@@ -213,6 +213,8 @@ void MouseDriverService(CpuRegisters& r) {
       gMouse.unreportedPresses = 0;
       r.cx = static_cast<uint16_t>(gMouse.x);
       r.dx = static_cast<uint16_t>(gMouse.y);
+      gMouse.reportedX = gMouse.x;
+      gMouse.reportedY = gMouse.y;
       break;
     case 4:
       gMouse.x = std::clamp<int>(static_cast<int16_t>(r.cx), 0, 639);

@@ -180,7 +180,14 @@ class TerminalFrontEnd final : public FrontEnd {
 
   int InputFd() const override { return inFd_; }
 
-  int64_t MsUntilDue(uint64_t) const override { return inputLeft_ ? 0 : -1; }
+  int64_t MsUntilDue(uint64_t now) const override {
+    if (ClickHeld()) {
+      if (ProgramSawPointerAt(mouseEvents_.front())) return 0;
+      const uint64_t until = moveGivenMs_ + kClickHoldMs;
+      return now >= until ? 0 : static_cast<int64_t>(until - now);
+    }
+    return inputLeft_ ? 0 : -1;
+  }
 
   bool InForeground() const override { return OwnsTerminal(outFd_); }
 
@@ -244,7 +251,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (screen_) beep();
   }
 
-  bool PollInput(uint64_t) override {
+  bool PollInput(uint64_t now) override {
     if (!screen_) return false;
     inputLeft_ = false;
     if (pendingRelease_) {
@@ -265,7 +272,11 @@ class TerminalFrontEnd final : public FrontEnd {
         resizeterm(ws.ws_row, ws.ws_col);
       }
     }
-    if (!mouseEvents_.empty() && TakeMouseEvents()) return true;
+    if (!mouseEvents_.empty()) {
+      if (TakeMouseEvents(now)) return true;
+      // A click waits for the program to see the pointer where it is; what came after waits too.
+      if (!mouseEvents_.empty()) return false;
+    }
     bool any = false, dropped = false;
     wint_t ch = 0;
     for (int guard = 0; guard < 4096; ++guard) {
@@ -297,7 +308,7 @@ class TerminalFrontEnd final : public FrontEnd {
       }
       if (r == KEY_CODE_YES) {
         if (ch == KEY_MOUSE) {
-          if (TakeMouseEvents()) break;
+          if (TakeMouseEvents(now) || !mouseEvents_.empty()) break;
         } else {
           PushCursesKey(static_cast<int>(ch));
         }
@@ -381,6 +392,12 @@ class TerminalFrontEnd final : public FrontEnd {
   int pendingRelease_ = 0;  // buttons of a click whose release the next poll gives
   bool inputLeft_ = false;  // input was left for the next poll
   std::deque<MEVENT> mouseEvents_;  // taken from curses, not yet given to the driver
+  // The first of mouseEvents_ changes the buttons where the program has not seen the pointer: its
+  // position was given alone at moveGivenMs_, its buttons wait until the program has read it there.
+  bool moveGiven_ = false;
+  uint64_t moveGivenMs_ = 0;
+  // How long such a click waits at most, for a program that does not read the pointer now.
+  static constexpr uint64_t kClickHoldMs = 100;
   bool mouseSeen_ = false;
   int pointerRow_ = 0, pointerCol_ = 0;
   bool resizeAsked_ = false;
@@ -422,15 +439,31 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   // Takes the mouse events that arrived into the driver in order, up to the first that changes the
-  // buttons: one change per poll, so the program sees every press and every release. true when
-  // events were left for the next poll.
-  bool TakeMouseEvents() {
+  // buttons: one change per poll, so the program sees every press and every release. A button
+  // that changes on a cell the program has not seen the pointer on (a terminal that reports no
+  // motion before a click) comes after the move there has been read, so that a click acts on
+  // what is under it. true when the driver got something and events were left for the next poll;
+  // false with events left while a click waits.
+  bool TakeMouseEvents(uint64_t now) {
     // curses hands out the newest event first.
     const size_t queued = mouseEvents_.size();
     MEVENT ev{};
     while (getmouse(&ev) == OK) mouseEvents_.insert(mouseEvents_.begin() + queued, ev);
     while (!mouseEvents_.empty()) {
       const MEVENT next = mouseEvents_.front();
+      if (ButtonsAfter(next.bstate) != buttons_ && !ProgramSawPointerAt(next)) {
+        const bool firstMove = !moveGiven_;
+        if (firstMove || !DriverPointerAt(next)) {
+          // Given again when the program put the pointer elsewhere before it read it there.
+          GivePointer(next, buttons_);
+          if (firstMove) moveGivenMs_ = now;
+          moveGiven_ = true;
+          inputLeft_ = true;
+          return true;
+        }
+        if (now - moveGivenMs_ < kClickHoldMs) return false;
+      }
+      moveGiven_ = false;
       mouseEvents_.pop_front();
       if (TakeMouseEvent(next)) {
         inputLeft_ = true;
@@ -440,25 +473,56 @@ class TerminalFrontEnd final : public FrontEnd {
     return false;
   }
 
+  bool ClickHeld() const { return moveGiven_ && !mouseEvents_.empty(); }
+
+  static int CellColumn(const MEVENT& ev) { return ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x); }
+  static int CellRow(const MEVENT& ev) { return ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y); }
+
+  static bool OnCell(int x, int y, const MEVENT& ev) {
+    return x >= 0 && x / MOUSE_UNITS_PER_CELL == CellColumn(ev) &&
+           y / MOUSE_UNITS_PER_CELL == CellRow(ev);
+  }
+  // The program's last read of the pointer found it on the event's cell.
+  static bool ProgramSawPointerAt(const MEVENT& ev) {
+    return OnCell(MouseDriver().reportedX, MouseDriver().reportedY, ev);
+  }
+  static bool DriverPointerAt(const MEVENT& ev) {
+    return OnCell(MouseDriver().x, MouseDriver().y, ev);
+  }
+
+  // The buttons held after the event (a whole click counts as pressed: its release comes later).
+  int ButtonsAfter(mmask_t b) const {
+    int held = buttons_;
+    if (b & BUTTON1_PRESSED) held |= 1;
+    if (b & BUTTON1_RELEASED) held &= ~1;
+    if (b & BUTTON3_PRESSED) held |= 2;
+    if (b & BUTTON3_RELEASED) held &= ~2;
+    if (b & kClick1) held |= 1;
+    if (b & kClick3) held |= 2;
+    return held;
+  }
+
+  static constexpr mmask_t kClick1 =
+      BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  static constexpr mmask_t kClick3 =
+      BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
+
+  // The pointer to the event's cell with these buttons.
+  void GivePointer(const MEVENT& ev, int held) {
+    pointerCol_ = CellColumn(ev);
+    pointerRow_ = CellRow(ev);
+    mouseSeen_ = true;
+    MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL, held);
+  }
+
   // One mouse event into the driver; true when the buttons changed.
   bool TakeMouseEvent(const MEVENT& ev) {
-    const mmask_t b = ev.bstate;
     const int before = buttons_;
-    if (b & BUTTON1_PRESSED) buttons_ |= 1;
-    if (b & BUTTON1_RELEASED) buttons_ &= ~1;
-    if (b & BUTTON3_PRESSED) buttons_ |= 2;
-    if (b & BUTTON3_RELEASED) buttons_ &= ~2;
+    buttons_ = ButtonsAfter(ev.bstate);
     // A whole click in one event: the press now, the release at the next poll.
-    constexpr mmask_t kClick1 = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
-    constexpr mmask_t kClick3 = BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
-    if (b & kClick1) pendingRelease_ |= 1;
-    if (b & kClick3) pendingRelease_ |= 2;
-    buttons_ |= pendingRelease_;
-    pointerCol_ = ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x);
-    pointerRow_ = ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y);
-    mouseSeen_ = true;
-    MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL,
-                   buttons_);
+    if (ev.bstate & kClick1) pendingRelease_ |= 1;
+    if (ev.bstate & kClick3) pendingRelease_ |= 2;
+    GivePointer(ev, buttons_);
     return buttons_ != before || pendingRelease_ != 0;
   }
 
