@@ -76,6 +76,8 @@ void PushCharacter(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) { PushKey(0, scanCode); }
 
+void PushAltLetter(uint8_t letter) { PushExtendedKey(ScanOfAscii(letter)); }
+
 bool FeedKeyboardRing() {
   bool moved = false;
   auto& held = HeldBack();

@@ -21,6 +21,8 @@ void PushKey(uint8_t character, uint8_t scanCode);
 void PushCharacter(uint8_t character);
 // An extended key: character code 0 and scan code.
 void PushExtendedKey(uint8_t scanCode);
+// Alt with a letter key (either case): character code 0 and the letter's scan code.
+void PushAltLetter(uint8_t letter);
 
 // Moves held-back keys into the ring while it has room; true when any moved.
 bool FeedKeyboardRing();

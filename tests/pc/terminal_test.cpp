@@ -16,7 +16,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
+#include <cstring>
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "pc/cpu.h"
@@ -235,6 +238,69 @@ TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
     }
     ASSERT_TRUE(pc::KeyInRing());
     EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 'x');  // and nothing typed from the sequence
+    EXPECT_FALSE(pc::KeyInRing());
+  }
+}
+
+// Alt+letter as terminals send it: Escape and the letter, or the letter with the eighth bit set
+// where that byte is no character. Both are the PC's Alt+letter: character 0, the letter's scan
+// code. Each case is followed by an "x", which must come as itself.
+TEST_F(TerminalTest, AltLetterIsThePcsAltKeyAndEscapeAloneStaysEscape) {
+  constexpr uint16_t kEscape = 0x011B, kAltD = 0x2000, kAltO = 0x1800, kAltQ = 0x1000;
+  constexpr uint16_t kAltZ = 0x2C00, kD = 0x2064, kOne = 0x0231, kAUmlaut = 0x0084;
+  struct Case {
+    const char* locale;
+    const char* bytes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"C.UTF-8", "\033d", {kAltD}},
+      {"C.UTF-8", "\033D", {kAltD}},
+      {"C.UTF-8", "\033o", {kAltO}},  // ESC O also begins the keypad's sequences
+      {"C.UTF-8", "\033q", {kAltQ}},
+      {"C.UTF-8", "\033z", {kAltZ}},
+      {"C.UTF-8", "\xE4", {kAltD}},  // 'd' | 0x80, not UTF-8
+      {"C.UTF-8", "\xEF", {kAltO}},
+      {"C.UTF-8", "\xC4", {kAltD}},  // 'D' | 0x80
+      {"C.UTF-8", "d", {kD}},
+      {"C.UTF-8", "\u00e4", {kAUmlaut}},  // a typed character stays that character
+      {"C.UTF-8", "\033", {kEscape}},
+      {"C.UTF-8", "\033\033", {kEscape, kEscape}},
+      {"C.UTF-8", "\0331", {kEscape, kOne}},
+      {"C.UTF-8", "\033\u00e4", {kEscape, kAUmlaut}},
+      {"C.UTF-8", "\033[A", {static_cast<uint16_t>(pc::SCAN_UP << 8)}},
+      {"C", "\033d", {kAltD}},
+      {"C", "\xE4", {kAltD}},
+      {"C", "d", {kD}},
+  };
+  const char* started = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.bytes);
+    if (!started || std::strcmp(started, c.locale) != 0) {
+      if (started) {
+        pc::StopMachine();
+        close(master);
+        close(slave);
+      }
+      OpenPty(80, 25);
+      std::string error;
+      ASSERT_TRUE(StartOn("xterm-256color", c.locale, &error)) << error;
+      started = c.locale;
+    }
+    Send(c.bytes);
+    // An Escape alone is known as such once curses has waited its 25 ms for a sequence.
+    const auto sent = std::chrono::steady_clock::now();
+    std::vector<uint16_t> keys;
+    while (keys.size() < c.keys.size() &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(2)) {
+      Present();
+      while (pc::KeyInRing()) keys.push_back(pc::TakeKeyFromRing());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+    EXPECT_EQ(keys, c.keys);
+    Send("x");
+    Present();
+    ASSERT_TRUE(pc::KeyInRing());
+    EXPECT_EQ(pc::TakeKeyFromRing(), 0x2D78);
     EXPECT_FALSE(pc::KeyInRing());
   }
 }

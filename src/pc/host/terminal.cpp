@@ -118,6 +118,7 @@ class TerminalFrontEnd final : public FrontEnd {
     gTerminalFd = outFd_;
     std::setlocale(LC_ALL, "");
     utf8_ = LocaleIsUtf8();
+    typed_ = TypedBytes(utf8_);
     const char* term = std::getenv("TERM");
     if (!term || !*term) {
       *error = "TERM is not set: kvt cannot tell what terminal this is (try TERM=xterm-256color).";
@@ -278,44 +279,48 @@ class TerminalFrontEnd final : public FrontEnd {
       if (!mouseEvents_.empty()) return false;
     }
     bool any = false, dropped = false;
-    wint_t ch = 0;
     for (int guard = 0; guard < 4096; ++guard) {
-      const int r = wget_wch(stdscr, &ch);
+      const int r = wgetch(stdscr);
       if (r == ERR) break;
       any = true;
-      if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+      if (r == KEY_RESIZE) {
         shownValid_ = false;
         continue;
       }
-      if (r != KEY_CODE_YES && ch == kCtrlZ) {
+      if (r == kCtrlZ) {
         RequestSuspend();
         continue;
       }
       if (TooSmall()) {
         // The screen is hidden: nothing typed or clicked may act on it blind.
-        if (r == KEY_CODE_YES && ch == KEY_MOUSE) {
+        if (r == KEY_MOUSE) {
           MEVENT ev{};
           while (getmouse(&ev) == OK) {
           }
           continue;
         }
-        if (r != KEY_CODE_YES && ch == kCtrlC) {
+        if (r == kCtrlC) {
           RequestTermination(SIGINT);
           continue;
         }
         dropped = true;
         continue;
       }
-      if (r == KEY_CODE_YES) {
-        if (ch == KEY_MOUSE) {
+      if (r >= KEY_MIN) {
+        // What was typed before the key is complete.
+        if (!typed_.End()) beep();
+        if (r == KEY_MOUSE) {
           if (TakeMouseEvents(now) || !mouseEvents_.empty()) break;
         } else {
-          PushCursesKey(static_cast<int>(ch));
+          PushCursesKey(r);
         }
-      } else if (!PushCharacterKey(ch)) {
+      } else if (!typed_.Take(static_cast<uint8_t>(r))) {
         beep();  // a character that code page 437 has not: refused, as the program refuses keys
       }
     }
+    // Bytes come from the terminal together: an Escape alone (curses waited for its sequence)
+    // is the Escape key.
+    if (!typed_.End()) beep();
     if (dropped) beep();
     return any;
   }
@@ -391,6 +396,7 @@ class TerminalFrontEnd final : public FrontEnd {
   int buttons_ = 0;
   int pendingRelease_ = 0;  // buttons of a click whose release the next poll gives
   bool inputLeft_ = false;  // input was left for the next poll
+  TypedBytes typed_{true};
   std::deque<MEVENT> mouseEvents_;  // taken from curses, not yet given to the driver
   // The first of mouseEvents_ changes the buttons where the program has not seen the pointer: its
   // position was given alone at moveGivenMs_, its buttons wait until the program has read it there.
@@ -524,18 +530,6 @@ class TerminalFrontEnd final : public FrontEnd {
     if (ev.bstate & kClick3) pendingRelease_ |= 2;
     GivePointer(ev, buttons_);
     return buttons_ != before || pendingRelease_ != 0;
-  }
-
-  // false when the character has no code page 437 glyph: nothing is pushed.
-  static bool PushCharacterKey(wint_t ch) {
-    if (ch == 127) {
-      PushKey(8, SCAN_BACKSPACE);
-      return true;
-    }
-    const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-    if (byte < 0) return false;
-    PushCharacter(static_cast<uint8_t>(byte));
-    return true;
   }
 
   void DrawCell(int row, int col, const CellLook& look) {
