@@ -25,6 +25,7 @@
 #include "pc/cpu.h"
 #include "pc/host/front_end.h"
 #include "pc/host/terminal_attributes.h"
+#include "pc/host/terminal_cursor.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/video_hardware.h"
 #include "pc/word_wrap.h"
@@ -532,6 +533,96 @@ TEST_F(TerminalTest, AfterAStopTheProgramsMouseModeFollowsCursesOwnAndTheCursorI
       EXPECT_GT(shown, hiddenAt) << output;
     }
   }
+}
+
+void CursorShape(uint16_t lines) {
+  pc::CpuRegisters r;
+  r.ax = 0x0100;
+  r.cx = lines;  // start line in the high byte, end line in the low byte
+  pc::SoftwareInterrupt(0x10, r);
+}
+
+TEST(CursorStyles, FromTheEntryOrTheTerminalsKnownToTakeThem) {
+  const struct {
+    const char* term;
+    const char* ss;
+    const char* se;
+    const char* tmux;
+    const char* vte;
+    bool supported;
+    const char* reset;
+  } cases[] = {
+      {"xterm-256color", "\033[%p1%d q", "\033[2 q", nullptr, nullptr, true, "\033[0 q"},
+      {"tmux-256color", "\033[%p1%d q", "\033[2 q", "/tmp/tmux", nullptr, true, "\033[0 q"},
+      {"foot", nullptr, nullptr, nullptr, nullptr, true, "\033[0 q"},
+      {"xterm-kitty", nullptr, nullptr, nullptr, nullptr, true, "\033[0 q"},
+      {"screen-256color", nullptr, nullptr, "/tmp/tmux", nullptr, true, "\033[0 q"},
+      {"screen-256color", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"sun-color", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"dtterm", nullptr, nullptr, nullptr, "7600", true, "\033[0 q"},
+      {"linux", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"vt100", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"odd", "\033]50;CursorShape=%p1%d\007", "\033]50;CursorShape=0\007", nullptr, nullptr,
+       true, "\033]50;CursorShape=0\007"},
+      {"odd", "\033]50;CursorShape=%p1%d\007", nullptr, nullptr, nullptr, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    const pc::CursorStyles s = pc::ChooseCursorStyles(c.term, c.ss, c.se, c.tmux, c.vte, nullptr);
+    EXPECT_EQ(s.Supported(), c.supported);
+    EXPECT_EQ(s.reset, c.reset);
+    if (c.supported && !c.ss) {
+      EXPECT_EQ(s.block, "\033[2 q");
+      EXPECT_EQ(s.underline, "\033[4 q");
+    }
+  }
+  EXPECT_TRUE(pc::ChooseCursorStyles("xterm", nullptr, nullptr, nullptr, nullptr, "1").Supported())
+      << "Windows Terminal";
+}
+
+// Insert mode's block and overwrite mode's underline as cursor styles, where the terminal takes
+// them; the terminal's own style back on a stop and at the end.
+TEST_F(TerminalTest, InsertAndOverwriteShowTheirCursorShapes) {
+  Start();
+  HideCursor(false);
+  output.clear();
+  CursorShape(0x0007);  // block: insert
+  Present();
+  EXPECT_NE(output.find("\033[2 q"), std::string::npos) << testing::PrintToString(output);
+  EXPECT_EQ(output.find("\033[?12;25h"), std::string::npos) << "not the very visible cursor";
+  output.clear();
+  CursorShape(0x0607);  // underline: overwrite
+  Present();
+  EXPECT_NE(output.find("\033[4 q"), std::string::npos) << testing::PrintToString(output);
+  output.clear();
+  Present();
+  EXPECT_EQ(output.find(" q"), std::string::npos) << "sent once";
+
+  pc::CurrentFrontEnd()->Suspend();
+  Drain();
+  EXPECT_NE(output.find("\033[0 q"), std::string::npos) << output;
+  output.clear();
+  pc::CurrentFrontEnd()->Resume();
+  Drain();
+  EXPECT_NE(output.find("\033[4 q"), std::string::npos) << "the style again" << output;
+  output.clear();
+  pc::StopMachine();
+  Drain();
+  EXPECT_NE(output.find("\033[0 q"), std::string::npos) << output;
+}
+
+TEST_F(TerminalTest, WithoutCursorStylesTheBlockIsTheVeryVisibleCursor) {
+  OpenPty(80, 25);
+  std::string error;
+  ASSERT_TRUE(StartOn("linux", "C.UTF-8", &error)) << error;
+  HideCursor(false);
+  CursorShape(0x0007);
+  Present();
+  const std::string cvvis = tigetstr("cvvis");
+  EXPECT_NE(output.find(cvvis), std::string::npos) << output;
+  pc::StopMachine();
+  Drain();
+  EXPECT_EQ(output.find(" q"), std::string::npos) << output;
 }
 
 // Ended while stopped (kill sends SIGTERM and SIGCONT to a stopped job): the terminal was given

@@ -18,6 +18,7 @@
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/host/terminal_attributes.h"
+#include "pc/host/terminal_cursor.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/video_hardware.h"
@@ -53,6 +54,10 @@ constexpr char kMouseOn[] = "\033[?1003h";
 // The terminal's keypad-local string (rmkx), kept at start for the emergency restore.
 char gKeypadOff[32] = "";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+// The terminal's own cursor style back, kept at start for the emergency restore; sent only while
+// the program's style is in force.
+char gCursorStyleOff[16] = "";
+volatile std::sig_atomic_t gCursorStyled = 0;
 constexpr int kCtrlC = 3, kCtrlZ = 26;
 
 void WriteRaw(int fd, const char* s) {
@@ -80,6 +85,7 @@ void RestoreTerminalModes(int fd) {
   if (!MayWriteToTerminal(fd)) return;
   WriteRaw(fd, kMouseOff);
   WriteRaw(fd, gKeypadOff);
+  if (gCursorStyled) WriteRaw(fd, gCursorStyleOff);
   WriteRaw(fd, "\033[0m\033[?25h\033[?1049l\r\n");
   if (gTermiosSaved && OwnsTerminal(fd)) tcsetattr(fd, TCSANOW, &gSavedTermios);
 }
@@ -153,6 +159,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (Capable(keypad_local) && std::strlen(keypad_local) < sizeof gKeypadOff) {
       std::strcpy(gKeypadOff, keypad_local);
     }
+    ChooseCursorShapes(term);
     raw();
     noecho();
     nonl();
@@ -209,6 +216,7 @@ class TerminalFrontEnd final : public FrontEnd {
     move(0, 0);
     curs_set(1);
     refresh();
+    GiveCursorStyleBack();
     WriteOut(kMouseOff);
     const bool giveSizeBack = resizeAsked_ && LINES == askedRows_ && COLS == askedCols_;
     // curses leaves the cursor on its screen's last row before leaving the alternate screen: with
@@ -225,6 +233,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void Suspend() override {
     if (!screen_) return;
+    GiveCursorStyleBack();
     WriteOut(kMouseOff);
     endwin();
     gTerminalTaken = 0;
@@ -364,13 +373,23 @@ class TerminalFrontEnd final : public FrontEnd {
     const int location = CrtcCursorLocation();
     const bool inside = location >= 0 && location < 80 * 25;
     const bool cursorOn = CursorShown() && inside;
-    const int wantState = cursorOn ? (BlockCursor() ? 2 : 1) : 0;
+    // The block of insert mode: a cursor style where the terminal takes them, else curses'
+    // "very visible" cursor (a block on the Linux console).
+    const int wantState = cursorOn ? (BlockCursor() && !styles_.Supported() ? 2 : 1) : 0;
     const int row = inside ? location / 80 : 0, col = inside ? location % 80 : 0;
     if (row != cursorRow_ || col != cursorCol_) changed = true;
     if (wantState != cursorState_) {
       curs_set(wantState);
       cursorState_ = wantState;
       changed = true;
+    }
+    if (cursorOn && styles_.Supported()) {
+      const int style = BlockCursor() ? kStyleBlock : kStyleUnderline;
+      if (style != cursorStyle_) {
+        WriteOut(style == kStyleBlock ? styles_.block.c_str() : styles_.underline.c_str());
+        cursorStyle_ = style;
+        gCursorStyled = 1;
+      }
     }
     if (!changed) return;
     // The terminal's cursor goes back to the program's, shown or not, after cells were drawn.
@@ -391,6 +410,9 @@ class TerminalFrontEnd final : public FrontEnd {
   bool shownValid_ = false;
   bool tooSmall_ = false;
   int cursorState_ = -1;  // curs_set value last given
+  CursorStyles styles_;
+  static constexpr int kStyleBlock = 1, kStyleUnderline = 2;
+  int cursorStyle_ = -1;  // the style last sent, −1 the terminal's own
   int cursorRow_ = -1, cursorCol_ = -1;
   uint64_t lastPresentMs_ = 0;
   int buttons_ = 0;
@@ -429,6 +451,27 @@ class TerminalFrontEnd final : public FrontEnd {
     if (in_) std::fclose(in_);
     if (out_) std::fclose(out_);
     in_ = out_ = nullptr;
+  }
+
+  void ChooseCursorShapes(const char* term) {
+    const auto entryString = [](const char* name) -> const char* {
+      const char* s = tigetstr(name);
+      return Capable(s) ? s : nullptr;
+    };
+    styles_ = ChooseCursorStyles(term, entryString("Ss"), entryString("Se"), std::getenv("TMUX"),
+                                 std::getenv("VTE_VERSION"), std::getenv("WT_SESSION"));
+    if (styles_.reset.size() >= sizeof gCursorStyleOff) styles_ = {};
+    std::strcpy(gCursorStyleOff, styles_.reset.c_str());
+    cursorStyle_ = -1;
+    gCursorStyled = 0;
+  }
+
+  // The terminal's own cursor style back, when the program had set one.
+  void GiveCursorStyleBack() {
+    if (cursorStyle_ < 0) return;
+    WriteOut(styles_.reset.c_str());
+    cursorStyle_ = -1;
+    gCursorStyled = 0;
   }
 
   // A terminal too small is first asked to become large enough (many honour the request).
