@@ -306,6 +306,20 @@ TEST_F(TerminalTest, AltLetterIsThePcsAltKeyAndEscapeAloneStaysEscape) {
   }
 }
 
+// A UTF-8 character whose bytes come in two reads is that character, not an 8-bit Alt+C.
+TEST_F(TerminalTest, AUtf8CharacterSplitAcrossReadsIsThatCharacter) {
+  Start();
+  Send("\xC3");  // the first byte of U+00E9, also 'C' | 0x80
+  Present();
+  Present();
+  EXPECT_FALSE(pc::KeyInRing()) << "its rest may still come";
+  Send("\xA9");
+  Present();
+  ASSERT_TRUE(pc::KeyInRing());
+  EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 0x82);
+  EXPECT_FALSE(pc::KeyInRing());
+}
+
 TEST(TerminalGlyphs, WithoutUtf8LinesUseTheTerminalsSetAndTheRestAscii) {
   struct Case {
     uint8_t byte;

@@ -194,7 +194,8 @@ class TerminalFrontEnd final : public FrontEnd {
       const uint64_t until = moveGivenMs_ + kClickHoldMs;
       return now >= until ? 0 : static_cast<int64_t>(until - now);
     }
-    return inputLeft_ ? 0 : -1;
+    if (inputLeft_) return 0;
+    return typed_.MsUntilSettled(now);
   }
 
   bool InForeground() const override { return OwnsTerminal(outFd_); }
@@ -317,19 +318,17 @@ class TerminalFrontEnd final : public FrontEnd {
       }
       if (r >= KEY_MIN) {
         // What was typed before the key is complete.
-        if (!typed_.End()) beep();
+        if (!typed_.Flush()) beep();
         if (r == KEY_MOUSE) {
           if (TakeMouseEvents(now) || !mouseEvents_.empty()) break;
         } else {
           PushCursesKey(r);
         }
-      } else if (!typed_.Take(static_cast<uint8_t>(r))) {
+      } else if (!typed_.Take(static_cast<uint8_t>(r), now)) {
         beep();  // a character that code page 437 has not: refused, as the program refuses keys
       }
     }
-    // Bytes come from the terminal together: an Escape alone (curses waited for its sequence)
-    // is the Escape key.
-    if (!typed_.End()) beep();
+    if (!typed_.Settle(now)) beep();
     if (dropped) beep();
     return any;
   }

@@ -75,12 +75,13 @@ bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 
 }  // namespace
 
-bool TypedBytes::Take(uint8_t byte) {
+bool TypedBytes::Take(uint8_t byte, uint64_t nowMs) {
   if (!utf8_) {
     const wint_t ch = byte < 0x80 ? byte : btowc(byte);
     return ch == WEOF ? TakeLoneByte(byte) : TakeCharacter(static_cast<char32_t>(ch));
   }
   bool taken = true;
+  if (pending_.empty()) pendingSinceMs_ = nowMs;
   pending_ += static_cast<char>(byte);
   for (;;) {
     char32_t ch = 0;
@@ -97,17 +98,26 @@ bool TypedBytes::Take(uint8_t byte) {
   }
 }
 
-bool TypedBytes::End() {
+bool TypedBytes::Flush() {
   bool taken = true;
-  while (!pending_.empty()) {
-    taken = TakeLoneByte(static_cast<uint8_t>(pending_[0])) && taken;
-    pending_.erase(0, 1);
-  }
+  for (const char c : pending_) taken = TakeLoneByte(static_cast<uint8_t>(c)) && taken;
+  pending_.clear();
   if (escape_) {
     escape_ = false;
     PushKey(kEscape, SCAN_ESCAPE);
   }
   return taken;
+}
+
+bool TypedBytes::Settle(uint64_t nowMs) {
+  if (!pending_.empty() && nowMs - pendingSinceMs_ < kRestOfSequenceMs) return true;
+  return Flush();
+}
+
+int64_t TypedBytes::MsUntilSettled(uint64_t nowMs) const {
+  if (pending_.empty()) return escape_ ? 0 : -1;
+  const uint64_t at = pendingSinceMs_ + kRestOfSequenceMs;
+  return nowMs >= at ? 0 : static_cast<int64_t>(at - nowMs);
 }
 
 bool TypedBytes::TakeCharacter(char32_t ch) {
