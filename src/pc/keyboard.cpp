@@ -102,6 +102,13 @@ uint16_t TakeKeyFromRing() {
   return key;
 }
 
+namespace {
+uint32_t gKeyboardLooks = 0;
+}  // namespace
+
+void NoteKeyboardLook() { ++gKeyboardLooks; }
+uint32_t KeyboardLooks() { return gKeyboardLooks; }
+
 void ResetKeyboard() {
   HeldBack().clear();
   PokeWord16(BIOS_DATA_SEGMENT, BDA_KEYBOARD_HEAD, BDA_KEYBOARD_RING);

@@ -32,6 +32,11 @@ bool KeyInRing();
 uint16_t TakeKeyFromRing();
 uint16_t PeekKeyInRing();
 
+// The program's looks for a key through the BIOS (a check, or one turn of a wait for a key):
+// a front end can tell from them that the program is waiting on the keyboard.
+void NoteKeyboardLook();
+uint32_t KeyboardLooks();
+
 void ResetKeyboard();
 
 }  // namespace pc

@@ -165,17 +165,24 @@ TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
 }
 
 // A terminal that reports a click with no motion before it: the pointer goes to the click's cell
-// alone, and the button follows once the program has read the pointer there (or, for a program
-// that does not read it, a tenth of a second later), so that what is under the click acts.
+// alone, and the button follows once the program has read the pointer there, or has looked for
+// keys a few times without reading it, or two seconds later (a program busy with other work), so
+// that what is under the click acts.
 TEST_F(TerminalTest, AClickWithNoMotionBeforeItMovesThePointerFirst) {
   Start();
   Send("\033[<35;5;5M");  // a move to row 4, column 4
   Present();
   Mouse(3);
+  enum class Program { kReadsThePointer, kLooksForKeys, kBusy };
   struct Case {
     const char* name;
-    bool programReads;
-  } cases[] = {{"the program reads the pointer", true}, {"the program does not", false}};
+    Program program;
+    uint64_t minPolls, maxPolls;  // polls (virtual milliseconds) before the press is given
+  } cases[] = {
+      {"the program reads the pointer", Program::kReadsThePointer, 0, 1},
+      {"the program looks for keys", Program::kLooksForKeys, 2, 8},
+      {"the program is busy", Program::kBusy, 1900, 2100},
+  };
   int col = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,19 +193,19 @@ TEST_F(TerminalTest, AClickWithNoMotionBeforeItMovesThePointerFirst) {
     EXPECT_EQ(pc::MouseDriver().y, 10 * 8);
     EXPECT_EQ(pc::MouseDriver().buttons, 0) << "alone";
     EXPECT_EQ(pc::MouseDriver().unreportedPresses, 0);
-    Present();
-    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "the button waits until the program looks";
-    uint64_t waited = 0;
-    if (c.programReads) {
-      Mouse(3);
-      Present();
-    } else {
-      while (pc::MouseDriver().buttons == 0 && waited < 200) {
-        Present();
-        ++waited;
+    if (c.program == Program::kReadsThePointer) Mouse(3);
+    uint64_t polls = 0;
+    while (pc::MouseDriver().buttons == 0 && polls < 3000) {
+      if (c.program == Program::kLooksForKeys) {
+        pc::CpuRegisters r;
+        r.ax = 0x0100;  // is a key there?
+        pc::SoftwareInterrupt(0x16, r);
       }
-      EXPECT_GE(waited, 90u);
+      Present();
+      ++polls;
     }
+    EXPECT_GE(polls, c.minPolls);
+    EXPECT_LE(polls, c.maxPolls);
     EXPECT_EQ(pc::MouseDriver().buttons, 1) << "then the press, on the same cell";
     EXPECT_EQ(pc::MouseDriver().x, col * 8);
     Present();
@@ -207,7 +214,7 @@ TEST_F(TerminalTest, AClickWithNoMotionBeforeItMovesThePointerFirst) {
     col += 20;
   }
   // A click on the cell the program last saw the pointer on needs no move first.
-  Send("\033[<0;41;11M");
+  Send("\033[<0;61;11M");
   Present();
   EXPECT_EQ(pc::MouseDriver().buttons, 1);
 }

@@ -16,6 +16,7 @@
 #include "hooks/headless_script.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/safe_point.h"
 #include "support/probe.h"
 #include "tui/entry/pick_list.h"
 #include "tui/menus/ask_box.h"
@@ -118,6 +119,15 @@ TEST_F(ClickWithoutMotionTest, AClickChoosesTheEntryUnderIt) {
                          nullptr);
        },
        "Charlie", 2},
+      {"pull-down while the menu's wait takes a while (the live overview's reads)",
+       [&] {
+         SetMenuWaitHooks({[] { pc::Delay(300); }, nullptr});
+         const int chosen = PullDown(1, firstColumns, lastColumns, 0, 1, 2, 0, kItems, 4, 4, 14,
+                                     5, 1, nullptr);
+         SetMenuWaitHooks({});
+         return chosen;
+       },
+       "Bravo", 1},
       {"scrolling list",
        [&] {
          return ScrollingPickList(3, 20, thirtyItems.data(), 30, 8, 0, 7, FRAME_SINGLE, "", 0,

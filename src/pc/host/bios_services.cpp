@@ -135,11 +135,15 @@ bool KeyboardBiosService(CpuRegisters& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
-      while (!KeyInRing()) IdleSafePoint();
+      while (!KeyInRing()) {
+        NoteKeyboardLook();
+        IdleSafePoint();
+      }
       r.ax = TakeKeyFromRing();
       return false;
     case 0x01:
     case 0x11:
+      NoteKeyboardLook();
       if (KeyInRing()) {
         r.ax = PeekKeyInRing();
         r.zero = false;

@@ -190,9 +190,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   int64_t MsUntilDue(uint64_t now) const override {
     if (ClickHeld()) {
-      if (ProgramSawPointerAt(mouseEvents_.front())) return 0;
-      const uint64_t until = moveGivenMs_ + kClickHoldMs;
-      return now >= until ? 0 : static_cast<int64_t>(until - now);
+      if (ProgramSawPointerAt(mouseEvents_.front()) || !ClickMayWait(now)) return 0;
+      return static_cast<int64_t>(moveGivenMs_ + kClickHoldMs - now);
     }
     if (inputLeft_) return 0;
     return typed_.MsUntilSettled(now);
@@ -423,8 +422,11 @@ class TerminalFrontEnd final : public FrontEnd {
   // position was given alone at moveGivenMs_, its buttons wait until the program has read it there.
   bool moveGiven_ = false;
   uint64_t moveGivenMs_ = 0;
-  // How long such a click waits at most, for a program that does not read the pointer now.
-  static constexpr uint64_t kClickHoldMs = 100;
+  uint32_t keyboardLooksAtMove_ = 0;
+  // How long such a click waits at most, and after how many looks for a key without a read of
+  // the pointer it waits no more (a menu reads the pointer after every look).
+  static constexpr uint64_t kClickHoldMs = 2000;
+  static constexpr uint32_t kKeyboardLooksWithoutPointer = 4;
   bool mouseSeen_ = false;
   int pointerRow_ = 0, pointerCol_ = 0;
   bool resizeAsked_ = false;
@@ -504,12 +506,15 @@ class TerminalFrontEnd final : public FrontEnd {
         if (firstMove || !DriverPointerAt(next)) {
           // Given again when the program put the pointer elsewhere before it read it there.
           GivePointer(next, buttons_);
-          if (firstMove) moveGivenMs_ = now;
+          if (firstMove) {
+            moveGivenMs_ = now;
+            keyboardLooksAtMove_ = KeyboardLooks();
+          }
           moveGiven_ = true;
           inputLeft_ = true;
           return true;
         }
-        if (now - moveGivenMs_ < kClickHoldMs) return false;
+        if (ClickMayWait(now)) return false;
       }
       moveGiven_ = false;
       mouseEvents_.pop_front();
@@ -522,6 +527,14 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   bool ClickHeld() const { return moveGiven_ && !mouseEvents_.empty(); }
+
+  // A held click waits while the program may still read the pointer: not once it has looked for
+  // keys a few times without reading it (it is waiting on the keyboard alone), and not longer
+  // than kClickHoldMs (it is busy: a transfer, a pause).
+  bool ClickMayWait(uint64_t now) const {
+    return KeyboardLooks() - keyboardLooksAtMove_ < kKeyboardLooksWithoutPointer &&
+           now - moveGivenMs_ < kClickHoldMs;
+  }
 
   static int CellColumn(const MEVENT& ev) { return ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x); }
   static int CellRow(const MEVENT& ev) { return ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y); }
