@@ -706,8 +706,8 @@ TEST_F(TerminalTest, TheLastClearIsInTheTerminalsOwnColours) {
   }
 }
 
-// The keypad's application mode (smkx) is taken back (rmkx) on every signal after which the
-// program gives the terminal back.
+// The keypad's application mode (smkx) is taken back (rmkx), and the cursor style, on every
+// signal after which the program gives the terminal back.
 TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
   for (const int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
@@ -735,6 +735,10 @@ TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
     const long keypadOn = LastOf(output, {"\033[?1h\033="});
     ASSERT_GE(keypadOn, 0) << output;
     EXPECT_GT(LastOf(output, {"\033[?1l\033>"}), keypadOn) << output;
+    // And the cursor style the program set gives way to the terminal's own.
+    const long styled = LastOf(output, {"\033[2 q", "\033[4 q"});
+    ASSERT_GE(styled, 0) << output;
+    EXPECT_GT(LastOf(output, {"\033[0 q"}), styled) << output;
     close(master);
     close(slave);
     master = slave = -1;
