@@ -36,7 +36,8 @@ Spot Find(TmuxSession& t, const std::string& text) {
     if (at != std::string::npos) {
       // Columns count characters: box characters before the text are three bytes each.
       int col = 0;
-      for (size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(rows[r][i]) & 0xC0) != 0x80;
+      for (size_t i = 0; i < at; ++i)
+        col += (static_cast<unsigned char>(rows[r][i]) & 0xC0) != 0x80;
       return {r, col};
     }
   }
@@ -100,8 +101,8 @@ TEST(ClickWithoutMotion, TheScrollingListLoadsTheFileClicked) {
   ASSERT_TRUE(fx.WaitForMenu()) << fx.T().ScreenText();
   std::string image = fx.SetupFileImage();
   ASSERT_EQ(image.size(), 1870u);
-  for (const auto& [name, system] : {std::pair<std::string, std::string>{"echo.cfg", "ECHO SITE"},
-                                     {"t1.cfg", "T1 SITE"}}) {
+  for (const auto& [name, system] :
+       {std::pair<std::string, std::string>{"echo.cfg", "ECHO SITE"}, {"t1.cfg", "T1 SITE"}}) {
     image.replace(9, 13, std::string(13, '\0'));
     image.replace(9, system.size(), system);
     std::ofstream(fx.Dir() + "/" + name, std::ios::binary) << image;

@@ -127,7 +127,7 @@ TEST_F(MenuE2e, AltLetterIsRefusedNotReadAsEscapeAndTheLetter) {
   t_->Keys("Enter");
   ASSERT_TRUE(t_->WaitFor("EXITING PROGRAM"));
   t_->Literal("\033o");  // Alt+O; Escape and o would end the program
-  t_->Keys("Enter");  // CANCEL stays selected
+  t_->Keys("Enter");     // CANCEL stays selected
   ASSERT_TRUE(t_->WaitForGone("EXITING PROGRAM")) << t_->ScreenText();
   EXPECT_TRUE(t_->Alive());
   EXPECT_EQ(t_->ScreenText().find("EXIT="), std::string::npos);

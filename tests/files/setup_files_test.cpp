@@ -1,8 +1,6 @@
 #include "files/setup_files.h"
 
 #include <gtest/gtest.h>
-
-#include "pc/host/speaker.h"
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "files/files_test_support.h"
+#include "pc/host/speaker.h"
 
 namespace {
 

@@ -233,8 +233,9 @@ TEST_F(StatusOverviewTest, SystemValuesWiderThanTheirCells) {
     int row;
     const char* shown;  // from column 17 to the box's right border
   } cases[] = {
-      {"zone hold", [](float v) { DeviceImage.system.setZoneHoldMinutes(static_cast<uint16_t>(v)); },
-       1500, 9, "1500 min      "},
+      {"zone hold",
+       [](float v) { DeviceImage.system.setZoneHoldMinutes(static_cast<uint16_t>(v)); }, 1500, 9,
+       "1500 min      "},
       {"zone hold, normal again",
        [](float v) { DeviceImage.system.setZoneHoldMinutes(static_cast<uint16_t>(v)); }, 15, 9,
        "015 min       "},
@@ -242,9 +243,9 @@ TEST_F(StatusOverviewTest, SystemValuesWiderThanTheirCells) {
        "12.5000ma/PPM "},
       {"loop 2 factor wider than the box", [](float v) { DeviceImage.system.setLoop2Factor(v); },
        123.5f, 13, "******ma/PPM  "},
-      {"service time", [](float v) {
-         DeviceImage.system.setServiceTimeMinutes(static_cast<uint16_t>(v));
-       }, 65535, 16, "65535 min     "},
+      {"service time",
+       [](float v) { DeviceImage.system.setServiceTimeMinutes(static_cast<uint16_t>(v)); }, 65535,
+       16, "65535 min     "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/speaker.h"
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "model/digit_stamp.h"
 #include "pc/dos_files.h"
 #include "pc/dos_files_test_support.h"
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "screens/edit_test_support.h"
 #include "support/probe.h"
@@ -232,9 +231,13 @@ TEST_F(TrendCommandTest, PromptSavesOnlyANameWithCharacters) {
     const char* typed;
     const char* file;  // or null: nothing saved
   };
-  const Case cases[] = {{"\x1b", nullptr},      {"\r", nullptr},
-                        {"   \r\x1b", nullptr}, {"   \rAB\r", "AB.txt"}, {"AB\x1b", nullptr},
-                        {"A B C\r", "ABC.txt"}, {"TOOLONGNAME\r", "TOOLONGN.txt"}};
+  const Case cases[] = {{"\x1b", nullptr},
+                        {"\r", nullptr},
+                        {"   \r\x1b", nullptr},
+                        {"   \rAB\r", "AB.txt"},
+                        {"AB\x1b", nullptr},
+                        {"A B C\r", "ABC.txt"},
+                        {"TOOLONGNAME\r", "TOOLONGN.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     probe::Start();

@@ -115,15 +115,14 @@ TEST_F(ClickWithoutMotionTest, AClickChoosesTheEntryUnderIt) {
   } cases[] = {
       {"pull-down",
        [&] {
-         return PullDown(1, firstColumns, lastColumns, 0, 1, 2, 0, kItems, 4, 4, 14, 5, 1,
-                         nullptr);
+         return PullDown(1, firstColumns, lastColumns, 0, 1, 2, 0, kItems, 4, 4, 14, 5, 1, nullptr);
        },
        "Charlie", 2},
       {"pull-down while the menu's wait takes a while (the live overview's reads)",
        [&] {
          SetMenuWaitHooks({[] { pc::Delay(300); }, nullptr});
-         const int chosen = PullDown(1, firstColumns, lastColumns, 0, 1, 2, 0, kItems, 4, 4, 14,
-                                     5, 1, nullptr);
+         const int chosen =
+             PullDown(1, firstColumns, lastColumns, 0, 1, 2, 0, kItems, 4, 4, 14, 5, 1, nullptr);
          SetMenuWaitHooks({});
          return chosen;
        },
@@ -134,9 +133,8 @@ TEST_F(ClickWithoutMotionTest, AClickChoosesTheEntryUnderIt) {
                                   nullptr);
        },
        "item 105", 5},
-      {"pick list",
-       [&] { return PickList(5, 10, kItems, 4, 0, 7, FRAME_SINGLE, "", 0, nullptr); }, "Delta",
-       3},
+      {"pick list", [&] { return PickList(5, 10, kItems, 4, 0, 7, FRAME_SINGLE, "", 0, nullptr); },
+       "Delta", 3},
       {"question box, YES focused",
        [&] {
          static const char* const lines[] = {"  DOWNLOAD CHANGES TO KVT?"};
@@ -190,8 +188,8 @@ TEST_F(ClickWithoutMotionTest, OnTheBarAClickOpensTheTitleAndRunsTheItemUnderIt)
   probe::At(800, [] { pc::PushKey(27, pc::SCAN_ESCAPE); });
   probe::At(1200, [] { pc::PushKey(27, pc::SCAN_ESCAPE); });
   int lastResult = 0;
-  MenuBar("", 0, 1, BarColors.fg, BarColors.bg, BarSelectColors.fg, BarSelectColors.bg, entries,
-          2, 0, 1, nullptr, &lastResult);
+  MenuBar("", 0, 1, BarColors.fg, BarColors.bg, BarSelectColors.fg, BarSelectColors.bg, entries, 2,
+          0, 1, nullptr, &lastResult);
   EXPECT_EQ(gRan, std::vector<std::string>{"Two C"});
 }
 

@@ -13,9 +13,9 @@ std::string Decscusr(int style) { return "\033[" + std::to_string(style) + " q";
 
 // The TERM names of terminals that take DECSCUSR whatever their entry says.
 bool KnownToTakeStyles(std::string_view term) {
-  static const char* const kFamilies[] = {"xterm", "tmux",  "vte",     "gnome",        "konsole",
-                                          "foot",  "kitty", "alacritty", "wezterm",    "st-",
-                                          "rxvt-unicode", "contour", "ms-terminal"};
+  static const char* const kFamilies[] = {
+      "xterm",     "tmux",    "vte", "gnome",        "konsole", "foot",       "kitty",
+      "alacritty", "wezterm", "st-", "rxvt-unicode", "contour", "ms-terminal"};
   for (const char* family : kFamilies) {
     if (term.substr(0, std::strlen(family)) == family) return true;
   }
