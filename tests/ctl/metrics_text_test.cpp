@@ -403,7 +403,7 @@ TEST(MetricsText, APortAndTheTargetsLabelsAreLabelsOfEverySample) {
 TEST(MetricsText, AFailedReadIsUpZeroAndItsDuration) {
   const std::string text = FailedReadMetricsText(MetricsTarget{4, "", {}}, 10.125);
   EXPECT_EQ(text,
-            "# HELP kvt_up 1 when the monitor answered every read of this scrape, else 0.\n"
+            "# HELP kvt_up 1 when the monitor answered every read, else 0.\n"
             "# TYPE kvt_up gauge\n"
             "kvt_up{node=\"4\"} 0\n"
             "# HELP kvt_probe_duration_seconds Time the monitor's reads took, in seconds.\n"

@@ -322,7 +322,7 @@ const FramesCase kFramesCases[] = {
      "metrics",
      {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}},
      0,
-     "# HELP kvt_up 1 when the monitor answered every read of this scrape, else 0\\."},
+     "# HELP kvt_up 1 when the monitor answered every read, else 0\\."},
     // Node 2 answers; 1 and 3 are silent (the simulator is node 2). The time-out leaves room for
     // a loaded machine: node 2's answer must not be lost.
     {"scan",
