@@ -189,19 +189,20 @@ TEST(SimFleet, HundredsOfSitesInAFewProcesses) {
   constexpr int kProcesses = 4, kNodes = 64;
   std::vector<std::unique_ptr<CtlSim>> sims;
   for (int p = 0; p < kProcesses; ++p) {
-    sims.push_back(std::make_unique<CtlSim>(
-        dir, "--nodes 1-" + std::to_string(kNodes) + " --silent-nodes " + std::to_string(p + 10) +
-                 " --no-pacing --seed " + std::to_string(1000 * p),
-        "--tcp 0"));
+    sims.push_back(std::make_unique<CtlSim>(dir,
+                                            "--nodes 1-" + std::to_string(kNodes) +
+                                                " --silent-nodes " + std::to_string(p + 10) +
+                                                " --no-pacing --seed " + std::to_string(1000 * p),
+                                            "--tcp 0"));
     ASSERT_TRUE(sims.back()->Started());
   }
   std::set<std::string> ports;
   for (int p = 0; p < kProcesses; ++p) {
     SCOPED_TRACE(sims[p]->Port());
     ports.insert(sims[p]->Port());
-    const CtlResult r = RunKvtctl(dir, "--port " + ShellQuote(sims[p]->Port()) +
-                                           " --pause 0 scan --nodes 1-" + std::to_string(kNodes) +
-                                           " --timeout 1000");
+    const CtlResult r =
+        RunKvtctl(dir, "--port " + ShellQuote(sims[p]->Port()) + " --pause 0 scan --nodes 1-" +
+                           std::to_string(kNodes) + " --timeout 1000");
     EXPECT_EQ(r.status, 0) << r.err;
     std::set<int> listed;
     static const std::regex row(R"((?:^|\n)(\d+) +NORTH PLANT +1\.51 +8(?=\n))");
@@ -242,9 +243,9 @@ TEST(SimFleet, HelpNamesTheFleetSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     std::string out, err;
-    EXPECT_EQ(RunStatus(ShellQuote(BinaryDir() + "/kvt-sim") + " " + c.args + " </dev/null", &out,
-                        &err),
-              c.status);
+    EXPECT_EQ(
+        RunStatus(ShellQuote(BinaryDir() + "/kvt-sim") + " " + c.args + " </dev/null", &out, &err),
+        c.status);
     EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
     EXPECT_EQ(out, "");
   }
