@@ -66,11 +66,12 @@ TEST(SimFleet, NodesOfOneBusBehindOneTcpPort) {
   ASSERT_TRUE(std::regex_match(sim.Port(), std::regex(R"(tcp:127\.0\.0\.1:\d+)"))) << sim.Port();
   for (int node = 1; node <= 9; ++node) {
     SCOPED_TRACE(node);
-    const CtlResult r =
-        RunKvtctl(dir, "--port " + ShellQuote(sim.Port()) + " --node " + std::to_string(node) +
-                           " --pause 0 --timeout 300 --attempts 1 metrics");
-    const std::string labels = "{port=\"" + sim.Port() + "\",node=\"" + std::to_string(node) + "\"";
     const bool answers = node != 3 && node != 7 && node != 9;
+    // One brief attempt where no answer comes; the default limits where one does.
+    const CtlResult r = RunKvtctl(
+        dir, "--port " + ShellQuote(sim.Port()) + " --node " + std::to_string(node) +
+                 " --pause 0 " + (answers ? "" : "--timeout 300 --attempts 1 ") + "metrics");
+    const std::string labels = "{port=\"" + sim.Port() + "\",node=\"" + std::to_string(node) + "\"";
     EXPECT_EQ(r.status, answers ? 0 : 3) << r.err;
     EXPECT_EQ(SampleValue(r.out, "kvt_up" + labels + "}"), answers ? "1" : "0") << r.out;
   }
