@@ -83,7 +83,7 @@ const CommandDescription kCommands[] = {
      "ttyACM* and the ttyS* that have a UART, each with whether this user can open it\n"
      "and why not.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON, MonitorUse::NEVER, RunPorts},
-    {"metrics", "metrics", "status and zones for Prometheus",
+    {"metrics", "metrics", "status, system and zones for Prometheus",
      "Reads the status and the zones and prints them in the Prometheus text\n"
      "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0, MonitorUse::ALWAYS, RunMetrics},

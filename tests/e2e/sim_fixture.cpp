@@ -146,10 +146,11 @@ std::function<bool(const Frame&)> IsRequest(int function, int reg) {
 }
 
 SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
-                       const std::string& switches)
+                       const std::string& switches, const std::string& where)
     : tracePath_(tracePath) {
-  const std::string command = "exec " + ShellQuote(BinaryDir() + "/kvt-sim") + " --pty --trace " +
-                              switches + " >" + ShellQuote(outPath) + " 2>" + ShellQuote(tracePath);
+  const std::string command = "exec " + ShellQuote(BinaryDir() + "/kvt-sim") + " " + where +
+                              " --trace " + switches + " >" + ShellQuote(outPath) + " 2>" +
+                              ShellQuote(tracePath);
   KeepChildrenWaitable();
   pid_ = fork();
   if (pid_ == 0) {
@@ -176,7 +177,7 @@ SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
         ptyPath_ = FirstLine(ReadFile(outPath));
         return !ptyPath_.empty() || !EndedHow().empty();
       },
-      LONG_WAIT, "kvt-sim to print its pty's path");
+      LONG_WAIT, "kvt-sim to print its port");
   struct stat st {};
   if (!ptyPath_.empty() && stat(ptyPath_.c_str(), &st) == 0) ptyDevice_ = st.st_rdev;
   if (ptyPath_.empty()) {

@@ -50,15 +50,17 @@ std::string ReadFile(const std::string& path);
 std::string StampText(const std::string& digits);
 
 // kvt-sim --pty --trace [switches]: standard output and the trace (its standard error) go to
-// files; the pty path is the first line of standard output.
+// files; the pty path is the first line of standard output. With where "--tcp 0" in place of
+// "--pty" it serves on a free TCP port, and that line is its tcp:HOST:PORT.
 class SimProcess {
  public:
-  SimProcess(const std::string& outPath, const std::string& tracePath, const std::string& switches);
+  SimProcess(const std::string& outPath, const std::string& tracePath, const std::string& switches,
+             const std::string& where = "--pty");
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
-  // Empty when the simulator did not start.
+  // Empty when the simulator did not start. With --tcp: the port as kvtctl's --port takes it.
   const std::string& PtyPath() const { return ptyPath_; }
   // The pty's device number (st_rdev); 0 when the simulator did not start.
   dev_t PtyDevice() const { return ptyDevice_; }
