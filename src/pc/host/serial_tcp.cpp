@@ -78,6 +78,14 @@ class TcpSerialBackend final : public SerialBackend {
     FlushPending();
     if (fd_ < 0 || max == 0) return 0;
     const ssize_t n = recv(fd_, data, max, 0);
+    // What came is acknowledged at once, not after the kernel's delay (up to 40 ms): a server
+    // that holds its next small segment until the last is acknowledged (Nagle: ser2net's answer
+    // to the purge, then the response) sends the response without that wait. The kernel drops
+    // the setting as it goes, so it is set after every read.
+    if (n > 0) {
+      const int one = 1;
+      setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
     std::string gone;
     size_t got = BytesRead(n, "the server closed the connection", &gone);
     if (got > 0) ForgetLostOutput();  // the line carries bytes again
