@@ -40,6 +40,8 @@ const Bytes kClientOpening =
 // The line as the tests' BIOS call programs it: 9600 8N1, no flow control.
 const Bytes kSettings9600 = Concat({ComPort({1, 0x00, 0x00, 0x25, 0x80}), ComPort({2, 8}),
                                     ComPort({3, 1}), ComPort({4, 1}), ComPort({5, 1})});
+const Bytes kSettings19200 = Concat({ComPort({1, 0x00, 0x00, 0x4B, 0x00}), ComPort({2, 8}),
+                                     ComPort({3, 1}), ComPort({4, 1}), ComPort({5, 1})});
 const Bytes kAcknowledgements = Concat({ComPort({101, 0x00, 0x00, 0x25, 0x80}), ComPort({102, 8}),
                                         ComPort({103, 1}), ComPort({104, 1}), ComPort({105, 1})});
 // ser2net's opening in telnet mode with RFC 2217, cut in the middle of a command.
@@ -121,20 +123,27 @@ TEST_F(SerialTelnetTest, ATcpServerThatSpeaksTelnetIsNegotiatedAndToldOnce) {
   ASSERT_TRUE(loopback::Send(server_, kAcknowledgements));
   SendThroughUart({0xFF});
   EXPECT_EQ(loopback::Receive(server_, 2), (Bytes{IAC, IAC}));
+  // The program sets the line to 19200 baud (divisor 6): the server is told, and so is the user.
+  pc::OutPort(kCom1 + pc::UART_LCR, 0x83);
+  pc::OutPort(kCom1 + pc::UART_DATA, 6);
+  pc::OutPort(kCom1 + pc::UART_IER, 0);
+  pc::OutPort(kCom1 + pc::UART_LCR, 0x03);
+  EXPECT_EQ(loopback::Receive(server_, kSettings19200.size()), kSettings19200);
   const std::vector<pc::LineNote> told = {
-      {"COM1: " + Server() + " speaks telnet (RFC 2217): line set to 9600 8N1", true}};
+      {"COM1: " + Server() + " speaks telnet (RFC 2217): line set to 19200 8N1", true}};
   EXPECT_EQ(pc::TakeSerialPortNotes(0), told);
   EXPECT_EQ(pc::TakeSerialPortNotes(0), std::vector<pc::LineNote>{});
 
-  // Connected again after the server restarted: negotiated again, not told again.
+  // Connected again after the server restarted: negotiated again (the line as it is now), not
+  // told again.
   close(server_);
   for (int i = 0; i < 50 && pc::SerialPortOpen(0); ++i) pc::SafePoint();
   EXPECT_TRUE(pc::SerialPortConnected(0));
   server_ = loopback::Accept(listener_);
   ASSERT_GE(server_, 0);
   ASSERT_TRUE(loopback::Send(server_, Concat({kSer2netOpeningFirst, kSer2netOpeningSecond})));
-  EXPECT_EQ(loopback::Receive(server_, kClientOpening.size() + kSettings9600.size()),
-            Concat({kClientOpening, kSettings9600}));
+  EXPECT_EQ(loopback::Receive(server_, kClientOpening.size() + kSettings19200.size()),
+            Concat({kClientOpening, kSettings19200}));
   ASSERT_TRUE(loopback::Send(server_, kAcknowledgements));
   SendThroughUart({0x07});
   EXPECT_EQ(loopback::Receive(server_, 1), Bytes{0x07});

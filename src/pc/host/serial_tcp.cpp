@@ -236,7 +236,6 @@ class TcpSerialBackend final : public SerialBackend {
     decoder_.Decode(data, size, &bytes, &commands);
     Queue(client_.Take(commands));
     std::copy(bytes.begin(), bytes.end(), data);
-    TellOutcome(NowMs());
     return bytes.size();
   }
 
@@ -247,7 +246,8 @@ class TcpSerialBackend final : public SerialBackend {
     FlushPending();
   }
 
-  // Once the negotiation has an outcome, it is noted: told for a tcp: server found to speak
+  // Once the negotiation has an outcome, it is noted as the notes are taken (after a
+  // transaction, the line as the program set it by then): told for a tcp: server found to speak
   // telnet or one that would not set the line, in the trace only for what an rfc2217: name
   // asked for. Each text once for the backend's life, however often it connects.
   void TellOutcome(uint64_t nowMs) {
