@@ -195,7 +195,8 @@ TEST_F(SerialTelnetTest, AServerThatNeverAcknowledgesIsUsedAfterASecond) {
                 {"COM1: " + Server() + " (RFC 2217): line set to 9600 8N1", false}}));
 }
 
-// Every connection has TCP keepalive: a dead peer is noticed within 10 + 3 × 5 s.
+// Every connection has TCP keepalive: a dead peer is noticed within 10 + 3 × 5 s, also while
+// bytes sent to it wait for their acknowledgement.
 TEST_F(SerialTelnetTest, EveryConnectionHasKeepalive) {
   Connect("tcp:");
   sockaddr_in peer{};
@@ -216,7 +217,8 @@ TEST_F(SerialTelnetTest, EveryConnectionHasKeepalive) {
   } options[] = {{SOL_SOCKET, SO_KEEPALIVE, 1},
                  {IPPROTO_TCP, TCP_KEEPIDLE, 10},
                  {IPPROTO_TCP, TCP_KEEPINTVL, 5},
-                 {IPPROTO_TCP, TCP_KEEPCNT, 3}};
+                 {IPPROTO_TCP, TCP_KEEPCNT, 3},
+                 {IPPROTO_TCP, TCP_USER_TIMEOUT, 25000}};
   for (const auto& o : options) {
     int value = 0;
     socklen_t size = sizeof value;

@@ -34,8 +34,10 @@ constexpr int kConnectWaitMs = 1000;
 // no longer than kSettleMaxMs after the connection was made.
 constexpr uint64_t kQuietMs = 100;
 constexpr uint64_t kSettleMaxMs = 1000;
-// Keepalive: the first probe after 10 s of silence, then every 5 s; 3 unanswered end it.
+// Keepalive: the first probe after 10 s of silence, then every 5 s; 3 unanswered end it. Bytes
+// sent and not acknowledged for as long end it too (the kernel would retry for many minutes).
 constexpr int kKeepIdleS = 10, kKeepIntervalS = 5, kKeepProbes = 3;
+constexpr unsigned kUnacknowledgedMs = (kKeepIdleS + kKeepProbes * kKeepIntervalS) * 1000;
 
 void KeepAlive(int fd) {
   const int one = 1;
@@ -43,6 +45,7 @@ void KeepAlive(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalS, sizeof kKeepIntervalS);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepProbes, sizeof kKeepProbes);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs, sizeof kUnacknowledgedMs);
 }
 
 class TcpSerialBackend final : public SerialBackend {
