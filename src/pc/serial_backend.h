@@ -1,7 +1,7 @@
-// What a virtual UART is connected to on the host: a tty device, a TCP serial server (raw or telnet), the
-// simulated monitor in this process, a test's peer, or nothing. One interface for all of them:
-// an operation that a backend has nothing to do for (a modem line, a host descriptor, output held
-// back, a connection that can fail) keeps its default.
+// What a virtual UART is connected to on the host: a tty device, a TCP serial server (raw or
+// telnet), the simulated monitor in this process, a test's peer, or nothing. One interface for
+// all of them: an operation that a backend has nothing to do for (a modem line, a host
+// descriptor, output held back, a connection that can fail) keeps its default.
 #pragma once
 
 #include <poll.h>

@@ -1,6 +1,6 @@
-// The host backends of the virtual UARTs: a tty device, a TCP serial server (raw or telnet), nothing. They
-// can refuse bytes while the host side is backed up, wait for the descriptor to become writable,
-// and tell what is wrong with the connection.
+// The host backends of the virtual UARTs: a tty device, a TCP serial server (raw or telnet),
+// nothing. They can refuse bytes while the host side is backed up, wait for the descriptor to
+// become writable, and tell what is wrong with the connection.
 #pragma once
 
 #include <sys/types.h>
