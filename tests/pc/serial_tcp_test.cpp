@@ -108,7 +108,8 @@ TEST(PortNames, EachKindAndWhyAValueNamesNoPort) {
       {"/etc/hostname", Kind::DEVICE, "", "", "cannot use /etc/hostname: it is not a serial device"},
       {"/", Kind::DEVICE, "", "", "cannot use /: it is not a serial device"},
       {"SIM", Kind::DEVICE, "", "",
-       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, rfc2217:HOST:PORT, none)"},
+       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, rfc2217:HOST:PORT, "
+       "none)"},
       {"rfc2217:gw:4001", Kind::RFC2217, "gw", "4001", ""},
       {"rfc2217:[fe80::1%eth0]:2217", Kind::RFC2217, "fe80::1%eth0", "2217", ""},
       {"rfc2217:gw", Kind::RFC2217, "gw", "",
