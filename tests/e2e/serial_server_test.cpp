@@ -15,6 +15,7 @@
 #include "kvtctl_run.h"
 #include "ser2net_server.h"
 #include "sim_fixture.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -137,6 +138,25 @@ TEST(SerialServer, KvtctlGetsTheSameFileThroughEveryAccepter) {
       EXPECT_EQ(CountLines(traced, " " + c.note + "\n"), 1) << traced;
     }
   }
+}
+
+// On a terminal kvtctl tells once on standard error that a tcp: server speaks telnet.
+TEST(SerialServer, KvtctlOnATerminalTellsATelnetServerOnce) {
+  TempDir dir("s2n-tty");
+  CtlSim sim(dir.path, kFrozen);
+  ASSERT_TRUE(sim.Started());
+  Ser2netServer server(dir.path, sim.Port());
+  ASSERT_TRUE(server.Started()) << server.Log();
+  TmuxSession t("s2n-tty",
+                KvtctlCommand(dir.path, "--port " + server.Name(Ser2netServer::RFC2217) +
+                                            " --pause 0 sensors") +
+                    "; echo EXIT=$?; exec sleep 600",
+                120, 40);
+  ASSERT_TRUE(t.WaitFor("EXIT=0")) << t.ScreenText() << server.Log();
+  const std::string note = "kvtctl: COM1: the server at 127.0.0.1:" +
+                           std::to_string(server.Port(Ser2netServer::RFC2217)) +
+                           " speaks telnet (RFC 2217): " + kLine19200;
+  EXPECT_EQ(CountLines(t.ScreenText(), note), 1) << t.ScreenText();
 }
 
 // kvt through ser2net in RFC 2217 mode, named rfc2217: or tcp: (recognised): the start-up poll
