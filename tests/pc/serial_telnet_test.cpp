@@ -195,6 +195,25 @@ TEST_F(SerialTelnetTest, AServerThatNeverAcknowledgesIsUsedAfterASecond) {
                 {"COM1: " + Server() + " (RFC 2217): line set to 9600 8N1", false}}));
 }
 
+// An IPv6 server in brackets: negotiated the same way, and named so.
+TEST_F(SerialTelnetTest, AnRfc2217ServerAtAnIpv6Address) {
+  listener_ = loopback::Listen(&port_, true);
+  if (listener_ < 0) GTEST_SKIP() << "no IPv6 loopback here";
+  UseServer("rfc2217:[::1]:" + std::to_string(port_));
+  server_ = loopback::Accept(listener_);
+  ASSERT_GE(server_, 0);
+  EXPECT_EQ(loopback::Receive(server_, kClientOpening.size()), kClientOpening);
+  ASSERT_TRUE(loopback::Send(server_, Neg(DONT, COM_PORT)));
+  SendThroughUart({0xFF});
+  EXPECT_EQ(loopback::Receive(server_, 2), (Bytes{IAC, IAC}));
+  EXPECT_EQ(pc::TakeSerialPortNotes(0),
+            (std::vector<pc::LineNote>{
+                {"COM1: the server at [::1]:" + std::to_string(port_) +
+                     " refuses COM port control (RFC 2217): the line could not be set; set the "
+                     "server to 9600 8N1",
+                 true}}));
+}
+
 // Every connection has TCP keepalive: a dead peer is noticed within 10 + 3 × 5 s, also while
 // bytes sent to it wait for their acknowledgement.
 TEST_F(SerialTelnetTest, EveryConnectionHasKeepalive) {

@@ -9,8 +9,9 @@
 
 namespace loopback {
 
-// A listening socket on 127.0.0.1 with a port of the kernel's choice (*port), or -1.
-int Listen(int* port);
+// A listening socket on 127.0.0.1 (on ::1 with ipv6) with a port of the kernel's choice
+// (*port), or -1.
+int Listen(int* port, bool ipv6 = false);
 // Serves safe points while waiting (two seconds at most) for fd to become readable.
 bool ServeUntilReadable(int fd);
 // A connection accepted on listener, or -1 after two seconds.

@@ -142,7 +142,11 @@ class TcpSerialBackend final : public SerialBackend {
   }
 
  private:
-  std::string Name() const { return host_ + ":" + port_; }
+  // HOST:PORT, an IPv6 address in brackets ([::1]:4001) as it was named.
+  std::string Name() const {
+    const bool ipv6 = host_.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host_ + "]" : host_) + ":" + port_;
+  }
 
   // Starts a connection unless one is open or under way; true when bytes can be queued. After
   // a failure it is tried again at most once a second, or at once when now is set.
