@@ -195,6 +195,26 @@ TEST_F(SerialTelnetTest, AServerThatNeverAcknowledgesIsUsedAfterASecond) {
                 {"COM1: " + Server() + " (RFC 2217): line set to 9600 8N1", false}}));
 }
 
+// A raw server named rfc2217: by mistake answers no negotiation: after the second's wait its
+// bytes go as they are (0xFF not doubled, nothing taken out), and the user is told.
+TEST_F(SerialTelnetTest, ARawServerNamedRfc2217IsTakenForRawAfterASecond) {
+  const uint64_t start = pc::NowMs();
+  Connect("rfc2217:");
+  EXPECT_EQ(loopback::Receive(server_, kClientOpening.size()), kClientOpening);
+  SendThroughUart({0x01, 0xFF});
+  EXPECT_EQ(loopback::Receive(server_, 2), (Bytes{0x01, 0xFF}));
+  EXPECT_GE(pc::NowMs() - start, 1000u);
+  ASSERT_TRUE(loopback::Send(server_, {0x01, 0xFF, 0xFB}));
+  EXPECT_EQ(ReceiveThroughUart(3), (Bytes{0x01, 0xFF, 0xFB}));
+  EXPECT_EQ(pc::TakeSerialPortNotes(0),
+            (std::vector<pc::LineNote>{
+                {"COM1: " + Server() +
+                     " does not answer the telnet negotiation (RFC 2217): taken for a raw TCP "
+                     "server; name it tcp:127.0.0.1:" +
+                     std::to_string(port_),
+                 true}}));
+}
+
 // An IPv6 server in brackets: negotiated the same way, and named so.
 TEST_F(SerialTelnetTest, AnRfc2217ServerAtAnIpv6Address) {
   listener_ = loopback::Listen(&port_, true);

@@ -148,7 +148,11 @@ TEST(Rfc2217Client, TheOutcomeOfEachKindOfServer) {
     Outcome at999, at1000;
   } cases[] = {
       {"refuses COM port control", {{DONT, COM_PORT, {}}}, Outcome::REFUSED, Outcome::REFUSED},
-      {"never answers", {}, Outcome::NEGOTIATING, Outcome::REFUSED},
+      {"never answers", {}, Outcome::NEGOTIATING, Outcome::SILENT},
+      {"answers but not COM port control",
+       {{DO, BINARY, {}}},
+       Outcome::NEGOTIATING,
+       Outcome::REFUSED},
       {"never acknowledges", {{DO, COM_PORT, {}}}, Outcome::NEGOTIATING, Outcome::UNACKNOWLEDGED},
       {"acknowledges some",
        {{DO, COM_PORT, {}}, kAcknowledgements[0], kAcknowledgements[4]},

@@ -63,6 +63,7 @@ std::vector<uint8_t> Rfc2217Client::Start(const LineSettings& line, uint64_t now
 
 std::vector<uint8_t> Rfc2217Client::Take(const std::vector<Command>& commands) {
   std::vector<uint8_t> out;
+  if (!commands.empty()) answered_ = true;
   for (const Command& c : commands) {
     const uint8_t o = c.option;
     switch (c.verb) {
@@ -154,7 +155,8 @@ Rfc2217Client::Outcome Rfc2217Client::State(uint64_t nowMs) const {
     case Side::WANT_YES:
       break;
   }
-  return late ? Outcome::REFUSED : Outcome::NEGOTIATING;
+  if (!late) return Outcome::NEGOTIATING;
+  return answered_ ? Outcome::REFUSED : Outcome::SILENT;
 }
 
 std::string LineSettingsText(const LineSettings& line) {

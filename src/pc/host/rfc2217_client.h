@@ -22,7 +22,8 @@ class Rfc2217Client {
     NEGOTIATING,     // no answer yet, within the wait
     SET,             // the server acknowledged every setting
     UNACKNOWLEDGED,  // it took COM port control but did not acknowledge every setting in time
-    REFUSED,         // it refused COM port control, or did not answer within the wait
+    REFUSED,         // it refused COM port control, or left it unanswered in the wait
+    SILENT,          // it sent no telnet command at all in the wait: no telnet server
   };
 
   // A new connection at nowMs, its line to be set to line: the client's own requests.
@@ -51,6 +52,7 @@ class Rfc2217Client {
   Side local_[256] = {};   // what the client does (WILL/WONT)
   Side remote_[256] = {};  // what the server does (DO/DONT)
   bool comPortAnswered_ = false;
+  bool answered_ = false;      // the server sent a command
   unsigned acknowledged_ = 0;  // the settings the server acknowledged, one bit each
 };
 

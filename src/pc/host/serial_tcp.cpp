@@ -258,12 +258,21 @@ class TcpSerialBackend final : public SerialBackend {
   // telnet or one that would not set the line, in the trace only for what an rfc2217: name
   // asked for. Each text once for the backend's life, however often it connects.
   void TellOutcome(uint64_t nowMs) {
+    const std::string server = "the server at " + Name();
+    if (silent_) {
+      silent_ = false;
+      Note(server +
+               " does not answer the telnet negotiation (RFC 2217): taken for a raw TCP "
+               "server; name it tcp:" +
+               Name(),
+           true);
+      return;
+    }
     if (!telnet_ || told_) return;
     using Outcome = Rfc2217Client::Outcome;
     const Outcome outcome = client_.State(nowMs);
-    if (outcome == Outcome::NEGOTIATING) return;
+    if (outcome == Outcome::NEGOTIATING || outcome == Outcome::SILENT) return;
     told_ = true;
-    const std::string server = "the server at " + Name();
     const std::string line = LineSettingsText(line_);
     if (outcome == Outcome::REFUSED) {
       Note(server + (rfc2217_ ? " refuses" : " speaks telnet but refuses") +
@@ -314,6 +323,12 @@ class TcpSerialBackend final : public SerialBackend {
   void FlushPending() {
     if (fd_ < 0 || connecting_) return;
     if (!pending_.empty() && !Holding(NowMs())) {
+      // A server named rfc2217: that never answered the negotiation is taken for the raw server
+      // it most likely is: its bytes go as they are from now on.
+      if (telnet_ && client_.State(NowMs()) == Rfc2217Client::Outcome::SILENT) {
+        telnet_ = false;
+        silent_ = true;
+      }
       // The program's bytes join the protocol's: doubled 0xFF on a telnet connection.
       if (telnet_) {
         const std::vector<uint8_t> escaped = telnet::EscapeData(pending_.data(), pending_.size());
@@ -372,6 +387,7 @@ class TcpSerialBackend final : public SerialBackend {
   telnet::Decoder decoder_;
   Rfc2217Client client_;
   bool told_ = false;               // the negotiation's outcome on this connection is noted
+  bool silent_ = false;             // it went raw for want of an answer; not noted yet
   std::vector<std::string> noted_;  // every note's text so far
   std::vector<LineNote> notes_;     // those not taken yet
   bool sent_ = false;               // the program has sent bytes on this connection
