@@ -22,7 +22,7 @@ inline constexpr int CTL_MAX_TIMEOUT_MS = 600000;
 inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
 
 struct CtlOptions {
-  std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, sim
+  std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT, sim
   int node = 1;
   bool json = false;
   std::string tracePath;  // empty: no trace

@@ -12,6 +12,7 @@
 #include "fuzz/harness/setup_file.h"
 #include "fuzz/harness/sim_requests.h"
 #include "fuzz/harness/status_overview.h"
+#include "fuzz/harness/telnet_decoder.h"
 #include "fuzz/harness/views.h"
 #include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
@@ -334,6 +335,29 @@ void ViewSeeds() {
   }
 }
 
+// What ser2net and other device servers send: their opening, data with 0xFF doubled, the
+// notifications and the settings' answers, a command cut at each read.
+void TelnetSeeds() {
+  const std::string target = "fuzz_telnet_decoder";
+  const Bytes opening = {0xFF, 0xFB, 0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB,
+                         0x00, 0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x2C};
+  const Bytes answers = {0xFF, 0xFA, 0x2C, 0x65, 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0,
+                         0xFF, 0xFA, 0x2C, 0x66, 0x08, 0xFF, 0xF0, 0xFF, 0xFA, 0x2C,
+                         0x67, 0x01, 0xFF, 0xF0, 0xFF, 0xFA, 0x2C, 0x68, 0x01, 0xFF,
+                         0xF0, 0xFF, 0xFA, 0x2C, 0x69, 0x01, 0xFF, 0xF0};
+  const Bytes data = {0x01, 0x03, 0x0A, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                      0x12, 0x0D, 0x00, 0xFF, 0xFA, 0x2C, 0x6A, 0x60, 0xFF, 0xF0,
+                      0x34, 0xFF, 0xFA, 0x2C, 0x6B, 0xB0, 0xFF, 0xF0, 0x56};
+  const Bytes refusals = {0xFF, 0xFB, 0x01, 0xFF, 0xFD, 0x18, 0xFF, 0xFE, 0x2C, 0xFF, 0xFC, 0x00,
+                          0xFF, 0xF1, 0xFF, 0xF9, 0xFF, 0xFA, 0x2C, 0x6A, 0xFF, 0xFB, 0x03};
+  Write(target, "ser2net_opening_whole", Concat({0}, opening));
+  Write(target, "ser2net_opening_by_1", Concat({1}, opening));
+  Write(target, "settings_answers_by_7", Concat({7}, answers));
+  Write(target, "data_with_ff_and_notifications_by_2", Concat({2}, data));
+  Write(target, "refusals_and_an_unended_subnegotiation_by_3", Concat({3}, refusals));
+  Write(target, "all_ff_by_5", Concat({5}, Bytes(64, 0xFF)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,6 +373,7 @@ int main(int argc, char** argv) {
   SetupFileSeeds("fuzz_setup_report");
   ViewSeeds();
   VisitRecordSeeds();
+  TelnetSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;
 }

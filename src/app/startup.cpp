@@ -67,8 +67,9 @@ void PrintUsage() {
       "      (exit status 2). The letters above count as if --live were not there.\n"
       "      KVT_LIVE=SECONDS in the environment does the same.\n\n"
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such\n"
-      "as /dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or\n"
-      "\"none\" (or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
+      "as /dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT (a\n"
+      "serial server, raw or telnet), rfc2217:HOST:PORT, or \"none\" (or empty) for\n"
+      "nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
       "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n"
       "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome\n"
       "to FILE.\n");
