@@ -37,16 +37,32 @@ void SafePoint();
 
 // A safe point of a polling loop that found nothing to do. When such polls follow each other with
 // no activity in between, it shows the screen and sleeps on the host's descriptors until the next
-// BIOS tick (nothing else that the program can see changes before it), ended at once by a key, a
-// mouse event or a received byte, so an idle program costs almost no CPU.
+// thing that is due (IdleSleepLimitMs), ended at once by a key, a mouse event or a received byte,
+// so an idle program costs almost no CPU and wakes only when something it can see changes. On the
+// virtual clock the sleep is a jump of the clock.
 void IdleSafePoint();
+
+// The idle safe point of a loop that polls the BIOS tick count: its sleeps end at the next tick.
+void TickSafePoint();
 
 // The waiting half of IdleSafePoint, for a safe point that has just been made.
 void IdleWait();
 
-// How long an idle poll may sleep now, in milliseconds: until the next BIOS tick, the end of the
-// program's wait on the clock, or what a client or the front end has due, whichever comes first.
+// How long an idle poll may sleep now, in milliseconds: until what a client or the front end has
+// due, the end of the program's wait on the clock, the moment the time the program shows changes
+// (TimeShownUntil), and the next BIOS tick while the program watches the ticks (a tick poll, or the
+// time read again without TimeShownUntil), whichever comes first; at most a minute.
 int64_t IdleSleepLimitMs();
+
+// The program read the time or the date (int 21h functions 2Ah, 2Ch). Outside a clock wait, until
+// it says what it waits for, no idle poll sleeps; a second read before that makes the polls wake
+// at each tick until the program does something.
+void NoteTimeRead();
+
+// The program shows the time it has just read, and what it shows changes next when the clock reads
+// msOfDay (milliseconds since midnight; the next minute of a clock on the screen): idle polls need
+// not wake before then for it.
+void TimeShownUntil(uint32_t msOfDay);
 
 // The program waits on the DOS clock (int 21h function 2Ch) for a time of day. From BeginClockWait
 // no idle poll sleeps until ClockWaitUntil says what the wait is for: msOfDay, milliseconds since

@@ -45,6 +45,18 @@ uint64_t gClockWaitEndMs = 0;  // NowMs() at which the clock reads what the wait
 // Past its end, the wait's next time read ends it; a wait that still polls after this (the clock
 // was set back) idles again, until the next tick.
 constexpr uint64_t kClockWaitOverrunMs = 20;
+// What the program watches of the time while it idles. The tick count (a tick poll), or the time
+// of day read again before the program said what it waits for: polls sleep no longer than to the
+// next tick, until the program does something. A time read not yet told about: the program's
+// turn first (the poll after it does not sleep). What the time shown next changes at (the clock on
+// the screen): polls sleep no longer than to it.
+bool gTicksWatched = false;
+bool gTimeReadPending = false;
+uint64_t gTimeReadActivity = 0;  // gActivity when that read was made
+bool gTimeShownKnown = false;
+uint64_t gTimeShownUntilMs = 0;  // NowMs() at which the time shown changes
+// With nothing due at all, an idle poll still wakes this often (the host's clock may be set).
+constexpr int64_t kLongestIdleSleepMs = 60000;
 
 // PIT_CLOCK_HZ / 65536 ticks a second: the tick count at a millisecond of the day.
 constexpr uint64_t kTickNumerator = PIT_CLOCK_HZ, kTickDenominator = 65536 * 1000;
@@ -167,19 +179,52 @@ void ResetSafePoints() {
   gLastTicks = 0;
   gPolledBefore = false;
   gPolledByWait = false;
+  gTicksWatched = false;
+  gTimeReadPending = false;
+  gTimeShownKnown = false;
   EndClockWait();
 }
 
+void NoteTimeRead() {
+  if (gClockWait) return;  // the wait has said what its reads are for
+  if (gTimeReadPending) gTicksWatched = true;
+  gTimeReadPending = true;
+  gTimeReadActivity = gActivity;
+}
+
+void TimeShownUntil(uint32_t msOfDay) {
+  gTimeReadPending = false;
+  const int64_t until = MsUntilTimeOfDay(msOfDay);
+  gTimeShownUntilMs = NowMs() + static_cast<uint64_t>(std::max<int64_t>(until, 0));
+  gTimeShownKnown = true;
+}
+
 int64_t IdleSleepLimitMs() {
-  int64_t limit = MsUntilNextTick();
+  const uint64_t now = NowMs();
+  int64_t limit = kLongestIdleSleepMs;
   if (gClockWait) {
-    const uint64_t now = NowMs();
+    // The wait's own time reads watch for its end.
     if (!gClockWaitEndKnown) {
       limit = 0;
     } else if (now < gClockWaitEndMs) {
-      limit = std::min<int64_t>(limit, static_cast<int64_t>(gClockWaitEndMs - now));
+      limit = static_cast<int64_t>(gClockWaitEndMs - now);
     } else if (now - gClockWaitEndMs < kClockWaitOverrunMs) {
       limit = 0;
+    } else {
+      limit = MsUntilNextTick();
+    }
+  } else if (gTimeReadPending) {
+    limit = 0;
+  } else if (gTicksWatched) {
+    limit = MsUntilNextTick();
+  }
+  if (gTimeShownKnown) {
+    if (now < gTimeShownUntilMs) {
+      limit = std::min<int64_t>(limit, static_cast<int64_t>(gTimeShownUntilMs - now));
+    } else if (now - gTimeShownUntilMs < kClockWaitOverrunMs) {
+      limit = 0;  // the program's turn to read the time again
+    } else {
+      gTimeShownKnown = false;  // it no longer shows the time
     }
   }
   return NextDue(limit);
@@ -209,6 +254,40 @@ void SafePoint() {
   DoWork(false);
 }
 
+namespace {
+
+// IdleWait; ticks: the poll is of the tick count.
+void IdleWaitWatching(bool ticks) {
+  if (gDepth > 0) return;
+  ClientsBeforeWait();
+  if (gActivity != gActivitySeenByIdle) {
+    // The program did something: what it watches of the time is learnt again.
+    gIdleStreak = 0;
+    gActivitySeenByIdle = gActivity;
+    gTicksWatched = ticks;
+    if (gTimeReadActivity != gActivity) gTimeReadPending = false;
+    return;
+  }
+  if (ticks) gTicksWatched = true;
+  if (++gIdleStreak < 3) return;
+  // What the program drew is on the screen before it sleeps, however long the sleep.
+  if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
+  // The longer nothing happens, the longer the sleeps (1, 4, 16, 64 ms, then to what is due): a
+  // program still at its reaction to a key (polls between its steps) loses a few milliseconds at
+  // most. On the virtual clock each safe point moves time on instead.
+  const int step = gIdleStreak - 3;
+  const int64_t limit = IdleSleepLimitMs();
+  const int64_t wait = step < 4 ? std::min(limit, int64_t{1} << (2 * step)) : limit;
+  if (wait <= 0) return;
+  if (OnVirtualClock()) return;
+  HostWait(wait);
+  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
+  // sleep until the program has had its turn.
+  DoWork(true);
+}
+
+}  // namespace
+
 void IdleSafePoint() {
   if (gDepth > 0) return;
   if (OnVirtualClock()) AdvanceVirtualClock(1);
@@ -216,28 +295,15 @@ void IdleSafePoint() {
   IdleWait();
 }
 
-void IdleWait() {
+void TickSafePoint() {
   if (gDepth > 0) return;
-  ClientsBeforeWait();
-  if (gActivity != gActivitySeenByIdle) {
-    gIdleStreak = 0;
-    gActivitySeenByIdle = gActivity;
-    return;
-  }
-  if (++gIdleStreak < 3) return;
-  // What the program drew is on the screen before it sleeps, however long the sleep.
-  if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
-  if (OnVirtualClock()) return;
-  // The longer nothing happens, the longer the sleeps (1, 2, 4 … ms, then to the tick): a program
-  // still at its reaction to a key (polls between its steps) loses a few milliseconds at most.
-  const int64_t ramp = int64_t{1} << std::min(gIdleStreak - 3, 6);
-  const int64_t wait = std::min(IdleSleepLimitMs(), ramp);
-  if (wait <= 0) return;
-  HostWait(wait);
-  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
-  // sleep until the program has had its turn.
+  if (OnVirtualClock()) AdvanceVirtualClock(1);
   DoWork(true);
+  IdleWaitWatching(true);
 }
+
+void IdleWait() { IdleWaitWatching(false); }
+
 
 namespace {
 
