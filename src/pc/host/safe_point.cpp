@@ -159,6 +159,33 @@ void HostWait(int64_t ms) {
   }
 }
 
+// The longest step of the virtual clock in a wait: 1 ms while a client waits on a host descriptor
+// (a peer in host time, whose bytes the clock must not outrun), else limit.
+int64_t VirtualStep(int64_t limit) {
+  for (SafePointClient* c : Clients()) {
+    if (c->PollFd() >= 0) return std::min<int64_t>(limit, 1);
+  }
+  return limit;
+}
+
+// Host clock: sleeps up to ms on the terminal alone; the clients' descriptors are looked at by the
+// safe point after it.
+void TerminalWait(int64_t ms) {
+  if (ms <= 0) return;
+  const int terminalFd = CurrentFrontEnd() ? CurrentFrontEnd()->InputFd() : -1;
+  pollfd fd{terminalFd, POLLIN, 0};
+  // EINTR (a signal) just ends the wait, as in HostWait.
+  const int r = poll(&fd, terminalFd >= 0 ? 1 : 0, static_cast<int>(ms));
+  if (r > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) RequestTermination(SIGHUP);
+}
+
+// Milliseconds until the front end has something due, capped at limit.
+int64_t FrontEndDue(int64_t limit) {
+  FrontEnd* fe = CurrentFrontEnd();
+  const int64_t due = fe ? fe->MsUntilDue(NowMs()) : -1;
+  return due >= 0 ? std::min(limit, due) : limit;
+}
+
 }  // namespace
 
 void AddSafePointClient(SafePointClient* client) {
@@ -323,7 +350,7 @@ void WaitServing(uint32_t ms, bool untilArrival) {
     const int64_t step = std::min(std::max<int64_t>(NextDue(left), 1), left);
     ClientsBeforeWait();
     if (OnVirtualClock()) {
-      AdvanceVirtualClock(static_cast<uint64_t>(step));
+      AdvanceVirtualClock(static_cast<uint64_t>(VirtualStep(step)));
     } else {
       HostWait(step);
     }
@@ -335,6 +362,26 @@ void WaitServing(uint32_t ms, bool untilArrival) {
 }  // namespace
 
 void Delay(uint32_t ms) { WaitServing(ms, false); }
+
+void WaitForBytesDue(uint32_t ms) {
+  if (gDepth > 0) return;
+  const uint64_t deadline = NowUs() + ms * 1000ULL;
+  DoWork(true);
+  for (;;) {
+    const uint64_t now = NowUs();
+    if (now >= deadline) break;
+    const int64_t left = static_cast<int64_t>((deadline - now + 999) / 1000);
+    const int64_t step = std::max<int64_t>(FrontEndDue(left), 1);
+    ClientsBeforeWait();
+    if (OnVirtualClock()) {
+      AdvanceVirtualClock(static_cast<uint64_t>(VirtualStep(step)));
+    } else {
+      TerminalWait(step);
+    }
+    DoWork(true);
+  }
+  NoteActivity();
+}
 
 void WaitForInput(uint32_t maxMs) { WaitServing(maxMs, true); }
 

@@ -242,7 +242,10 @@ bool Uart::Service(uint64_t nowMs) {
       overrun_ = true;
     }
   }
-  arrived = n > 0;
+  // The line's closing is news too: a wait for input ends at it.
+  const bool open = backend_->IsOpen();
+  arrived = n > 0 || (wasOpen_ && !open);
+  wasOpen_ = open;
   LoadReceiveBuffer();
   TakeProblem();
   return arrived;

@@ -60,6 +60,7 @@ class Uart final : public PortDevice, public SafePointClient {
   int PollFd() const override;
   short PollEvents() const override;
   void Polled(short revents) override;
+  // Takes in what arrived; true when bytes came or the line closed.
   bool Service(uint64_t nowMs) override;
   int64_t MsUntilDue(uint64_t nowMs) const override;
   void BeforeWait() override;
@@ -94,6 +95,7 @@ class Uart final : public PortDevice, public SafePointClient {
 
   std::deque<uint8_t> queue_;  // arrived bytes not yet in RBR
   bool descriptorReady_ = false;  // the last poll reported something on the backend's descriptor
+  bool wasOpen_ = false;          // the backend was open at the last safe point
   uint8_t rbr_ = 0;
   bool dataReady_ = false;
   bool overrun_ = false;
