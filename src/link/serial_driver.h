@@ -1,5 +1,6 @@
 // The interrupt-driven driver of the PC's two serial ports, COM1 (port 0) and COM2 (port 1), each
-// an 8250/16450 UART. An interrupt handler takes received bytes into the port's ring buffer; the
+// an 8250/16450 UART or a 16550, whose FIFOs it uses. An interrupt handler takes received bytes
+// (with a FIFO all that have come) into the port's ring buffer; the
 // program reads them from it by polling and sends one byte at a time by polling the transmitter.
 // Flow control: 0 none, 1 hardware (RTS/CTS), 2 software (XON/XOFF).
 #pragma once
@@ -44,7 +45,8 @@ struct SerialPort {
   uint16_t flowMode;
   uint16_t basePort;
   uint16_t irq;  // line at the 8259 (0-7); the vector is irq + 8
-  uint16_t thrPort, rbrPort, ierPort, lcrPort, mcrPort, lsrPort, msrPort;
+  uint16_t thrPort, rbrPort, ierPort, fcrPort, lcrPort, mcrPort, lsrPort, msrPort;
+  uint16_t hasFifo;        // a 16550 whose FIFOs are on: the handler reads while data is ready
   uint16_t xonStatus;      // status of the last XON that a read sent
   uint16_t senderStopped;  // 1 after the handler stopped the sender at the high-water mark
   uint16_t mayTransmit;    // software flow control: 1 after XON (and at open), 0 after XOFF

@@ -141,6 +141,31 @@ TEST_F(SerialDriverTest, ReceivedBytesReachTheBufferThroughTheHandler) {
   EXPECT_EQ(status, SERIAL_NO_BYTE);
 }
 
+// Counts the interrupts of the driver's handler, which it calls.
+pc::InterruptHandler gDriverHandler = nullptr;
+int gDriverInterrupts = 0;
+void CountingHandler() {
+  ++gDriverInterrupts;
+  gDriverHandler();
+}
+
+TEST_F(SerialDriverTest, A16550sFifoIsUsedAndEmptiedInOneInterruptPerArrival) {
+  OpenLinkPort();
+  EXPECT_EQ(pc::InPort(kCom1 + 2) & 0xC0, 0xC0) << "the FIFOs are on";
+  gDriverHandler = pc::HandlerAt(pc::GetVector(0x0C));
+  ASSERT_NE(gDriverHandler, nullptr);
+  gDriverInterrupts = 0;
+  pc::SetVector(0x0C, pc::HandlerAddress(CountingHandler));
+  const std::vector<uint8_t> response = Pattern(250);
+  peer->ArriveAt(pc::NowMs() + 1, response);
+  pc::Delay(1);
+  EXPECT_EQ(ReadAll(0), response);
+  EXPECT_EQ(gDriverInterrupts, 1);
+  pc::SetVector(0x0C, pc::HandlerAddress(gDriverHandler));
+  SerialClose(0);
+  EXPECT_EQ(pc::InPort(kCom1 + 2) & 0xC0, 0) << "off again after the close";
+}
+
 TEST_F(SerialDriverTest, ABytePendingAtOpenIsNotMissed) {
   // Arrived before the open: the open's own read of RBR discards one; the next is taken by the
   // handler because the record is ready before the interrupt is enabled.

@@ -80,19 +80,25 @@ int64_t MsUntilNextTick() {
 // Polls the clients' descriptors for timeoutMs (0: only looks) together with the terminal's (fd,
 // or −1), and tells each client what its descriptor reported. The terminal's poll events, or 0.
 short PollDescriptors(int terminalFd, int64_t timeoutMs) {
-  std::vector<pollfd> fds;
-  std::vector<SafePointClient*> polled;
+  // Kept from poll to poll: a safe point allocates nothing.
+  static std::vector<pollfd> fds;
+  static std::vector<SafePointClient*> polled;
+  fds.clear();
+  polled.clear();
   if (terminalFd >= 0) fds.push_back({terminalFd, POLLIN, 0});
   for (SafePointClient* c : Clients()) {
     if (c->PollFd() < 0) continue;
     fds.push_back({c->PollFd(), c->PollEvents(), 0});
     polled.push_back(c);
   }
-  gLastPollMs = NowMs();
   gPolledBefore = true;
-  if (fds.empty() && timeoutMs <= 0) return 0;
+  if (fds.empty() && timeoutMs <= 0) {
+    gLastPollMs = NowMs();
+    return 0;
+  }
   // EINTR (a signal) just ends the wait; the next safe point checks for termination.
   const int r = poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+  gLastPollMs = NowMs();  // as the poll ended: what it saw is that fresh
   const size_t first = terminalFd >= 0 ? 1 : 0;
   for (size_t i = 0; i < polled.size(); ++i) polled[i]->Polled(r > 0 ? fds[first + i].revents : 0);
   return r > 0 && terminalFd >= 0 ? fds[0].revents : 0;
