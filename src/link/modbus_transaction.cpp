@@ -253,9 +253,17 @@ void ReceiveBytes(Reception& r) {
       SkipOtherFrame(r);
     }
     if (ResponseWhole(r)) break;
-    uint8_t byte = 0;
+    // What has come, taken a byte at a time up to where the response is whole (the bytes after
+    // it stay unread, for the next transaction's flush).
+    const bool classifying =
+        session.rules.strictResponses && r.received <= MODBUS_FUNCTION_AT;  // size not yet known
+    const int wanted = r.frame == Frame::OTHER || r.maybeEcho || classifying ||
+                               r.received >= r.expected
+                           ? 1
+                           : r.expected - r.received;
+    uint8_t bytes[MODBUS_MAX_RESPONSE_SIZE];
     uint16_t status = SERIAL_OK;
-    SerialReadByte(port, byte, status);
+    const int n = SerialReadBytes(port, bytes, wanted, status);
     if (status != SERIAL_OK) {
       if (LineClosed(port, &r.closedSeen)) break;  // nothing more comes on this connection
       r.idleMs += WaitForMore(r, idleLimitMs);
@@ -263,7 +271,9 @@ void ReceiveBytes(Reception& r) {
     }
     r.idleMs = 0;
     r.expectingMore = true;
-    if (!TakeByte(r, byte)) break;
+    bool goOn = true;
+    for (int i = 0; i < n && goOn; ++i) goOn = TakeByte(r, bytes[i]);
+    if (!goOn) break;
   }
 }
 

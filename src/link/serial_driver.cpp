@@ -379,6 +379,17 @@ void SerialReadByte(int port, uint8_t& byte, uint16_t& status) {
   status = SERIAL_OK;
 }
 
+int SerialReadBytes(int port, uint8_t* bytes, int max, uint16_t& status) {
+  int taken = 0;
+  while (taken < max) {
+    SerialReadByte(port, bytes[taken], status);
+    if (status != SERIAL_OK) break;
+    ++taken;
+  }
+  if (taken > 0) status = SERIAL_OK;
+  return taken;
+}
+
 void SerialWriteByte(int port, uint8_t byte, uint16_t& status) {
   if (!ValidPort(port) || !gSerialPorts[port].isOpen) {
     status = SERIAL_NOT_OPEN;

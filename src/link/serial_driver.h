@@ -89,6 +89,9 @@ void SerialFlush(int port);
 // Takes one byte from the buffer, never waits: SERIAL_OK, SERIAL_NO_BYTE, SERIAL_OVERFLOW (until
 // SerialFlush) or SERIAL_NOT_OPEN.
 void SerialReadByte(int port, uint8_t& byte, uint16_t& status);
+// Takes up to max bytes from the buffer at once, never waits: the bytes taken (0 with the status
+// SerialReadByte would give when none is), status SERIAL_OK when any were.
+int SerialReadBytes(int port, uint8_t* bytes, int max, uint16_t& status);
 // Sends one byte, waiting up to 5000 ms for the transmitter (and the flow control):
 // SERIAL_OK, SERIAL_WRITE_TIMEOUT or SERIAL_NOT_OPEN.
 void SerialWriteByte(int port, uint8_t byte, uint16_t& status);
