@@ -50,7 +50,7 @@ void IdleWait();
 
 // How long an idle poll may sleep now, in milliseconds: until what a client or the front end has
 // due, the end of the program's wait on the clock, the moment the time the program shows changes
-// (TimeShownUntil), and the next BIOS tick while the program watches the ticks (a tick poll, or the
+// (TimeShownUntil), what the program has due (WakeAt), and the next BIOS tick while the program watches the ticks (a tick poll, or the
 // time read again without TimeShownUntil), whichever comes first; at most a minute.
 int64_t IdleSleepLimitMs();
 
@@ -58,6 +58,10 @@ int64_t IdleSleepLimitMs();
 // it says what it waits for, no idle poll sleeps; a second read before that makes the polls wake
 // at each tick until the program does something.
 void NoteTimeRead();
+
+// The program has something to do once NowMs() reaches atMs (a period of its own on the machine's
+// clock): idle polls do not sleep past it. The latest call counts.
+void WakeAt(uint64_t atMs);
 
 // The program shows the time it has just read, and what it shows changes next when the clock reads
 // msOfDay (milliseconds since midnight; the next minute of a clock on the screen): idle polls need

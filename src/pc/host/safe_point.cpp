@@ -55,6 +55,8 @@ bool gTimeReadPending = false;
 uint64_t gTimeReadActivity = 0;  // gActivity when that read was made
 bool gTimeShownKnown = false;
 uint64_t gTimeShownUntilMs = 0;  // NowMs() at which the time shown changes
+bool gWakeKnown = false;
+uint64_t gWakeAtMs = 0;  // NowMs() at which the program has something to do
 // With nothing due at all, an idle poll still wakes this often (the host's clock may be set).
 constexpr int64_t kLongestIdleSleepMs = 60000;
 
@@ -215,7 +217,13 @@ void ResetSafePoints() {
   gTicksWatched = false;
   gTimeReadPending = false;
   gTimeShownKnown = false;
+  gWakeKnown = false;
   EndClockWait();
+}
+
+void WakeAt(uint64_t atMs) {
+  gWakeAtMs = atMs;
+  gWakeKnown = true;
 }
 
 void NoteTimeRead() {
@@ -251,15 +259,20 @@ int64_t IdleSleepLimitMs() {
   } else if (gTicksWatched) {
     limit = MsUntilNextTick();
   }
-  if (gTimeShownKnown) {
-    if (now < gTimeShownUntilMs) {
-      limit = std::min<int64_t>(limit, static_cast<int64_t>(gTimeShownUntilMs - now));
-    } else if (now - gTimeShownUntilMs < kClockWaitOverrunMs) {
-      limit = 0;  // the program's turn to read the time again
+  // A moment the program told of: no sleep past it, none just after it (the program's turn), and
+  // it is forgotten once long past (the program no longer waits for it).
+  const auto until = [&](bool& known, uint64_t atMs) {
+    if (!known) return;
+    if (now < atMs) {
+      limit = std::min<int64_t>(limit, static_cast<int64_t>(atMs - now));
+    } else if (now - atMs < kClockWaitOverrunMs) {
+      limit = 0;
     } else {
-      gTimeShownKnown = false;  // it no longer shows the time
+      known = false;
     }
-  }
+  };
+  until(gTimeShownKnown, gTimeShownUntilMs);
+  until(gWakeKnown, gWakeAtMs);
   return NextDue(limit);
 }
 
