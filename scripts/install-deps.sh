@@ -9,7 +9,7 @@
 set -e
 RUN_PACKAGES="build-essential cmake libncurses-dev"
 TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev"
-BENCH_PACKAGES="dialog strace"
+BENCH_PACKAGES="dialog strace mbpoll nano vim less procps htop"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;
   all) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
