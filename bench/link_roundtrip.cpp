@@ -46,7 +46,7 @@ namespace {
 // What a transfer may take beyond the wire time of its frames.
 constexpr double kPacedSlackMs = 3.0;
 // kvt-sim's memory after start-up, at most.
-constexpr long kMemoryLimitKb = 8 * 1024;
+constexpr long kMemoryLimitKb = 5 * 1024;
 
 // The program on the host clock with COM1 on a tty (a pty's slave side), opened as the link opens
 // it.
