@@ -82,8 +82,7 @@ int WaitForNextByte(int maxMs) {
 // on the way; the milliseconds that passed, at least one.
 int WaitForBytesToCome(int bytes) {
   const uint64_t waitStart = pc::NowMs();
-  const uint64_t us = static_cast<uint64_t>(bytes) * kByteUs;
-  pc::WaitForBytesDue(static_cast<uint32_t>(std::max<uint64_t>((us + 999) / 1000, 1)));
+  pc::WaitForBytesDue(static_cast<uint32_t>(static_cast<uint64_t>(bytes) * kByteUs));
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 

@@ -83,11 +83,11 @@ void Delay(uint32_t ms);
 // took something in (a UART received bytes), so a caller polling for them sees them at once.
 void WaitForInput(uint32_t maxMs);
 
-// Waits like Delay, ms milliseconds, for bytes a serial line is expected to have brought by then:
+// Waits like Delay, us microseconds, for bytes a serial line is expected to have brought by then:
 // it does not wake for each byte as it arrives (they are taken in at its end), only for the
 // terminal (keys, the mouse) and signals, so a response on a paced line costs a wake-up or two
 // instead of one for each byte.
-void WaitForBytesDue(uint32_t ms);
+void WaitForBytesDue(uint32_t us);
 
 // The program did something (wrote a port, drew, took a key): the next idle poll does not wait.
 void NoteActivity();

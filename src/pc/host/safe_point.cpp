@@ -176,14 +176,15 @@ int64_t VirtualStep(int64_t limit) {
   return limit;
 }
 
-// Host clock: sleeps up to ms on the terminal alone; the clients' descriptors are looked at by the
-// safe point after it.
-void TerminalWait(int64_t ms) {
-  if (ms <= 0) return;
+// Host clock: sleeps up to us microseconds on the terminal alone; the clients' descriptors are
+// looked at by the safe point after it.
+void TerminalWait(int64_t us) {
+  if (us <= 0) return;
   const int terminalFd = CurrentFrontEnd() ? CurrentFrontEnd()->InputFd() : -1;
   pollfd fd{terminalFd, POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
   // EINTR (a signal) just ends the wait, as in HostWait.
-  const int r = poll(&fd, terminalFd >= 0 ? 1 : 0, static_cast<int>(ms));
+  const int r = ppoll(&fd, terminalFd >= 0 ? 1 : 0, &timeout, nullptr);
   if (r > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) RequestTermination(SIGHUP);
 }
 
@@ -382,20 +383,20 @@ void WaitServing(uint32_t ms, bool untilArrival) {
 
 void Delay(uint32_t ms) { WaitServing(ms, false); }
 
-void WaitForBytesDue(uint32_t ms) {
+void WaitForBytesDue(uint32_t us) {
   if (gDepth > 0) return;
-  const uint64_t deadline = NowUs() + ms * 1000ULL;
+  const uint64_t deadline = NowUs() + us;
   DoWork(true);
   for (;;) {
     const uint64_t now = NowUs();
     if (now >= deadline) break;
-    const int64_t left = static_cast<int64_t>((deadline - now + 999) / 1000);
-    const int64_t step = std::max<int64_t>(FrontEndDue(left), 1);
+    const int64_t leftUs = static_cast<int64_t>(deadline - now);
     ClientsBeforeWait();
     if (OnVirtualClock()) {
+      const int64_t step = std::max<int64_t>(FrontEndDue((leftUs + 999) / 1000), 1);
       AdvanceVirtualClock(static_cast<uint64_t>(VirtualStep(step)));
     } else {
-      TerminalWait(step);
+      TerminalWait(std::min(leftUs, FrontEndDue(leftUs / 1000 + 1) * 1000));
     }
     DoWork(true);
   }
