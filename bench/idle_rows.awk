@@ -47,9 +47,14 @@ END {
       row("cpu", what ": wake-ups per update beyond the period's own",
           sprintf("%.1f (%.2f/s)", perUpdate, wake[i]), sprintf("<= %d", liveWakeGoal),
           perUpdate <= liveWakeGoal)
-      row("cpu", what ": read() calls that found nothing (EAGAIN), 5 s with a read in it",
-          eagain[i] == "-" ? "not measured (strace could not attach)" : eagain[i] " (reads that took bytes: " took[i] ")",
-          "0, and a read", eagain[i] == "0" && took[i] > 0)
+      # The simulated monitor in the process is read without a system call: only a line on a
+      # host descriptor shows its reads to strace.
+      if (name[i] ~ /pty/) {
+        row("cpu", what ": read() calls that found nothing (EAGAIN), 5 s with a read in it",
+            eagain[i] == "-" ? "not measured (strace could not attach)" \
+                             : eagain[i] " (reads that took bytes: " took[i] ")",
+            "0, and a read", eagain[i] == "0" && took[i] > 0)
+      }
       continue
     }
     row("cpu", what ": CPU", sprintf("kvt %.3f %% (%s %%)", cpu[i], peersCpu),
