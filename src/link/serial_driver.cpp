@@ -1,7 +1,9 @@
 #include "link/serial_driver.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "pc/ports.h"
@@ -380,13 +382,26 @@ void SerialReadByte(int port, uint8_t& byte, uint16_t& status) {
 }
 
 int SerialReadBytes(int port, uint8_t* bytes, int max, uint16_t& status) {
-  int taken = 0;
-  while (taken < max) {
-    SerialReadByte(port, bytes[taken], status);
-    if (status != SERIAL_OK) break;
-    ++taken;
+  if (!ValidPort(port) || !gSerialPorts[port].isOpen || max <= 0) {
+    SerialReadByte(port, *bytes, status);  // the status of a port that gives none
+    return status == SERIAL_OK ? 1 : 0;
   }
-  if (taken > 0) status = SERIAL_OK;
+  SerialPort& p = gSerialPorts[port];
+  if (p.count > p.bufferLast + 1 || p.count == 0) {
+    SerialReadByte(port, *bytes, status);  // overflow, or no byte
+    return 0;
+  }
+  // Up to the end of the ring, then from its start.
+  int taken = 0;
+  while (taken < max && p.count > 0) {
+    const int run = std::min({max - taken, static_cast<int>(p.count), p.bufferLast + 1 - p.tail});
+    std::memcpy(bytes + taken, p.buffer + p.tail, static_cast<size_t>(run));
+    taken += run;
+    p.tail = static_cast<int16_t>(p.tail + run > p.bufferLast ? 0 : p.tail + run);
+    p.count = static_cast<int16_t>(p.count - run);
+  }
+  if (p.senderStopped == 1 && p.count < p.lowWater) ReleaseSender(port);
+  status = SERIAL_OK;
   return taken;
 }
 

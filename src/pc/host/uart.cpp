@@ -100,6 +100,13 @@ uint8_t Uart::ModemStatus() { return ReadModemStatus(); }
 
 uint8_t Uart::In(uint16_t port) {
   const bool dlab = lcr_ & LCR_DLAB;
+  // What a handler reads for every byte received, first.
+  if (port == base_ && !dlab && dataReady_) {
+    const uint8_t value = rbr_;
+    dataReady_ = false;
+    LoadReceiveBuffer();
+    return value;
+  }
   switch (port - base_) {
     case UART_DATA: {
       if (dlab) return divisorLow_;
