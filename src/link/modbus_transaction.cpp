@@ -78,6 +78,11 @@ int WaitForNextByte(int maxMs) {
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 
+// Fewer bytes than this still to come are waited for as they come: a sender a little behind the
+// line's pace (one that writes what is due each millisecond) would otherwise cost a sleep of its
+// own for each of the last ones.
+constexpr int kFewestBytesToSleepFor = 4;
+
 // Sleeps until bytes more bytes should have come at the line's byte time, not woken by each byte
 // on the way; the milliseconds that passed, at least one.
 int WaitForBytesToCome(int bytes) {
@@ -224,12 +229,12 @@ bool TakeByte(Reception& r, uint8_t byte) {
 
 // Waits for more bytes after the buffer was found empty; the silence it counts. Once a byte has
 // come and more of the response are to come, it sleeps until they should all be here. Before the
-// first byte, and once such a sleep has brought nothing (the node is late or stopped), it wakes at
-// the next byte, so that a gap is counted from its first moment, and no later than the next
+// first byte, for the last few, and once such a sleep has brought nothing (the node is late or
+// stopped), it wakes at the next byte, so that a gap is counted from its first moment, and no later than the next
 // limit: the gap's, or the quiet that ends another frame or tells an echo from a response.
 int WaitForMore(Reception& r, int idleLimitMs) {
   const int toCome = r.frame == Frame::OTHER ? 0 : r.expected - r.received;
-  if (toCome > 0 && r.expectingMore) {
+  if (toCome >= kFewestBytesToSleepFor && r.expectingMore) {
     r.expectingMore = false;  // until a byte comes
     return WaitForBytesToCome(toCome);
   }

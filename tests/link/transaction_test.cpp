@@ -387,11 +387,11 @@ TEST_F(TransactionTest, AResponseAtTheLinesPaceIsTakenInAFewWakeUpsAndAtOnceWhen
     EXPECT_EQ(data, Block(c.length));
     const uint64_t requestEnd = peer->SentLog().back().atMs;
     EXPECT_LE(pc::NowMs(), requestEnd + lastByteMs + 2) << "the whole response waited";
-    // The first byte, the rest at the line's pace, what was late of it: a wake-up or two
-    // each, not one per byte or per millisecond (a response slower than the line: fewer than
-    // one per byte).
+    // The first byte, the rest at the line's pace, the last few as they come: a few wake-ups,
+    // not one per byte or per millisecond (a response slower than the line: fewer than one per
+    // byte).
     const uint64_t responseMs = lastByteMs - c.turnaroundMs;
-    const uint64_t allowed = c.byteUs > 1000 ? response.size() * 2 / 3 : 6;
+    const uint64_t allowed = c.byteUs > 1000 ? response.size() * 2 / 3 : 8;
     EXPECT_LE(static_cast<uint64_t>(counter.wakes), allowed) << "over " << responseMs << " ms";
   }
 }
