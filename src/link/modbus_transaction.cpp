@@ -228,15 +228,17 @@ bool TakeByte(Reception& r, uint8_t byte) {
 }
 
 // Waits for more bytes after the buffer was found empty; the silence it counts. Once a byte has
-// come and more of the response are to come, it sleeps until they should all be here. Before the
-// first byte, for the last few, and once such a sleep has brought nothing (the node is late or
+// come and more of the response are to come, it sleeps until all but the last should be here.
+// Before the first byte, for the last few, and once such a sleep has brought nothing (the node is late or
 // stopped), it wakes at the next byte, so that a gap is counted from its first moment, and no later than the next
 // limit: the gap's, or the quiet that ends another frame or tells an echo from a response.
 int WaitForMore(Reception& r, int idleLimitMs) {
   const int toCome = r.frame == Frame::OTHER ? 0 : r.expected - r.received;
   if (toCome >= kFewestBytesToSleepFor && r.expectingMore) {
     r.expectingMore = false;  // until a byte comes
-    return WaitForBytesToCome(toCome);
+    // The last one is waited for as it comes, so that a wake-up a little late costs nothing
+    // when the response ends.
+    return WaitForBytesToCome(toCome - 1);
   }
   int limit = idleLimitMs;
   if (r.closedSeen) limit = r.idleMs + 1;  // a moment for what it sent before it closed

@@ -391,7 +391,7 @@ TEST_F(TransactionTest, AResponseAtTheLinesPaceIsTakenInAFewWakeUpsAndAtOnceWhen
     // not one per byte or per millisecond (a response slower than the line: fewer than one per
     // byte).
     const uint64_t responseMs = lastByteMs - c.turnaroundMs;
-    const uint64_t allowed = c.byteUs > 1000 ? response.size() * 2 / 3 : 8;
+    const uint64_t allowed = c.byteUs > 1000 ? response.size() - 1 : 10;
     EXPECT_LE(static_cast<uint64_t>(counter.wakes), allowed) << "over " << responseMs << " ms";
   }
 }
