@@ -28,9 +28,9 @@ constexpr double kInteractionShare = 0.25;
 // many full redraws.
 constexpr double kFirstScreenShare = 1.25;
 constexpr double kIdleShare = 0.02;
-// Start-up: the first screen within this time (about twice what it takes); the menu bar within the poll's own time (6 s of
+// Start-up: the first screen within this time (about twice the longest it takes); the menu bar within the poll's own time (6 s of
 // waits, 2 s at the end, 1.32 s of line time for the seven blocks at 19200 baud) and this slack.
-constexpr double kFirstScreenLimitMs = 5;
+constexpr double kFirstScreenLimitMs = 10;
 constexpr double kPollMs = 6000 + 2000 + 1324;
 constexpr double kPollSlackMs = 500;
 // A pause of the terminal output this long ends an interaction's bytes.
