@@ -3,8 +3,12 @@
 //                       transaction (kvtctl's own --trace) against the wire time of its response
 //                       plus the turnaround and 3 ms; and the time from kvtctl's start to the
 //                       first byte of its first request on a pty of its own, twenty times.
+//                       Its peak memory during `status`, and its CPU for one block read
+//                       (`sensors`) against mbpoll's reading as many bytes as registers, both
+//                       from the same block slave paced at 19200 baud on ptys of their own.
 //   bench_kvtctl scan   `kvtctl scan` of the 247 node addresses against kvt-sim --silent: each
-//                       asked once with the 200 ms time-out, all within 247 x 0.2 s + 2 s.
+//                       asked once with the 200 ms time-out, all within 247 x 0.2 s + 2 s; and
+//                       the wake-ups of `status` waiting out a silent line (two attempts of 10 s).
 //   bench_kvtctl audit  `kvtctl audit` of 500 setup files against a template of a rule of each
 //                       kind on the system, the zones, a gas and the calibration: under 2 s.
 // Prints what it measures, then one RESULT line per row of the performance table.
@@ -12,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "link/libmodbus_peer_support.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
 #include "model/setup_file_codec.h"
@@ -39,33 +45,97 @@ using bench::MsSince;
 constexpr int kGetRuns = 5;
 constexpr int kStartRuns = 20;
 constexpr double kSlackMs = 3.0;
-constexpr double kStartLimitMs = 20.0;
+constexpr double kStartLimitMs = 10.0;
 constexpr double kTurnaroundMs = static_cast<double>(sim::TURNAROUND_US) / 1000.0;
+constexpr double kStatusMemoryLimitKb = 2.0 * 1024;
+constexpr int kCpuRuns = 7;
+constexpr double kCpuRatioLimit = 1.5;
+constexpr int kSilentWakeLimit = 100;
+// The sensor block kvtctl sensors reads: 82 bytes, as many as 41 registers.
+constexpr int kSensorBytes = 82;
 constexpr int kScanNodes = 247;
 constexpr double kScanTimeoutS = 0.2, kScanSlackS = 2.0;
 
-// Starts kvtctl with args, its outputs to /dev/null; its pid.
-pid_t StartKvtctl(const std::vector<std::string>& args) {
+// Starts program with args, its outputs to /dev/null; its pid.
+pid_t StartProgram(const char* program, const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(KVTCTL_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(KVTCTL_BINARY, argv.data());
+    execvp(program, argv.data());
     _exit(127);
   }
   return pid;
 }
 
-int WaitExit(pid_t pid) {
+pid_t StartKvtctl(const std::vector<std::string>& args) { return StartProgram(KVTCTL_BINARY, args); }
+
+// Waits for the child's end; its exit code (128 + signal), and what it used when usage is set.
+int WaitExit(pid_t pid, rusage* usage = nullptr) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage ignored{};
+  while (wait4(pid, &status, 0, usage ? usage : &ignored) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double CpuMs(const rusage& u) {
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// kvtctl's peak memory during status against the paced simulator, and its CPU for one block read
+// beside mbpoll's for the same response size from the same paced slave code.
+bool MemoryAndCpuRows(const std::string& simPty) {
+  rusage usage{};
+  const int code = WaitExit(StartKvtctl({"--port", simPty, "--pause", "0", "status"}), &usage);
+  const long hwmKb = usage.ru_maxrss;
+  std::printf("kvtctl status: exit %d, peak VmRSS %ld kB\n", code, hwmKb);
+  bench::Row("memory", "kvtctl peak VmRSS during status (paced kvt-sim)",
+             code == 0 ? bench::Format("%.2f MB", hwmKb / 1024.0) : "failed",
+             bench::Format("<= %.1f MB", kStatusMemoryLimitKb / 1024),
+             code == 0 && hwmKb <= kStatusMemoryLimitKb);
+
+  std::vector<double> ours, theirs;
+  bool ok = true;
+  for (int run = 0; run < kCpuRuns && ok; ++run) {
+    {
+      link_peer::Pty pty;
+      link_peer::BlockSlave slave(pty.master, 1, true);
+      ok = WaitExit(StartKvtctl({"--port", pty.slave, "--pause", "0", "sensors"}), &usage) == 0;
+      ours.push_back(CpuMs(usage));
+    }
+    {
+      link_peer::Pty pty;
+      link_peer::BlockSlave slave(pty.master, 1, true, true);
+      const int mbpoll =
+          WaitExit(StartProgram("mbpoll", {"-m", "rtu", "-b", "19200", "-P", "none", "-a", "1",
+                                           "-t", "4", "-r", "1", "-c",
+                                           std::to_string(kSensorBytes / 2), "-1", pty.slave}),
+                   &usage);
+      ok = ok && mbpoll == 0;
+      theirs.push_back(CpuMs(usage));
+    }
+  }
+  const std::string what = bench::Format(
+      "CPU for one block read, %d bytes (sensors; mbpoll -c %d, same paced slave, median of %d)",
+      kSensorBytes, kSensorBytes / 2, kCpuRuns);
+  const std::string goal = bench::Format("ratio <= %.1f", kCpuRatioLimit);
+  if (!ok) {
+    bench::Row("kvtctl", what, "failed (is mbpoll installed?)", goal, false);
+    return false;
+  }
+  const double ratio = bench::Median(ours) / bench::Median(theirs);
+  bench::Row("kvtctl", what,
+             bench::Format("kvtctl %.2f ms, mbpoll %.2f ms: ratio %.2f", bench::Median(ours),
+                           bench::Median(theirs), ratio),
+             goal, ratio <= kCpuRatioLimit);
+  return ratio <= kCpuRatioLimit && code == 0 && hwmKb <= kStatusMemoryLimitKb;
 }
 
 // The response's wire time at 19200 baud, 10 bits a byte, of the block read of that name in the
@@ -150,7 +220,8 @@ int RunGet() {
               : "failed",
       bench::Format("< %.0f ms", kStartLimitMs), started && bench::Median(starts) < kStartLimitMs);
   std::filesystem::remove_all(dir);
-  return ok && started ? 0 : 1;
+  const bool rows = MemoryAndCpuRows(pty);
+  return ok && started && rows ? 0 : 1;
 }
 
 int RunScan() {
@@ -168,7 +239,23 @@ int RunScan() {
   const double s = MsSince(t0) / 1000;
   std::printf("scan of %d silent nodes: %.2f s, exit %d (3: none answered)\n", kScanNodes, s, code);
   bench::Row("kvtctl", what, bench::Format("%.2f s", s), goal, code == 3 && s < limit);
-  return code == 3 ? 0 : 1;
+
+  // status on a line nobody answers: two attempts of 10 s and the pause between.
+  int master = -1, slave = -1;
+  char name[256];
+  bool silentOk = openpty(&master, &slave, name, nullptr, nullptr) == 0;
+  rusage usage{};
+  const auto s0 = Clock::now();
+  if (silentOk) silentOk = WaitExit(StartKvtctl({"--port", name, "status"}), &usage) != 0;
+  const double silentS = MsSince(s0) / 1000;
+  if (master >= 0) close(master);
+  if (slave >= 0) close(slave);
+  const long wakes = usage.ru_nvcsw;
+  std::printf("status on a silent line: %.1f s, %ld voluntary context switches\n", silentS, wakes);
+  bench::Row("kvtctl", "wake-ups of status waiting out a silent line (2 x 10 s)",
+             silentOk ? bench::Format("%ld in %.1f s", wakes, silentS) : "failed",
+             bench::Format("<= %d", kSilentWakeLimit), silentOk && wakes <= kSilentWakeLimit);
+  return code == 3 && silentOk && wakes <= kSilentWakeLimit ? 0 : 1;
 }
 
 }  // namespace

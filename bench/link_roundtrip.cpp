@@ -4,12 +4,14 @@
 //     the wire time of 19200 baud. The pty hands kvt-sim the request at once, so what crosses the
 //     wire after the request has left is the turnaround and the response (the echo of a write);
 //     a transfer may take 3 ms more than that;
-//   - unpaced: the round trip of a block read against a block slave on the pty's master, compared
-//     with libmodbus reading as many bytes as holding registers from a libmodbus slave on a pty of
-//     its own; the pty moves bytes at memory speed, so this is the software's own cost. One
-//     request against one request of as many response bytes (54, and 250, the most libmodbus reads
-//     in one); the longer blocks take libmodbus several requests, a difference of the protocols
-//     that the table shows without a goal.
+//   - unpaced: the client's CPU for the round trip of a block read against a block slave on the
+//     pty's master, compared with libmodbus reading as many bytes as holding registers from the
+//     same slave code (quantities in registers) on a pty of its own; the pty moves bytes at memory
+//     speed, so this is the software's own cost, and the CPU of the client's thread alone does not
+//     flip with the scheduler as wall time does. One request against one request of as many
+//     response bytes (54, and 250, the most libmodbus reads in one); the longer blocks take
+//     libmodbus several requests, a difference of the protocols that the table shows without a
+//     goal.
 // Prints Google Benchmark's table, then one RESULT line per row of the performance table.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -44,7 +47,7 @@ namespace {
 // What a transfer may take beyond the wire time of its frames.
 constexpr double kPacedSlackMs = 3.0;
 // kvt-sim's memory after start-up, at most.
-constexpr long kMemoryLimitKb = 8 * 1024;
+constexpr long kMemoryLimitKb = 5 * 1024;
 
 // ---- paced: the block operations against kvt-sim
 
@@ -110,43 +113,12 @@ void BM_PacedTransfer(benchmark::State& state, const BlockCase* c) {
 
 #ifdef KVT_HAVE_LIBMODBUS
 
-// A libmodbus slave serving holding registers on the pty's master side, in a thread of its own.
-class LibmodbusSlave {
- public:
-  explicit LibmodbusSlave(int fd) {
-    ctx_ = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
-    modbus_set_socket(ctx_, fd);
-    modbus_set_slave(ctx_, 1);
-    modbus_set_indication_timeout(ctx_, 0, 50000);
-    mapping_ = modbus_mapping_new(0, 0, 1024, 0);
-    thread_ = std::thread([this] {
-      uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
-      while (!stop_) {
-        const int n = modbus_receive(ctx_, query);
-        if (n > 0) modbus_reply(ctx_, query, n, mapping_);
-      }
-    });
-  }
-  ~LibmodbusSlave() {
-    stop_ = true;
-    thread_.join();
-    modbus_mapping_free(mapping_);
-    modbus_free(ctx_);  // the descriptor belongs to the pty
-  }
-  LibmodbusSlave(const LibmodbusSlave&) = delete;
-  LibmodbusSlave& operator=(const LibmodbusSlave&) = delete;
-
- private:
-  modbus_t* ctx_ = nullptr;
-  modbus_mapping_t* mapping_ = nullptr;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-// libmodbus reading length bytes as holding registers, as many requests as it needs.
+// libmodbus reading length bytes as holding registers, as many requests as it needs, from the
+// block slave that serves ours, counting in registers.
 class LibmodbusReader {
  public:
-  explicit LibmodbusReader(int length) : registers_((length + 1) / 2), slave_(pty_.master) {
+  explicit LibmodbusReader(int length)
+      : registers_((length + 1) / 2), slave_(pty_.master, 1, false, true) {
     ctx_ = modbus_new_rtu(pty_.slave.c_str(), 19200, 'N', 8, 1);
     modbus_set_slave(ctx_, 1);
     ok_ = modbus_connect(ctx_) == 0;
@@ -174,7 +146,7 @@ class LibmodbusReader {
  private:
   int registers_;
   link_peer::Pty pty_;
-  LibmodbusSlave slave_;
+  link_peer::BlockSlave slave_;
   modbus_t* ctx_ = nullptr;
   bool ok_ = false;
   std::vector<uint16_t> data_;
@@ -182,8 +154,15 @@ class LibmodbusReader {
 
 #endif  // KVT_HAVE_LIBMODBUS
 
-// One round trip of ours and one of libmodbus in turn, each timed: both meet the same load of the
-// machine, and the medians compare them.
+// The CPU this thread has used, in microseconds.
+double ThreadCpuUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// One round trip of ours and one of libmodbus in turn, the client thread's CPU for each measured:
+// both meet the same load of the machine, and the medians compare them.
 void BM_UnpacedSideBySide(benchmark::State& state) {
   const int length = static_cast<int>(state.range(0));
   const uint16_t reg = 16;
@@ -206,24 +185,20 @@ void BM_UnpacedSideBySide(benchmark::State& state) {
   std::vector<double> oursUs, theirsUs;
   int requests = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = ThreadCpuUs();
     if (Transact(KvtLink(), 1, MODBUS_READ_BLOCK, reg, data.data(), length) != LINK_OK) {
       state.SkipWithError("the read failed");
       return;
     }
-    oursUs.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
+    oursUs.push_back(ThreadCpuUs() - start);
 #ifdef KVT_HAVE_LIBMODBUS
-    start = std::chrono::steady_clock::now();
+    start = ThreadCpuUs();
     requests = theirs.Read();
     if (requests == 0) {
       state.SkipWithError(modbus_strerror(errno));
       return;
     }
-    theirsUs.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
+    theirsUs.push_back(ThreadCpuUs() - start);
 #endif
   }
   state.counters["ours_us"] = bench::Median(oursUs);
@@ -291,8 +266,9 @@ void PrintRows(const CollectingReporter& reporter) {
   }
   for (const int length : kUnpacedLengths) {
     const bool oneRequest = length <= kLibmodbusMostBytes;
-    const std::string what = bench::Format("round trip, %d-byte read (unpaced pty, medians of %d)",
-                                           length, kUnpacedRoundTrips);
+    const std::string what =
+        bench::Format("client CPU per round trip, %d-byte read (unpaced pty, medians of %d)",
+                      length, kUnpacedRoundTrips);
     const Result* r = find("unpaced/" + std::to_string(length));
     const bool both = r && r->counters.count("libmodbus_us");
     if (!both) {
@@ -308,9 +284,11 @@ void PrintRows(const CollectingReporter& reporter) {
     const int requests = static_cast<int>(r->counters.at("libmodbus_requests"));
     const double ratio = ours / theirs;
     if (oneRequest) {
+      const double bytes = ModbusReadResponseSize(length);
       bench::Row("link", what,
-                 bench::Format("ours %.1f us, libmodbus %.1f us (1 req. each): ratio %.2f", ours,
-                               theirs, ratio),
+                 bench::Format("ours %.1f us (%.0f ns/B), libmodbus %.1f us (%.0f ns/B), 1 req. "
+                               "each: ratio %.2f",
+                               ours, ours * 1e3 / bytes, theirs, theirs * 1e3 / bytes, ratio),
                  "ratio <= 1.00", requests == 1 && ratio <= 1.0);
     } else {
       bench::InfoRow("link", what + ", a protocol difference",

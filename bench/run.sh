@@ -35,9 +35,9 @@ live=$!
 "$build/bench/bench_kvtctl" scan >"$out/scan" 2>&1 &
 scan=$!
 
-echo "== idle over 10 s in tmux 80 x 25: kvt at three screens (KVT_COM1=sim) and at its menu on a"
-echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side; over 30 s"
-echo "   kvt --live=10 at its menu (KVT_COM1=sim and a kvt-sim pty)"
+echo "== idle over 60 s in tmux 80 x 25: kvt at four screens (KVT_COM1=sim) and at its menu on a"
+echo "   kvt-sim pty, beside dialog --menu, nano, vim, less, top, htop and a minimal ncursesw"
+echo "   program, side by side; over 30 s kvt --live=3 at its menu (KVT_COM1=sim and a kvt-sim pty)"
 # Two simulators: a port serves one program.
 sim_out=$(mktemp)
 live_sim_out=$(mktemp)
@@ -51,36 +51,41 @@ until { [ -s "$sim_out" ] && [ -s "$live_sim_out" ]; } || [ $i -gt 50 ]; do
 done
 sim_pty=$(head -n 1 "$sim_out")
 live_sim_pty=$(head -n 1 "$live_sim_out")
-"$here/idle.sh" "$build" 10 "at the menu" kvt sim TALVORINE >"$out/idle1" 2>&1 &
-idle1=$!
-"$here/idle.sh" "$build" 10 "with the File pull-down open" kvt sim "Open Setup" f \
-  >"$out/idle2" 2>&1 &
-idle2=$!
-"$here/idle.sh" "$build" 10 "in the question box (Quit, Exit Program)" kvt sim \
-  "EXITING PROGRAM" q Enter >"$out/idle3" 2>&1 &
-idle3=$!
-"$here/idle.sh" "$build" 10 "at the menu on a kvt-sim pty" kvt "$sim_pty" TALVORINE \
-  >"$out/idle4" 2>&1 &
-idle4=$!
-"$here/idle.sh" "$build" 10 dialog dialog >"$out/idle5" 2>&1 &
-idle5=$!
-"$here/idle.sh" "$build" 10 floor floor >"$out/idle6" 2>&1 &
-idle6=$!
-# The live overview's reads every 10 s: three of them in the 30 s measured, line time included.
-IDLE_KVT_ARGS=--live=10 "$here/idle.sh" "$build" 30 "at the menu with --live=10" kvt sim LIVE \
-  >"$out/idle7" 2>&1 &
-idle7=$!
-IDLE_KVT_ARGS=--live=10 "$here/idle.sh" "$build" 30 "at the menu with --live=10 on a kvt-sim pty" \
-  kvt "$live_sim_pty" LIVE >"$out/idle8" 2>&1 &
-idle8=$!
-for job in $idle1 $idle2 $idle3 $idle4 $idle5 $idle6 $idle7 $idle8; do
+idle_s=60
+peer_file=$(mktemp)
+sed -n '1,200p' "$here/../README.md" >"$peer_file"
+idle_jobs=""
+idle() {
+  n=$1; shift
+  "$here/idle.sh" "$build" "$@" >"$out/idle$n" 2>&1 &
+  idle_jobs="$idle_jobs $!"
+}
+idle 01 $idle_s "at the menu" kvt sim TALVORINE
+idle 02 $idle_s "with the File pull-down open" kvt sim "Open Setup" f
+idle 03 $idle_s "in the question box (Quit, Exit Program)" kvt sim "EXITING PROGRAM" q Enter
+idle 04 $idle_s "in the Edit System form" kvt sim "NORTH PLANT" e Enter
+idle 05 $idle_s "at the menu on a kvt-sim pty" kvt "$sim_pty" TALVORINE
+idle 06 $idle_s dialog dialog
+idle 07 $idle_s floor floor
+idle 08 $idle_s nano peer "GNU nano" nano
+idle 09 $idle_s vim peer "VIM - Vi IMproved" vim -u NONE -N
+idle 10 $idle_s less peer "kvt" less "$peer_file"
+idle 11 $idle_s top peer "load average" top
+idle 12 $idle_s htop peer "Load average" htop
+# The live overview's reads every 3 s: ten of them in the 30 s measured, line time included.
+env IDLE_KVT_ARGS=--live=3 "$here/idle.sh" "$build" 30 "at the menu with --live=3" kvt sim LIVE \
+  >"$out/idle13" 2>&1 &
+idle_jobs="$idle_jobs $!"
+env IDLE_KVT_ARGS=--live=3 "$here/idle.sh" "$build" 30 "at the menu with --live=3 on a kvt-sim pty" \
+  kvt "$live_sim_pty" LIVE >"$out/idle14" 2>&1 &
+idle_jobs="$idle_jobs $!"
+for job in $idle_jobs; do
   wait $job || failed="$failed idle"
 done
 kill $sim $live_sim 2>/dev/null || true
 wait $sim $live_sim 2>/dev/null || true
-rm -f "$sim_out" "$live_sim_out"
-cat "$out/idle1" "$out/idle2" "$out/idle3" "$out/idle4" "$out/idle5" "$out/idle6" "$out/idle7" \
-  "$out/idle8" >"$out/idle"
+rm -f "$sim_out" "$live_sim_out" "$peer_file"
+cat "$out"/idle[0-9][0-9] >"$out/idle"
 sed 's/^IDLE|//; s/|/  /g' "$out/idle"
 awk -f "$here/idle_rows.awk" "$out/idle" >"$out/idle-rows"
 

@@ -28,16 +28,18 @@ constexpr double kInteractionShare = 0.25;
 // many full redraws.
 constexpr double kFirstScreenShare = 1.25;
 constexpr double kIdleShare = 0.02;
-// Start-up: the first screen within this time; the menu bar within the poll's own time (6 s of
+// Start-up: the first screen within this time (about twice the longest it takes); the menu bar within the poll's own time (6 s of
 // waits, 2 s at the end, 1.32 s of line time for the seven blocks at 19200 baud) and this slack.
-constexpr double kFirstScreenLimitMs = 500;
+constexpr double kFirstScreenLimitMs = 10;
 constexpr double kPollMs = 6000 + 2000 + 1324;
 constexpr double kPollSlackMs = 500;
 // A pause of the terminal output this long ends an interaction's bytes.
 constexpr int kQuietMs = 250;
-// Reaction to a key typed at the idle menu: this many keys, each within this time.
+// Reaction to a key typed at the idle menu: this many keys, their median within this time. Escape
+// waits the terminal's escape delay for what may follow it: its reaction within that and a little.
 constexpr int kReactionKeys = 20;
-constexpr double kReactionLimitMs = 30;
+constexpr double kReactionMedianLimitMs = 1;
+constexpr double kEscapeDelayMs = 25, kEscapeSlackMs = 3;
 
 // The program under test, as make bench runs it: the built-in simulated monitor on COM1.
 class Session : public bench::PtySession {
@@ -118,18 +120,22 @@ int main() {
       step.bytes = s.Keys(step.keys);
       std::printf("%-50s %6zu bytes\n", step.what, step.bytes);
     }
-    // Reaction: the File pull-down opened from the idle menu, and closed again (Escape, whose
-    // reading waits for what may follow it, is not timed).
-    std::vector<double> reactions;
+    // Reaction: the File pull-down opened from the idle menu, and closed again with Escape, each
+    // after the program has been idle a while.
+    std::vector<double> reactions, escapes;
     bool reacted = true;
     for (int i = 0; i < kReactionKeys; ++i) {
       const double ms = s.Reaction("f");
       reacted &= ms >= 0;
       if (ms >= 0) reactions.push_back(ms);
-      s.Keys(kEscape);
+      const double escape = s.Reaction(kEscape);
+      reacted &= escape >= 0;
+      if (escape >= 0) escapes.push_back(escape);
     }
     std::printf("reaction to f at the idle menu, %d keys: median %.2f ms, max %.2f ms\n",
                 kReactionKeys, bench::Median(reactions), bench::Max(reactions));
+    std::printf("reaction to Escape in the pull-down, %d keys: median %.2f ms, max %.2f ms\n",
+                kReactionKeys, bench::Median(escapes), bench::Max(escapes));
     // The clock line shows minutes: wait at the menu until just past the next minute of the
     // wall clock, so that the bytes counted hold one update of it.
     const time_t now = time(nullptr);
@@ -188,8 +194,17 @@ int main() {
         bench::Format("a key at the idle menu to its first byte drawn (f, %d keys)", kReactionKeys),
         bench::Format("median %.2f ms, max %.2f ms", bench::Median(reactions),
                       bench::Max(reactions)),
-        bench::Format("< %.0f ms", kReactionLimitMs),
-        reacted && bench::Max(reactions) < kReactionLimitMs);
+        bench::Format("median < %.0f ms", kReactionMedianLimitMs),
+        reacted && bench::Median(reactions) < kReactionMedianLimitMs);
+    bench::Row("reaction",
+               bench::Format("Escape in the File pull-down to its first byte drawn (%d keys)",
+                             kReactionKeys),
+               bench::Format("median %.2f ms, max %.2f ms", bench::Median(escapes),
+                             bench::Max(escapes)),
+               bench::Format("median <= %.0f ms (escape delay %.0f + %.0f)",
+                             kEscapeDelayMs + kEscapeSlackMs, kEscapeDelayMs, kEscapeSlackMs),
+               reacted && !escapes.empty() &&
+                   bench::Median(escapes) <= kEscapeDelayMs + kEscapeSlackMs);
     if (menuMs < 0) status = 1;
   }
   std::filesystem::remove_all(directory);

@@ -10,7 +10,7 @@
 set -e
 RUN_PACKAGES="build-essential cmake libncurses-dev libtomlplusplus-dev"
 TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev mandoc man-db bash-completion zsh dpkg-dev lintian chromium poppler-utils tidy prometheus ser2net"
-BENCH_PACKAGES="dialog strace"
+BENCH_PACKAGES="dialog strace mbpoll nano vim less procps htop"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;
   all) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;

@@ -1,5 +1,6 @@
 #include "app/idle_clock.h"
 
+#include "pc/safe_point.h"
 #include "tui/datetime/date_format.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
@@ -11,6 +12,13 @@ int IdleBusy = 0;
 namespace {
 char gTimeText[DATE_TIME_TEXT_SIZE];
 char gDateText[DATE_TIME_TEXT_SIZE];
+
+// Tells the PC that what the clock line shows changes next at the minute after hours:minutes, so
+// that its idle polls need not wake before then.
+void ShownUntilNextMinute(int hours, int minutes) {
+  constexpr uint32_t kMsPerMinute = 60 * 1000;
+  pc::TimeShownUntil(static_cast<uint32_t>((hours * 60 + minutes + 1) % (24 * 60)) * kMsPerMinute);
+}
 }  // namespace
 
 void IdleTask() {
@@ -23,7 +31,10 @@ void IdleTask() {
 void UpdateClockLine() {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
   ReadTime(&hours, &minutes, &seconds, &hundredths);
-  if (minutes == LastClockMinute) return;
+  if (minutes == LastClockMinute) {
+    ShownUntilNextMinute(hours, minutes);
+    return;
+  }
   LastClockMinute = minutes;
   FormatTime(gTimeText, hours, minutes, seconds, 0, TIME_STYLE_12_HOUR);
   int row = 0, col = 0;
@@ -32,4 +43,5 @@ void UpdateClockLine() {
   DateString(gDateText, DATE_STYLE_MONTH_DAY);
   PutText(gDateText, TitleColors.fg, TitleColors.bg, 0, 0);
   SetCursor(row, col);
+  ShownUntilNextMinute(hours, minutes);
 }

@@ -9,6 +9,7 @@
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "pc/clock.h"
+#include "pc/safe_point.h"
 #include "screens/status_overview.h"
 #include "tui/menus/menu_bar.h"
 #include "tui/screen/color_scheme.h"
@@ -83,15 +84,21 @@ void ReadAndShow() {
 void LiveWait() {
   if (gReading || gPeriodMs == 0) return;
   const uint64_t start = pc::NowMs();
+  // The PC's idle polls wake for the next read.
+  pc::WakeAt(gNextReadMs);
   if (start < gNextReadMs || KeyAvailable()) return;
   gReading = true;
   ReadAndShow();
   gReading = false;
   const uint64_t end = pc::NowMs();
   gNextReadMs = end - start < gPeriodMs ? start + gPeriodMs : end + gPeriodMs;
+  pc::WakeAt(gNextReadMs);
 }
 
-void LiveCommandDone() { gNextReadMs = pc::NowMs() + gPeriodMs; }
+void LiveCommandDone() {
+  gNextReadMs = pc::NowMs() + gPeriodMs;
+  pc::WakeAt(gNextReadMs);
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 // The line to the monitor: 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, and a
 // receive buffer of 1601 bytes (the longest response is 1507) that stops nobody.
-constexpr uint16_t kLinkBaud = 19200;
+constexpr uint16_t kLinkBaud = LINK_BAUD;
 constexpr int16_t kLinkParity = SERIAL_PARITY_NONE;
 constexpr int16_t kLinkStopBits = 1;
 constexpr int16_t kLinkDataBits = 8;

@@ -11,6 +11,10 @@
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
 
+// The link's line: 19200 baud, 8 data bits, no parity, 1 stop bit (10 bits a byte).
+inline constexpr int LINK_BAUD = 19200;
+inline constexpr int LINK_BITS_PER_BYTE = 10;
+
 // A gap of this many milliseconds without a byte ends an attempt.
 inline constexpr int LINK_IDLE_LIMIT_MS = 10000;
 // The pause before each retry.

@@ -67,11 +67,27 @@ constexpr int kEchoOrResponseQuietMs = 100;
 // the line has been quiet this long.
 constexpr int kOtherFrameQuietMs = 20;
 
-// Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
-// milliseconds that passed, at least one per empty poll.
-int WaitForNextByte() {
+// The time of one byte on the link's line.
+constexpr uint64_t kByteUs = 1000000ULL * LINK_BITS_PER_BYTE / LINK_BAUD;
+
+// Waits for bytes, ended as soon as one arrives, at most maxMs; the silence counted in the
+// milliseconds that passed, at least one.
+int WaitForNextByte(int maxMs) {
   const uint64_t waitStart = pc::NowMs();
-  pc::WaitForInput(1);
+  pc::WaitForInput(static_cast<uint32_t>(std::max(maxMs, 1)));
+  return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
+}
+
+// Fewer bytes than this still to come are waited for as they come: a sender a little behind the
+// line's pace (one that writes what is due each millisecond) would otherwise cost a sleep of its
+// own for each of the last ones.
+constexpr int kFewestBytesToSleepFor = 4;
+
+// Sleeps until bytes more bytes should have come at the line's byte time, not woken by each byte
+// on the way; the milliseconds that passed, at least one.
+int WaitForBytesToCome(int bytes) {
+  const uint64_t waitStart = pc::NowMs();
+  pc::WaitForBytesDue(static_cast<uint32_t>(static_cast<uint64_t>(bytes) * kByteUs));
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 
@@ -119,6 +135,7 @@ struct Reception {
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
   int idleMs = 0;
+  bool expectingMore = false;  // a byte came, and the rest of the frame is on its way
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
   bool closedSeen = false;
   Frame frame = Frame::UNKNOWN;
@@ -210,27 +227,59 @@ bool TakeByte(Reception& r, uint8_t byte) {
   return true;
 }
 
+// Waits for more bytes after the buffer was found empty; the silence it counts. Once a byte has
+// come and more of the response are to come, it sleeps until all but the last should be here.
+// Before the first byte, for the last few, and once such a sleep has brought nothing (the node is late or
+// stopped), it wakes at the next byte, so that a gap is counted from its first moment, and no later than the next
+// limit: the gap's, or the quiet that ends another frame or tells an echo from a response.
+int WaitForMore(Reception& r, int idleLimitMs) {
+  const int toCome = r.frame == Frame::OTHER ? 0 : r.expected - r.received;
+  if (toCome >= kFewestBytesToSleepFor && r.expectingMore) {
+    r.expectingMore = false;  // until a byte comes
+    // The last one is waited for as it comes, so that a wake-up a little late costs nothing
+    // when the response ends.
+    return WaitForBytesToCome(toCome - 1);
+  }
+  int limit = idleLimitMs;
+  if (r.closedSeen) limit = r.idleMs + 1;  // a moment for what it sent before it closed
+  if (r.frame == Frame::OTHER) limit = std::min(limit, kOtherFrameQuietMs);
+  if (r.received == r.expected && r.mayBeResponse) limit = std::min(limit, kEchoOrResponseQuietMs);
+  return WaitForNextByte(limit - r.idleMs);
+}
+
 // Reads bytes until the response is whole, the line has been quiet for the idle limit, or it
 // has closed. The limit is per gap: a response that trickles in without a pause of the idle
 // limit is never cut short. For a silent node the one gap is counted from the request's sending.
 void ReceiveBytes(Reception& r) {
   LinkSession& session = r.x.session;
   const int port = session.port;
-  while (r.idleMs < session.Limits().idleLimitMs) {
+  const int idleLimitMs = session.Limits().idleLimitMs;
+  while (r.idleMs < idleLimitMs) {
     if (r.frame == Frame::OTHER && r.idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
       SkipOtherFrame(r);
     }
     if (ResponseWhole(r)) break;
-    uint8_t byte = 0;
+    // What has come, taken a byte at a time up to where the response is whole (the bytes after
+    // it stay unread, for the next transaction's flush).
+    const bool classifying =
+        session.rules.strictResponses && r.received <= MODBUS_FUNCTION_AT;  // size not yet known
+    const int wanted = r.frame == Frame::OTHER || r.maybeEcho || classifying ||
+                               r.received >= r.expected
+                           ? 1
+                           : r.expected - r.received;
+    uint8_t bytes[MODBUS_MAX_RESPONSE_SIZE];
     uint16_t status = SERIAL_OK;
-    SerialReadByte(port, byte, status);
+    const int n = SerialReadBytes(port, bytes, wanted, status);
     if (status != SERIAL_OK) {
       if (LineClosed(port, &r.closedSeen)) break;  // nothing more comes on this connection
-      r.idleMs += WaitForNextByte();
+      r.idleMs += WaitForMore(r, idleLimitMs);
       continue;
     }
     r.idleMs = 0;
-    if (!TakeByte(r, byte)) break;
+    r.expectingMore = true;
+    bool goOn = true;
+    for (int i = 0; i < n && goOn; ++i) goOn = TakeByte(r, bytes[i]);
+    if (!goOn) break;
   }
 }
 
@@ -339,7 +388,9 @@ bool WaitForQuietLine(LinkSession& session, int quietMs) {
     uint16_t status = SERIAL_OK;
     SerialReadByte(port, byte, status);
     if (status != SERIAL_OK) {
-      idleMs += WaitForNextByte();
+      const uint64_t now = pc::NowMs();
+      const int leftMs = static_cast<int>(giveUpAt > now ? giveUpAt - now : 0);
+      idleMs += WaitForNextByte(std::min(quietMs - idleMs, leftMs));
       continue;
     }
     idleMs = 0;

@@ -1,7 +1,9 @@
 #include "link/serial_driver.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "pc/ports.h"
@@ -19,12 +21,18 @@ constexpr uint8_t kPicFirstVector = 8;
 // The UART's registers from its base port, and their bits.
 constexpr uint16_t kUartData = 0;  // receive and transmit; divisor low byte with DLAB
 constexpr uint16_t kUartIer = 1;   // interrupt enable; divisor high byte with DLAB
+constexpr uint16_t kUartIir = 2;   // interrupt identification; FIFO control when written
 constexpr uint16_t kUartLcr = 3;
 constexpr uint16_t kUartMcr = 4;
 constexpr uint16_t kUartLsr = 5;
 constexpr uint16_t kUartMsr = 6;
 constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint8_t kLsrDataReady = 0x01;
 constexpr uint8_t kLsrThrEmpty = 0x20;
+// FIFOs on (what they hold kept: a byte pending at the open is read); IIR bits 6-7 set when a
+// 16550's FIFOs are on.
+constexpr uint8_t kFcrFifosOn = 0x01;
+constexpr uint8_t kIirFifosOn = 0xC0;
 constexpr uint8_t kMcrOut2 = 0x08;
 constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
 constexpr uint8_t kMcrDtrOut2 = 0x09;  // RTS dropped: the sender is stopped
@@ -62,34 +70,41 @@ bool ValidPort(int port) { return port >= 0 && port < SERIAL_PORT_COUNT; }
 
 uint8_t IrqBit(const SerialPort& p) { return static_cast<uint8_t>(1u << p.irq); }
 
+// Stores the byte the handler has just read (software flow control takes XON and XOFF).
+void StoreReceivedByte(SerialPort& p) {
+  p.storeByte = 1;
+  if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
+    if (p.lastByte == p.xoffChar) {
+      p.mayTransmit = 0;
+      p.storeByte = 0;
+    } else if (p.lastByte == p.xonChar) {
+      p.mayTransmit = 1;
+      p.storeByte = 0;
+    }
+  }
+  if (!p.storeByte) return;
+  p.buffer[p.head] = p.lastByte;
+  p.head = static_cast<int16_t>(p.head >= p.bufferLast ? 0 : p.head + 1);
+  // The buffer is not checked for room: head overtakes tail and the reads report the
+  // overflow. The count stops at its maximum so that it cannot wrap round to "empty".
+  if (p.count < INT16_MAX) ++p.count;
+  if (p.count > p.highWater) {
+    if (p.flowMode == SERIAL_FLOW_HARDWARE) {
+      pc::OutPort(p.mcrPort, kMcrDtrOut2);
+    } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
+      pc::OutPort(p.thrPort, p.xoffChar);
+    }
+    p.senderStopped = 1;
+  }
+}
+
+// One receive interrupt: the byte in RBR, and with a FIFO every byte behind it.
 void SerialInterrupt(SerialPort& p) {
   if (p.isOpen) {
-    p.lastByte = pc::InPort(p.rbrPort);
-    p.storeByte = 1;
-    if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
-      if (p.lastByte == p.xoffChar) {
-        p.mayTransmit = 0;
-        p.storeByte = 0;
-      } else if (p.lastByte == p.xonChar) {
-        p.mayTransmit = 1;
-        p.storeByte = 0;
-      }
-    }
-    if (p.storeByte) {
-      p.buffer[p.head] = p.lastByte;
-      p.head = static_cast<int16_t>(p.head >= p.bufferLast ? 0 : p.head + 1);
-      // The buffer is not checked for room: head overtakes tail and the reads report the
-      // overflow. The count stops at its maximum so that it cannot wrap round to "empty".
-      if (p.count < INT16_MAX) ++p.count;
-      if (p.count > p.highWater) {
-        if (p.flowMode == SERIAL_FLOW_HARDWARE) {
-          pc::OutPort(p.mcrPort, kMcrDtrOut2);
-        } else if (p.flowMode == SERIAL_FLOW_SOFTWARE) {
-          pc::OutPort(p.thrPort, p.xoffChar);
-        }
-        p.senderStopped = 1;
-      }
-    }
+    do {
+      p.lastByte = pc::InPort(p.rbrPort);
+      StoreReceivedByte(p);
+    } while (p.hasFifo && (pc::InPort(p.lsrPort) & kLsrDataReady));
   }
   pc::OutPort(kPicCommandPort, kPicEndOfInterrupt);
 }
@@ -185,6 +200,7 @@ void InitialiseThroughBios(int port, uint8_t lineInit) {
 
 void SetRegisterPorts(SerialPort& p) {
   p.thrPort = static_cast<uint16_t>(p.basePort + kUartData);
+  p.fcrPort = static_cast<uint16_t>(p.basePort + kUartIir);
   p.rbrPort = static_cast<uint16_t>(p.basePort + kUartData);
   p.ierPort = static_cast<uint16_t>(p.basePort + kUartIer);
   p.lcrPort = static_cast<uint16_t>(p.basePort + kUartLcr);
@@ -206,6 +222,10 @@ void InstallHandler(int port) {
 // and RTS switched on.
 void StartReceiving(SerialPort& p, uint8_t* buffer) {
   pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
+  // A 16550 hands the handler all it has received at once: its FIFOs are switched on, and an
+  // older UART, whose IIR never shows them on, is served a byte an interrupt.
+  pc::OutPort(p.fcrPort, kFcrFifosOn);
+  p.hasFifo = (pc::InPort(p.fcrPort) & kIirFifosOn) == kIirFifosOn;
   pc::InPort(p.lsrPort);
   pc::InPort(p.rbrPort);
   // The record is ready before the interrupt line is enabled, so that no byte arriving from
@@ -321,6 +341,7 @@ void SerialClose(int port) {
   pc::OutPort(p.lcrPort, pc::InPort(p.lcrPort) & ~kLcrDlab);
   pc::OutPort(p.ierPort, 0);
   pc::OutPort(p.mcrPort, 0);
+  if (p.hasFifo) pc::OutPort(p.fcrPort, 0);
   SetVectorThroughDos(static_cast<uint8_t>(kPicFirstVector + p.irq), p.savedVector);
   p.isOpen = 0;
   pc::EnableInterrupts();
@@ -358,6 +379,30 @@ void SerialReadByte(int port, uint8_t& byte, uint16_t& status) {
   --p.count;
   if (p.senderStopped == 1 && p.count < p.lowWater) ReleaseSender(port);
   status = SERIAL_OK;
+}
+
+int SerialReadBytes(int port, uint8_t* bytes, int max, uint16_t& status) {
+  if (!ValidPort(port) || !gSerialPorts[port].isOpen || max <= 0) {
+    SerialReadByte(port, *bytes, status);  // the status of a port that gives none
+    return status == SERIAL_OK ? 1 : 0;
+  }
+  SerialPort& p = gSerialPorts[port];
+  if (p.count > p.bufferLast + 1 || p.count == 0) {
+    SerialReadByte(port, *bytes, status);  // overflow, or no byte
+    return 0;
+  }
+  // Up to the end of the ring, then from its start.
+  int taken = 0;
+  while (taken < max && p.count > 0) {
+    const int run = std::min({max - taken, static_cast<int>(p.count), p.bufferLast + 1 - p.tail});
+    std::memcpy(bytes + taken, p.buffer + p.tail, static_cast<size_t>(run));
+    taken += run;
+    p.tail = static_cast<int16_t>(p.tail + run > p.bufferLast ? 0 : p.tail + run);
+    p.count = static_cast<int16_t>(p.count - run);
+  }
+  if (p.senderStopped == 1 && p.count < p.lowWater) ReleaseSender(port);
+  status = SERIAL_OK;
+  return taken;
 }
 
 void SerialWriteByte(int port, uint8_t byte, uint16_t& status) {

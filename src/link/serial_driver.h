@@ -1,5 +1,6 @@
 // The interrupt-driven driver of the PC's two serial ports, COM1 (port 0) and COM2 (port 1), each
-// an 8250/16450 UART. An interrupt handler takes received bytes into the port's ring buffer; the
+// an 8250/16450 UART or a 16550, whose FIFOs it uses. An interrupt handler takes received bytes
+// (with a FIFO all that have come) into the port's ring buffer; the
 // program reads them from it by polling and sends one byte at a time by polling the transmitter.
 // Flow control: 0 none, 1 hardware (RTS/CTS), 2 software (XON/XOFF).
 #pragma once
@@ -44,7 +45,8 @@ struct SerialPort {
   uint16_t flowMode;
   uint16_t basePort;
   uint16_t irq;  // line at the 8259 (0-7); the vector is irq + 8
-  uint16_t thrPort, rbrPort, ierPort, lcrPort, mcrPort, lsrPort, msrPort;
+  uint16_t thrPort, rbrPort, ierPort, fcrPort, lcrPort, mcrPort, lsrPort, msrPort;
+  uint16_t hasFifo;        // a 16550 whose FIFOs are on: the handler reads while data is ready
   uint16_t xonStatus;      // status of the last XON that a read sent
   uint16_t senderStopped;  // 1 after the handler stopped the sender at the high-water mark
   uint16_t mayTransmit;    // software flow control: 1 after XON (and at open), 0 after XOFF
@@ -87,6 +89,9 @@ void SerialFlush(int port);
 // Takes one byte from the buffer, never waits: SERIAL_OK, SERIAL_NO_BYTE, SERIAL_OVERFLOW (until
 // SerialFlush) or SERIAL_NOT_OPEN.
 void SerialReadByte(int port, uint8_t& byte, uint16_t& status);
+// Takes up to max bytes from the buffer at once, never waits: the bytes taken (0 with the status
+// SerialReadByte would give when none is), status SERIAL_OK when any were.
+int SerialReadBytes(int port, uint8_t* bytes, int max, uint16_t& status);
 // Sends one byte, waiting up to 5000 ms for the transmitter (and the flow control):
 // SERIAL_OK, SERIAL_WRITE_TIMEOUT or SERIAL_NOT_OPEN.
 void SerialWriteByte(int port, uint8_t byte, uint16_t& status);

@@ -37,16 +37,36 @@ void SafePoint();
 
 // A safe point of a polling loop that found nothing to do. When such polls follow each other with
 // no activity in between, it shows the screen and sleeps on the host's descriptors until the next
-// BIOS tick (nothing else that the program can see changes before it), ended at once by a key, a
-// mouse event or a received byte, so an idle program costs almost no CPU.
+// thing that is due (IdleSleepLimitMs), ended at once by a key, a mouse event or a received byte,
+// so an idle program costs almost no CPU and wakes only when something it can see changes. On the
+// virtual clock the sleep is a jump of the clock.
 void IdleSafePoint();
+
+// The idle safe point of a loop that polls the BIOS tick count: its sleeps end at the next tick.
+void TickSafePoint();
 
 // The waiting half of IdleSafePoint, for a safe point that has just been made.
 void IdleWait();
 
-// How long an idle poll may sleep now, in milliseconds: until the next BIOS tick, the end of the
-// program's wait on the clock, or what a client or the front end has due, whichever comes first.
+// How long an idle poll may sleep now, in milliseconds: until what a client or the front end has
+// due, the end of the program's wait on the clock, the moment the time the program shows changes
+// (TimeShownUntil), what the program has due (WakeAt), and the next BIOS tick while the program watches the ticks (a tick poll, or the
+// time read again without TimeShownUntil), whichever comes first; at most a minute.
 int64_t IdleSleepLimitMs();
+
+// The program read the time or the date (int 21h functions 2Ah, 2Ch). Outside a clock wait, until
+// it says what it waits for, no idle poll sleeps; a second read before that makes the polls wake
+// at each tick until the program does something.
+void NoteTimeRead();
+
+// The program has something to do once NowMs() reaches atMs (a period of its own on the machine's
+// clock): idle polls do not sleep past it. The latest call counts.
+void WakeAt(uint64_t atMs);
+
+// The program shows the time it has just read, and what it shows changes next when the clock reads
+// msOfDay (milliseconds since midnight; the next minute of a clock on the screen): idle polls need
+// not wake before then for it.
+void TimeShownUntil(uint32_t msOfDay);
 
 // The program waits on the DOS clock (int 21h function 2Ch) for a time of day. From BeginClockWait
 // no idle poll sleeps until ClockWaitUntil says what the wait is for: msOfDay, milliseconds since
@@ -62,6 +82,12 @@ void Delay(uint32_t ms);
 // Waits like Delay, at most maxMs milliseconds, but ends at the first safe point at which a client
 // took something in (a UART received bytes), so a caller polling for them sees them at once.
 void WaitForInput(uint32_t maxMs);
+
+// Waits like Delay, us microseconds, for bytes a serial line is expected to have brought by then:
+// it does not wake for each byte as it arrives (they are taken in at its end), only for the
+// terminal (keys, the mouse) and signals, so a response on a paced line costs a wake-up or two
+// instead of one for each byte.
+void WaitForBytesDue(uint32_t us);
 
 // The program did something (wrote a port, drew, took a key): the next idle poll does not wait.
 void NoteActivity();

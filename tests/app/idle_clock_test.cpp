@@ -38,6 +38,28 @@ TEST_F(IdleClockTest, MinuteZeroWaitsForTheNextMinute) {
   EXPECT_EQ(Attr(0, 0), 0x0E);
 }
 
+TEST_F(IdleClockTest, IdlePollsSleepUntilTheMinuteTheClockShowsNextAndNoLonger) {
+  struct Case {
+    int minute, second;
+    bool drawn;  // the minute changed, so the clock line is drawn
+  } cases[] = {{5, 0, true}, {5, 59, true}, {0, 30, false}, {59, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minute << ":" << c.second);
+    StartHeadless({});
+    LastClockMinute = 0;
+    StartAt(23, c.minute, c.second);
+    IdleTask();
+    EXPECT_EQ(Text(0, 70, 1) != " ", c.drawn);
+    // Each read of the time stands till the next minute: the polls wait for nothing else.
+    for (int i = 0; i < 3; ++i) {
+      pc::IdleWait();
+      IdleTask();
+    }
+    const int64_t untilNextMinute = (60 - c.second) * 1000 - static_cast<int64_t>(pc::Now().millisecond);
+    EXPECT_EQ(pc::IdleSleepLimitMs(), untilNextMinute);
+  }
+}
+
 TEST_F(IdleClockTest, RedrawnOnceAMinuteAtMostAndTheCursorStays) {
   StartAt(13, 5, 0);
   SetCursor(12, 34);

@@ -160,6 +160,26 @@ TEST_F(LiveOverviewTest, ReadsEveryPeriodAtTheMenuAndNeverInsideAForm) {
   }
 }
 
+// The menu's idle polls may sleep, but never past the next read.
+TEST_F(LiveOverviewTest, TheIdlePollsWakeForTheNextRead) {
+  sim::Monitor* monitor = AttachSimulatedMonitor("--seed 3");
+  ASSERT_NE(monitor, nullptr);
+  StartLiveOverview(3);
+  std::vector<std::pair<uint64_t, int64_t>> seen;  // when, and how long a poll could sleep
+  for (uint64_t at : {1000, 2500, 2990, 4000}) {
+    probe::At(at, [&] { seen.emplace_back(Since(), pc::IdleSleepLimitMs()); });
+  }
+  probe::Type(5000, "\x1B");
+  RunMenu();
+  ASSERT_EQ(seen.size(), 4u);
+  for (const auto& [when, limit] : seen) {
+    SCOPED_TRACE(when);
+    const uint64_t nextRead = (when / 3000 + 1) * 3000;
+    EXPECT_GE(limit, 0);
+    EXPECT_LE(when + static_cast<uint64_t>(limit), nextRead + 20) << "past the next read";
+  }
+}
+
 TEST_F(LiveOverviewTest, AKeyDuringAReadIsTakenAfterItAndAWaitingKeyGoesFirst) {
   struct Case {
     const char* name;

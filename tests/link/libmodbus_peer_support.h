@@ -47,10 +47,12 @@ inline int64_t WireTimeUs(size_t n) { return static_cast<int64_t>(n) * 10 * 1000
 // Serves the monitor's block dialect on fd (a pty master) in a thread of its own until it is
 // destroyed. Reads answer from the block store, writes go into it; a frame with a wrong CRC is
 // dropped. With pacing, each request is taken as arriving at wire speed and the response bytes
-// are written at their wire times.
+// are written at their wire times. With registers, a read's quantity counts 16-bit registers as
+// plain Modbus does (two bytes each), so that a plain Modbus master reads the same responses.
 class BlockSlave {
  public:
-  BlockSlave(int fd, uint8_t node, bool paced) : fd_(fd), node_(node), paced_(paced) {
+  BlockSlave(int fd, uint8_t node, bool paced, bool registers = false)
+      : fd_(fd), node_(node), paced_(paced), registers_(registers) {
     thread_ = std::thread([this] { Run(); });
   }
   ~BlockSlave() {
@@ -101,7 +103,8 @@ class BlockSlave {
     if (in.size() < 8) return false;
     const uint8_t fc = in[1];
     const uint16_t reg = static_cast<uint16_t>(in[2] << 8 | in[3]);
-    const size_t length = static_cast<size_t>(in[4] << 8 | in[5]);
+    const size_t quantity = static_cast<size_t>(in[4] << 8 | in[5]);
+    const size_t length = fc == 3 && registers_ ? 2 * quantity : quantity;
     size_t size = 8;
     if (fc == 16) size = 9 + length;
     if (fc != 3 && fc != 16) size = in.size();  // not this dialect: drop all
@@ -165,6 +168,7 @@ class BlockSlave {
   int fd_;
   uint8_t node_;
   bool paced_;
+  bool registers_;
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
   std::atomic<int> badFrames_{0};

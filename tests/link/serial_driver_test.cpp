@@ -141,6 +141,77 @@ TEST_F(SerialDriverTest, ReceivedBytesReachTheBufferThroughTheHandler) {
   EXPECT_EQ(status, SERIAL_NO_BYTE);
 }
 
+// Counts the interrupts of the driver's handler, which it calls.
+pc::InterruptHandler gDriverHandler = nullptr;
+int gDriverInterrupts = 0;
+void CountingHandler() {
+  ++gDriverInterrupts;
+  gDriverHandler();
+}
+
+TEST_F(SerialDriverTest, RunsAreReadAcrossTheRingsEndAsByteByByte) {
+  struct Case {
+    const char* name;
+    int before;  // bytes read one by one first, so that the run starts there
+    int arrive;  // then arriving
+    int max;     // the most one call takes
+  } cases[] = {
+      {"within the ring", 0, 40, 100},
+      {"across its end", 15, 30, 100},
+      {"fewer than have come", 15, 30, 7},
+      {"exactly the whole ring", 10, 21, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenLinkPort(SERIAL_FLOW_NONE, 20, 18, 2);  // a ring of 21 bytes
+    peer->ArriveAt(pc::NowMs(), Pattern(c.before, 100));
+    pc::SafePoint();
+    ReadAll(0);
+    const std::vector<uint8_t> sent = Pattern(std::min(c.arrive, 21));
+    peer->ArriveAt(pc::NowMs(), sent);
+    pc::SafePoint();
+    std::vector<uint8_t> got;
+    uint16_t status = 99;
+    for (uint8_t run[64]; got.size() < sent.size();) {
+      const int n = SerialReadBytes(0, run, c.max, status);
+      ASSERT_EQ(status, SERIAL_OK);
+      ASSERT_GT(n, 0);
+      ASSERT_LE(n, c.max);
+      got.insert(got.end(), run, run + n);
+    }
+    EXPECT_EQ(got, sent);
+    uint8_t none[4];
+    EXPECT_EQ(SerialReadBytes(0, none, 4, status), 0);
+    EXPECT_EQ(status, SERIAL_NO_BYTE);
+    SerialClose(0);
+  }
+  // Bytes beyond the ring: the overflow holds, as for single bytes.
+  OpenLinkPort(SERIAL_FLOW_NONE, 20, 18, 2);
+  peer->ArriveAt(pc::NowMs(), Pattern(30));
+  pc::SafePoint();
+  uint8_t run[64];
+  uint16_t status = 99;
+  EXPECT_EQ(SerialReadBytes(0, run, 64, status), 0);
+  EXPECT_EQ(status, SERIAL_OVERFLOW);
+}
+
+TEST_F(SerialDriverTest, A16550sFifoIsUsedAndEmptiedInOneInterruptPerArrival) {
+  OpenLinkPort();
+  EXPECT_EQ(pc::InPort(kCom1 + 2) & 0xC0, 0xC0) << "the FIFOs are on";
+  gDriverHandler = pc::HandlerAt(pc::GetVector(0x0C));
+  ASSERT_NE(gDriverHandler, nullptr);
+  gDriverInterrupts = 0;
+  pc::SetVector(0x0C, pc::HandlerAddress(CountingHandler));
+  const std::vector<uint8_t> response = Pattern(250);
+  peer->ArriveAt(pc::NowMs() + 1, response);
+  pc::Delay(1);
+  EXPECT_EQ(ReadAll(0), response);
+  EXPECT_EQ(gDriverInterrupts, 1);
+  pc::SetVector(0x0C, pc::HandlerAddress(gDriverHandler));
+  SerialClose(0);
+  EXPECT_EQ(pc::InPort(kCom1 + 2) & 0xC0, 0) << "off again after the close";
+}
+
 TEST_F(SerialDriverTest, ABytePendingAtOpenIsNotMissed) {
   // Arrived before the open: the open's own read of RBR discards one; the next is taken by the
   // handler because the record is ready before the interrupt is enabled.

@@ -342,6 +342,60 @@ TEST_F(TransactionTest, TheIdleLimitIsPerGap) {
   EXPECT_EQ(data, Block(54));
 }
 
+// Counts the safe points at which the machine looked at the line after a moment: each is a
+// wake-up of the program while it waits.
+class WakeCounter final : public pc::SafePointClient {
+ public:
+  explicit WakeCounter(uint64_t fromMs) : fromMs_(fromMs) { pc::AddSafePointClient(this); }
+  ~WakeCounter() override { pc::RemoveSafePointClient(this); }
+  bool Service(uint64_t nowMs) override {
+    if (nowMs >= fromMs_) ++wakes;
+    return false;
+  }
+  int wakes = 0;
+
+ private:
+  uint64_t fromMs_;
+};
+
+TEST_F(TransactionTest, AResponseAtTheLinesPaceIsTakenInAFewWakeUpsAndAtOnceWhenWhole) {
+  struct Case {
+    const char* name;
+    int length;
+    uint64_t turnaroundMs;
+    uint64_t byteUs;  // the pace of the response's bytes
+  } cases[] = {
+      {"54 bytes at 19200 baud", 54, 2, 521},
+      {"250 bytes at 19200 baud", 250, 2, 521},
+      {"a node slow to begin", 54, 300, 521},
+      {"a response slower than the line", 54, 2, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer = pc::AttachScriptedSerialPeer(0);
+    const Bytes response = ReadResponse(Block(c.length));
+    std::vector<Chunk> chunks;
+    for (size_t i = 0; i < response.size(); ++i) {
+      chunks.push_back({c.turnaroundMs + i * c.byteUs / 1000, {response[i]}});
+    }
+    const uint64_t lastByteMs = chunks.back().delayMs;
+    peer->ReplyAfter(8, std::move(chunks));
+    const uint64_t start = pc::NowMs();
+    WakeCounter counter(start + 8);  // after the request's eight bytes have gone
+    Bytes data(static_cast<size_t>(c.length), 0);
+    EXPECT_EQ(Transact(session, 1, 3, 16, data.data(), c.length), LINK_OK);
+    EXPECT_EQ(data, Block(c.length));
+    const uint64_t requestEnd = peer->SentLog().back().atMs;
+    EXPECT_LE(pc::NowMs(), requestEnd + lastByteMs + 2) << "the whole response waited";
+    // The first byte, the rest at the line's pace, the last few as they come: a few wake-ups,
+    // not one per byte or per millisecond (a response slower than the line: fewer than one per
+    // byte).
+    const uint64_t responseMs = lastByteMs - c.turnaroundMs;
+    const uint64_t allowed = c.byteUs > 1000 ? response.size() - 1 : 10;
+    EXPECT_LE(static_cast<uint64_t>(counter.wakes), allowed) << "over " << responseMs << " ms";
+  }
+}
+
 TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
   pc::ConnectSerialBackend(0, pc::MakeNullSerialBackend());
   Bytes data(10, 0xCC);
@@ -351,6 +405,18 @@ TEST_F(TransactionTest, NoMonitorTimesOutAfterTwoSilencesAndThePause) {
   EXPECT_GE(elapsed, 20250u);
   EXPECT_LE(elapsed, 20300u);
   EXPECT_EQ(data, Bytes(10, 0xCC));
+}
+
+TEST_F(TransactionTest, ASilentNodesWaitWakesAFewTimesAndEndsAtTheSameMoment) {
+  pc::ConnectSerialBackend(0, pc::MakeNullSerialBackend());
+  const uint64_t start = pc::NowMs();
+  WakeCounter counter(start);
+  Bytes data(10, 0xCC);
+  EXPECT_EQ(Transact(session, 1, 3, 17, data.data(), 10), LINK_TIMEOUT);
+  // Two silences of the idle limit and the pause between them.
+  EXPECT_GE(pc::NowMs() - start, 2u * LINK_IDLE_LIMIT_MS + LINK_RETRY_PAUSE_MS);
+  EXPECT_LE(pc::NowMs() - start, 2u * LINK_IDLE_LIMIT_MS + LINK_RETRY_PAUSE_MS + 20);
+  EXPECT_LE(counter.wakes, 100) << "the 20 s wait wakes more than 100 times";
 }
 
 TEST_F(TransactionTest, AClosedPortTimesOutWithoutSending) {

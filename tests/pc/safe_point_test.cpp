@@ -99,12 +99,12 @@ TEST_F(SafePointWaitTest, BytesTakenInBeforeTheWaitDoNotEndIt) {
 
 uint32_t Ticks() { return pc::PeekDword(pc::BIOS_DATA_SEGMENT, pc::BDA_TIMER_TICKS); }
 
-TEST_F(SafePointWaitTest, AnIdlePollSleepsUntilTheNextBiosTickAndNoLonger) {
+TEST_F(SafePointWaitTest, ATickPollSleepsUntilTheNextBiosTickAndNoLonger) {
   // Milliseconds of a second, past 09:05:07: on a tick, just after one, just before the next.
   for (int ms : {0, 1, 54, 55, 500, 989, 999}) {
     SCOPED_TRACE(ms);
     pc::SetVirtualDateTime({2003, 11, 28, 9, 5, 7, ms, 5});
-    pc::SafePoint();
+    pc::TickSafePoint();
     const int64_t limit = pc::IdleSleepLimitMs();
     ASSERT_GE(limit, 1);
     ASSERT_LE(limit, 55);
@@ -116,49 +116,76 @@ TEST_F(SafePointWaitTest, AnIdlePollSleepsUntilTheNextBiosTickAndNoLonger) {
   }
 }
 
-TEST_F(SafePointWaitTest, AnIdlePollSleepsNoLongerThanWhatFallsDueOrTheProgramsClockWait) {
+// The time read as the DOS service gives it (int 21h function 2Ch).
+void ReadDosTime() {
+  pc::CpuRegisters r;
+  r.ax = 0x2C00;
+  pc::SoftwareInterrupt(0x21, r);
+}
+
+TEST_F(SafePointWaitTest, AnIdlePollSleepsUntilTheNextThingDue) {
+  // What the program does before its idle poll: t reads the time, s says the time shown changes
+  // 30 s on, k polls the tick count, w begins a clock wait, e tells its end (ending in endMs), a
+  // draws; b: bytes fall due in 3 ms; m: 30 005 ms pass, p: 520 ms.
   struct Case {
     const char* name;
-    int64_t bytesInMs;    // −1: none due
-    int clockWait;        // 0 none, 1 begun with its end unknown, 2 with its end
-    int64_t waitEndInMs;  // from the start of the case
-    uint64_t passMs;      // time that passes before the poll
-    int64_t limit;        // −1: what it is without the clock wait (the tick's, the bytes')
+    const char* steps;
+    int64_t endMs;
+    int64_t limit;  // −1: until the next tick
   };
   const Case cases[] = {
-      {"nothing due", -1, 0, 0, 0, -1},
-      {"bytes due first", 3, 0, 0, 0, -1},
-      {"a clock wait whose end is not known yet", -1, 1, 0, 0, 0},
-      {"a clock wait that ends before the tick", -1, 2, 20, 0, 20},
-      {"a clock wait that ends after the tick", -1, 2, 200, 0, -1},
-      {"bytes due before the clock wait ends", 3, 2, 20, 0, 3},
-      {"a clock wait that ended a moment before it was told", -1, 2, -10, 0, 0},
-      {"a clock wait that has just ended", -1, 2, 20, 25, 0},
-      {"a clock wait long past its end (the clock was set back)", -1, 2, 20, 520, -1},
+      {"nothing due: a minute at most", "", 0, 60000},
+      {"bytes due", "b", 0, 3},
+      {"a clock shown until 30 s on", "ts", 0, 30000},
+      {"bytes due before the clock shown changes", "tsb", 0, 3},
+      {"the time read, the program's turn to say what for", "t", 0, 0},
+      {"the time read twice before the program said what for", "tts", 0, -1},
+      {"the ticks polled", "k", 0, -1},
+      {"the ticks polled, then the program drew", "ka", 0, 60000},
+      {"the clock shown has just changed", "tsm", 0, 0},
+      {"the clock shown changed long ago (it is no longer shown)", "tsmp", 0, 60000},
+      {"a clock wait whose end is not known yet", "w", 0, 0},
+      {"a clock wait that ends in 200 ms", "wte", 200, 200},
+      {"bytes due before the clock wait ends", "wteb", 200, 3},
+      {"a clock wait that ended a moment before it was told", "wte", -10, 0},
+      {"a clock wait long past its end (the clock was set back)", "wtep", 20, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    StartHeadless({});
     peer = pc::AttachScriptedSerialPeer(0);
     pc::SetVirtualDateTime({2003, 11, 28, 9, 5, 7, 10, 5});
     pc::SafePoint();
-    const uint64_t now = pc::NowMs();
-    const uint32_t msOfDay = pc::MsOfDay(pc::Now());
-    const int64_t tick = pc::IdleSleepLimitMs();
-    ASSERT_EQ(tick, 22) << "09:05:07.011 is 22 ms before the next tick";
-    if (c.bytesInMs >= 0) peer->ArriveAt(now + static_cast<uint64_t>(c.bytesInMs), {0x55});
-    if (c.clockWait > 0) pc::BeginClockWait();
-    if (c.clockWait > 1) {
-      pc::ClockWaitUntil(static_cast<uint32_t>(msOfDay + c.waitEndInMs + pc::MS_PER_DAY) %
-                         pc::MS_PER_DAY);
+    for (const char* step = c.steps; *step; ++step) {
+      const uint32_t msOfDay = pc::MsOfDay(pc::Now());
+      const auto later = [&](int64_t ms) {
+        return static_cast<uint32_t>((msOfDay + ms + pc::MS_PER_DAY) % pc::MS_PER_DAY);
+      };
+      switch (*step) {
+        case 't': ReadDosTime(); break;
+        case 's': pc::TimeShownUntil(later(30000)); break;
+        case 'k': pc::TickSafePoint(); break;
+        case 'w': pc::BeginClockWait(); break;
+        case 'e': pc::ClockWaitUntil(later(c.endMs)); break;
+        case 'a': pc::NoteActivity(); pc::IdleWait(); break;
+        case 'b': peer->ArriveAt(pc::NowMs() + 3, {0x55}); break;
+        case 'm': pc::AdvanceVirtualClock(30005); break;
+        case 'p': pc::AdvanceVirtualClock(520); break;
+      }
     }
-    pc::AdvanceVirtualClock(c.passMs);
-    const int64_t limit = pc::IdleSleepLimitMs();
+    int64_t limit = pc::IdleSleepLimitMs();
+    if (c.limit >= 0) {
+      EXPECT_EQ(limit, c.limit);
+    } else {
+      pc::SafePoint();  // the tick count as it is now
+      limit = pc::IdleSleepLimitMs();
+      const uint32_t before = Ticks();
+      ASSERT_GE(limit, 1);
+      pc::AdvanceVirtualClock(static_cast<uint64_t>(limit - 1));
+      pc::SafePoint();  // 1 ms on: at the limit
+      EXPECT_EQ(Ticks(), before + 1) << "the limit is not the next tick";
+    }
     pc::EndClockWait();
-    const int64_t without = pc::IdleSleepLimitMs();
-    if (c.bytesInMs >= 0) {
-      EXPECT_EQ(without, c.bytesInMs);
-    }
-    EXPECT_EQ(limit, c.limit < 0 ? without : c.limit);
   }
 }
 

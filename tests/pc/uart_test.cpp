@@ -76,6 +76,40 @@ TEST_F(UartTest, OneSafePointDrainsABurstThroughTheHandlerInOrder) {
   EXPECT_FALSE(pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY);
 }
 
+// A 16550's driver: reads RBR while LSR shows data ready, then acknowledges.
+void FifoHandler() {
+  ++gHandlerCalls;
+  do {
+    gReceived.push_back(pc::InPort(kCom1 + pc::UART_DATA));
+  } while (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY);
+  pc::OutPort(0x20, 0x20);
+}
+
+TEST_F(UartTest, WithItsFifosOnTheBytesOfOneHostReadComeInOneInterrupt) {
+  EnableReceiveInterrupt(pc::IER_RECEIVE, pc::MCR_DTR | pc::MCR_RTS | pc::MCR_OUT2);
+  pc::SetVector(0x0C, pc::HandlerAddress(FifoHandler));
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR) & pc::IIR_FIFOS_ON, 0) << "off after reset";
+  pc::OutPort(kCom1 + pc::UART_IIR, pc::FCR_ENABLE);
+  EXPECT_EQ(pc::InPort(kCom1 + pc::UART_IIR), pc::IIR_FIFOS_ON | 0x01);
+  std::vector<uint8_t> first, second;
+  for (int i = 0; i < 250; ++i) first.push_back(static_cast<uint8_t>(i * 7));
+  for (int i = 0; i < 54; ++i) second.push_back(static_cast<uint8_t>(i * 3));
+  peer->ArriveAt(pc::NowMs(), first);
+  pc::SafePoint();
+  EXPECT_EQ(gReceived, first);
+  EXPECT_EQ(gHandlerCalls, 1);
+  peer->ArriveAt(pc::NowMs() + 1, second);
+  pc::SafePoint();
+  EXPECT_EQ(gHandlerCalls, 2) << "a second read, a second interrupt";
+  EXPECT_EQ(gReceived.size(), first.size() + second.size());
+  // Switched off again, a byte an interrupt.
+  pc::OutPort(kCom1 + pc::UART_IIR, 0);
+  pc::SetVector(0x0C, pc::HandlerAddress(ReceiveHandler));
+  peer->ArriveAt(pc::NowMs() + 1, {1, 2, 3});
+  pc::SafePoint();
+  EXPECT_EQ(gHandlerCalls, 5);
+}
+
 TEST_F(UartTest, BytesWaitBehindRbrUntilTheInterruptIsConnected) {
   struct Case {
     const char* name;

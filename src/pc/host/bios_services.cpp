@@ -171,6 +171,7 @@ bool DosService(CpuRegisters& r) {
       return false;
     }
     case 0x2A: {
+      NoteTimeRead();
       const DateTime t = Now();
       r.cx = static_cast<uint16_t>(t.year);
       r.SetDh(static_cast<uint8_t>(t.month));
@@ -179,6 +180,7 @@ bool DosService(CpuRegisters& r) {
       return true;
     }
     case 0x2C: {
+      NoteTimeRead();
       const DateTime t = Now();
       r.SetCh(static_cast<uint8_t>(t.hour));
       r.SetCl(static_cast<uint8_t>(t.minute));

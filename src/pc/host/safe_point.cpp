@@ -45,6 +45,20 @@ uint64_t gClockWaitEndMs = 0;  // NowMs() at which the clock reads what the wait
 // Past its end, the wait's next time read ends it; a wait that still polls after this (the clock
 // was set back) idles again, until the next tick.
 constexpr uint64_t kClockWaitOverrunMs = 20;
+// What the program watches of the time while it idles. The tick count (a tick poll), or the time
+// of day read again before the program said what it waits for: polls sleep no longer than to the
+// next tick, until the program does something. A time read not yet told about: the program's
+// turn first (the poll after it does not sleep). What the time shown next changes at (the clock on
+// the screen): polls sleep no longer than to it.
+bool gTicksWatched = false;
+bool gTimeReadPending = false;
+uint64_t gTimeReadActivity = 0;  // gActivity when that read was made
+bool gTimeShownKnown = false;
+uint64_t gTimeShownUntilMs = 0;  // NowMs() at which the time shown changes
+bool gWakeKnown = false;
+uint64_t gWakeAtMs = 0;  // NowMs() at which the program has something to do
+// With nothing due at all, an idle poll still wakes this often (the host's clock may be set).
+constexpr int64_t kLongestIdleSleepMs = 60000;
 
 // PIT_CLOCK_HZ / 65536 ticks a second: the tick count at a millisecond of the day.
 constexpr uint64_t kTickNumerator = PIT_CLOCK_HZ, kTickDenominator = 65536 * 1000;
@@ -68,19 +82,25 @@ int64_t MsUntilNextTick() {
 // Polls the clients' descriptors for timeoutMs (0: only looks) together with the terminal's (fd,
 // or −1), and tells each client what its descriptor reported. The terminal's poll events, or 0.
 short PollDescriptors(int terminalFd, int64_t timeoutMs) {
-  std::vector<pollfd> fds;
-  std::vector<SafePointClient*> polled;
+  // Kept from poll to poll: a safe point allocates nothing.
+  static std::vector<pollfd> fds;
+  static std::vector<SafePointClient*> polled;
+  fds.clear();
+  polled.clear();
   if (terminalFd >= 0) fds.push_back({terminalFd, POLLIN, 0});
   for (SafePointClient* c : Clients()) {
     if (c->PollFd() < 0) continue;
     fds.push_back({c->PollFd(), c->PollEvents(), 0});
     polled.push_back(c);
   }
-  gLastPollMs = NowMs();
   gPolledBefore = true;
-  if (fds.empty() && timeoutMs <= 0) return 0;
+  if (fds.empty() && timeoutMs <= 0) {
+    gLastPollMs = NowMs();
+    return 0;
+  }
   // EINTR (a signal) just ends the wait; the next safe point checks for termination.
   const int r = poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+  gLastPollMs = NowMs();  // as the poll ended: what it saw is that fresh
   const size_t first = terminalFd >= 0 ? 1 : 0;
   for (size_t i = 0; i < polled.size(); ++i) polled[i]->Polled(r > 0 ? fds[first + i].revents : 0);
   return r > 0 && terminalFd >= 0 ? fds[0].revents : 0;
@@ -147,6 +167,34 @@ void HostWait(int64_t ms) {
   }
 }
 
+// The longest step of the virtual clock in a wait: 1 ms while a client waits on a host descriptor
+// (a peer in host time, whose bytes the clock must not outrun), else limit.
+int64_t VirtualStep(int64_t limit) {
+  for (SafePointClient* c : Clients()) {
+    if (c->PollFd() >= 0) return std::min<int64_t>(limit, 1);
+  }
+  return limit;
+}
+
+// Host clock: sleeps up to us microseconds on the terminal alone; the clients' descriptors are
+// looked at by the safe point after it.
+void TerminalWait(int64_t us) {
+  if (us <= 0) return;
+  const int terminalFd = CurrentFrontEnd() ? CurrentFrontEnd()->InputFd() : -1;
+  pollfd fd{terminalFd, POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  // EINTR (a signal) just ends the wait, as in HostWait.
+  const int r = ppoll(&fd, terminalFd >= 0 ? 1 : 0, &timeout, nullptr);
+  if (r > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) RequestTermination(SIGHUP);
+}
+
+// Milliseconds until the front end has something due, capped at limit.
+int64_t FrontEndDue(int64_t limit) {
+  FrontEnd* fe = CurrentFrontEnd();
+  const int64_t due = fe ? fe->MsUntilDue(NowMs()) : -1;
+  return due >= 0 ? std::min(limit, due) : limit;
+}
+
 }  // namespace
 
 void AddSafePointClient(SafePointClient* client) {
@@ -167,21 +215,65 @@ void ResetSafePoints() {
   gLastTicks = 0;
   gPolledBefore = false;
   gPolledByWait = false;
+  gTicksWatched = false;
+  gTimeReadPending = false;
+  gTimeShownKnown = false;
+  gWakeKnown = false;
   EndClockWait();
 }
 
+void WakeAt(uint64_t atMs) {
+  gWakeAtMs = atMs;
+  gWakeKnown = true;
+}
+
+void NoteTimeRead() {
+  if (gClockWait) return;  // the wait has said what its reads are for
+  if (gTimeReadPending) gTicksWatched = true;
+  gTimeReadPending = true;
+  gTimeReadActivity = gActivity;
+}
+
+void TimeShownUntil(uint32_t msOfDay) {
+  gTimeReadPending = false;
+  const int64_t until = MsUntilTimeOfDay(msOfDay);
+  gTimeShownUntilMs = NowMs() + static_cast<uint64_t>(std::max<int64_t>(until, 0));
+  gTimeShownKnown = true;
+}
+
 int64_t IdleSleepLimitMs() {
-  int64_t limit = MsUntilNextTick();
+  const uint64_t now = NowMs();
+  int64_t limit = kLongestIdleSleepMs;
   if (gClockWait) {
-    const uint64_t now = NowMs();
+    // The wait's own time reads watch for its end.
     if (!gClockWaitEndKnown) {
       limit = 0;
     } else if (now < gClockWaitEndMs) {
-      limit = std::min<int64_t>(limit, static_cast<int64_t>(gClockWaitEndMs - now));
+      limit = static_cast<int64_t>(gClockWaitEndMs - now);
     } else if (now - gClockWaitEndMs < kClockWaitOverrunMs) {
       limit = 0;
+    } else {
+      limit = MsUntilNextTick();
     }
+  } else if (gTimeReadPending) {
+    limit = 0;
+  } else if (gTicksWatched) {
+    limit = MsUntilNextTick();
   }
+  // A moment the program told of: no sleep past it, none just after it (the program's turn), and
+  // it is forgotten once long past (the program no longer waits for it).
+  const auto until = [&](bool& known, uint64_t atMs) {
+    if (!known) return;
+    if (now < atMs) {
+      limit = std::min<int64_t>(limit, static_cast<int64_t>(atMs - now));
+    } else if (now - atMs < kClockWaitOverrunMs) {
+      limit = 0;
+    } else {
+      known = false;
+    }
+  };
+  until(gTimeShownKnown, gTimeShownUntilMs);
+  until(gWakeKnown, gWakeAtMs);
   return NextDue(limit);
 }
 
@@ -209,6 +301,40 @@ void SafePoint() {
   DoWork(false);
 }
 
+namespace {
+
+// IdleWait; ticks: the poll is of the tick count.
+void IdleWaitWatching(bool ticks) {
+  if (gDepth > 0) return;
+  ClientsBeforeWait();
+  if (gActivity != gActivitySeenByIdle) {
+    // The program did something: what it watches of the time is learnt again.
+    gIdleStreak = 0;
+    gActivitySeenByIdle = gActivity;
+    gTicksWatched = ticks;
+    if (gTimeReadActivity != gActivity) gTimeReadPending = false;
+    return;
+  }
+  if (ticks) gTicksWatched = true;
+  if (++gIdleStreak < 3) return;
+  // What the program drew is on the screen before it sleeps, however long the sleep.
+  if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
+  // The longer nothing happens, the longer the sleeps (1, 4, 16, 64 ms, then to what is due): a
+  // program still at its reaction to a key (polls between its steps) loses a few milliseconds at
+  // most. On the virtual clock each safe point moves time on instead.
+  const int step = gIdleStreak - 3;
+  const int64_t limit = IdleSleepLimitMs();
+  const int64_t wait = step < 4 ? std::min(limit, int64_t{1} << (2 * step)) : limit;
+  if (wait <= 0) return;
+  if (OnVirtualClock()) return;
+  HostWait(wait);
+  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
+  // sleep until the program has had its turn.
+  DoWork(true);
+}
+
+}  // namespace
+
 void IdleSafePoint() {
   if (gDepth > 0) return;
   if (OnVirtualClock()) AdvanceVirtualClock(1);
@@ -216,28 +342,15 @@ void IdleSafePoint() {
   IdleWait();
 }
 
-void IdleWait() {
+void TickSafePoint() {
   if (gDepth > 0) return;
-  ClientsBeforeWait();
-  if (gActivity != gActivitySeenByIdle) {
-    gIdleStreak = 0;
-    gActivitySeenByIdle = gActivity;
-    return;
-  }
-  if (++gIdleStreak < 3) return;
-  // What the program drew is on the screen before it sleeps, however long the sleep.
-  if (FrontEnd* fe = CurrentFrontEnd()) fe->Present(true);
-  if (OnVirtualClock()) return;
-  // The longer nothing happens, the longer the sleeps (1, 2, 4 … ms, then to the tick): a program
-  // still at its reaction to a key (polls between its steps) loses a few milliseconds at most.
-  const int64_t ramp = int64_t{1} << std::min(gIdleStreak - 3, 6);
-  const int64_t wait = std::min(IdleSleepLimitMs(), ramp);
-  if (wait <= 0) return;
-  HostWait(wait);
-  // What the sleep ended with (a key, a byte) is activity for the polls that follow: they do not
-  // sleep until the program has had its turn.
+  if (OnVirtualClock()) AdvanceVirtualClock(1);
   DoWork(true);
+  IdleWaitWatching(true);
 }
+
+void IdleWait() { IdleWaitWatching(false); }
+
 
 namespace {
 
@@ -257,7 +370,7 @@ void WaitServing(uint32_t ms, bool untilArrival) {
     const int64_t step = std::min(std::max<int64_t>(NextDue(left), 1), left);
     ClientsBeforeWait();
     if (OnVirtualClock()) {
-      AdvanceVirtualClock(static_cast<uint64_t>(step));
+      AdvanceVirtualClock(static_cast<uint64_t>(VirtualStep(step)));
     } else {
       HostWait(step);
     }
@@ -269,6 +382,26 @@ void WaitServing(uint32_t ms, bool untilArrival) {
 }  // namespace
 
 void Delay(uint32_t ms) { WaitServing(ms, false); }
+
+void WaitForBytesDue(uint32_t us) {
+  if (gDepth > 0) return;
+  const uint64_t deadline = NowUs() + us;
+  DoWork(true);
+  for (;;) {
+    const uint64_t now = NowUs();
+    if (now >= deadline) break;
+    const int64_t leftUs = static_cast<int64_t>(deadline - now);
+    ClientsBeforeWait();
+    if (OnVirtualClock()) {
+      const int64_t step = std::max<int64_t>(FrontEndDue((leftUs + 999) / 1000), 1);
+      AdvanceVirtualClock(static_cast<uint64_t>(VirtualStep(step)));
+    } else {
+      TerminalWait(std::min(leftUs, FrontEndDue(leftUs / 1000 + 1) * 1000));
+    }
+    DoWork(true);
+  }
+  NoteActivity();
+}
 
 void WaitForInput(uint32_t maxMs) { WaitServing(maxMs, true); }
 

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/host/pic.h"
@@ -68,11 +70,11 @@ void Uart::RaiseIfPending() {
 }
 
 void Uart::LoadReceiveBuffer() {
-  if (dataReady_ || queue_.empty()) return;
-  rbr_ = queue_.front();
-  queue_.pop_front();
+  if (dataReady_ || queueHead_ == queue_.size()) return;
+  rbr_ = queue_[queueHead_++];
   dataReady_ = true;
-  if ((ier_ & IER_RECEIVE) && (mcr_ & MCR_OUT2)) RaiseIrq(irq_);
+  // With the FIFOs on, the bytes that follow are in the FIFO: the handler reads them on.
+  if (!fifo_ && (ier_ & IER_RECEIVE) && (mcr_ & MCR_OUT2)) RaiseIrq(irq_);
 }
 
 uint8_t Uart::LineStatus() const {
@@ -98,6 +100,13 @@ uint8_t Uart::ModemStatus() { return ReadModemStatus(); }
 
 uint8_t Uart::In(uint16_t port) {
   const bool dlab = lcr_ & LCR_DLAB;
+  // What a handler reads for every byte received, first.
+  if (port == base_ && !dlab && dataReady_) {
+    const uint8_t value = rbr_;
+    dataReady_ = false;
+    LoadReceiveBuffer();
+    return value;
+  }
   switch (port - base_) {
     case UART_DATA: {
       if (dlab) return divisorLow_;
@@ -110,15 +119,17 @@ uint8_t Uart::In(uint16_t port) {
     }
     case UART_IER:
       return dlab ? divisorHigh_ : ier_;
-    case UART_IIR:
-      if ((ier_ & IER_LINE) && overrun_) return 0x06;
-      if ((ier_ & IER_RECEIVE) && dataReady_) return 0x04;
+    case UART_IIR: {
+      const uint8_t fifos = fifo_ ? IIR_FIFOS_ON : 0;
+      if ((ier_ & IER_LINE) && overrun_) return fifos | 0x06;
+      if ((ier_ & IER_RECEIVE) && dataReady_) return fifos | 0x04;
       if ((ier_ & IER_TRANSMIT) && transmitInterrupt_) {
         transmitInterrupt_ = false;  // reading IIR acknowledges the THR-empty interrupt
-        return 0x02;
+        return fifos | 0x02;
       }
-      if ((ier_ & IER_MODEM) && modemDeltas_) return 0x00;
-      return 0x01;
+      if ((ier_ & IER_MODEM) && modemDeltas_) return fifos;
+      return fifos | 0x01;
+    }
     case UART_LCR:
       return lcr_;
     case UART_MCR:
@@ -166,8 +177,14 @@ void Uart::Out(uint16_t port, uint8_t value) {
       if (enabled & (IER_RECEIVE | IER_TRANSMIT)) RaiseIfPending();
       return;
     }
-    case UART_IIR:
-      return;  // the FIFO control register of later UARTs: a 16450 has none
+    case UART_IIR:  // the FIFO control register
+      fifo_ = value & FCR_ENABLE;
+      if (value & FCR_CLEAR_RECEIVE) {
+        queue_.clear();
+        queueHead_ = 0;
+        dataReady_ = false;
+      }
+      return;
     case UART_LCR:
       lcr_ = value;
       if (!(value & LCR_DLAB)) ApplyLineSettings();
@@ -242,15 +259,21 @@ bool Uart::Service(uint64_t nowMs) {
     // A full chunk may have left more behind.
     descriptorReady_ = n == sizeof chunk;
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (queue_.size() < kMaxQueuedBytes) {
-      queue_.push_back(chunk[i]);
-    } else {
-      overrun_ = true;
-    }
+  if (queueHead_ == queue_.size()) {  // all taken: the vector starts again
+    queue_.clear();
+    queueHead_ = 0;
   }
-  arrived = n > 0;
+  const size_t queued = queue_.size() - queueHead_;
+  const size_t room = kMaxQueuedBytes - std::min(queued, kMaxQueuedBytes);
+  queue_.insert(queue_.end(), chunk, chunk + std::min(n, room));
+  if (n > room) overrun_ = true;
+  // The line's closing is news too: a wait for input ends at it.
+  const bool open = backend_->IsOpen();
+  arrived = n > 0 || (wasOpen_ && !open);
+  wasOpen_ = open;
   LoadReceiveBuffer();
+  // The FIFO raises the line once for all the bytes of the read.
+  if (fifo_ && n > 0 && dataReady_ && (ier_ & IER_RECEIVE) && (mcr_ & MCR_OUT2)) RaiseIrq(irq_);
   TakeProblem();
   return arrived;
 }

@@ -1,18 +1,22 @@
-// A virtual 8250/16450 UART on the I/O ports base … base + 7, connected to a host backend.
+// A virtual 16550 UART on the I/O ports base … base + 7, connected to a host backend; with its
+// FIFOs off (as after reset) it behaves as an 8250/16450.
 //
 // Received bytes wait in a host-side queue behind the receive buffer register and move into it one
 // at a time: reading RBR takes the next byte, so no byte is lost while the program has not read
-// RBR, and each byte raises the interrupt line again (when IER bit 0 and OUT2 are set), so one
-// safe point drains a whole burst through the program's handler. Bytes written to THR go to the
-// backend at once; the transmitter is empty unless the backend cannot take more bytes. Reading
-// the line status register is a safe point. Loopback mode (MCR bit 4) is not emulated.
+// RBR. With the FIFOs off each byte raises the interrupt line again (when IER bit 0 and OUT2 are
+// set), so one safe point drains a whole burst through the program's handler, an interrupt a
+// byte. With them on (FCR bit 0) the bytes of one host read raise the line once, and the handler
+// reads RBR while LSR shows data ready, as a 16550's driver empties its FIFO. IIR bits 6-7 tell
+// the FIFOs are on. Bytes written to THR go to the backend at once; the transmitter is empty
+// unless the backend cannot take more bytes. Reading the line status register is a safe point.
+// Loopback mode (MCR bit 4) is not emulated.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/ports.h"
 #include "pc/safe_point.h"
@@ -35,6 +39,9 @@ inline constexpr uint8_t MCR_DTR = 0x01, MCR_RTS = 0x02, MCR_OUT2 = 0x08;
 inline constexpr uint8_t LSR_DATA_READY = 0x01, LSR_OVERRUN = 0x02, LSR_THR_EMPTY = 0x20,
                          LSR_TX_EMPTY = 0x40;
 inline constexpr uint8_t IER_RECEIVE = 0x01, IER_TRANSMIT = 0x02, IER_LINE = 0x04, IER_MODEM = 0x08;
+// The FIFO control register (written at UART_IIR) and the bits IIR shows while the FIFOs are on.
+inline constexpr uint8_t FCR_ENABLE = 0x01, FCR_CLEAR_RECEIVE = 0x02, FCR_CLEAR_TRANSMIT = 0x04;
+inline constexpr uint8_t IIR_FIFOS_ON = 0xC0;
 
 // The input clock of the baud generator divided by 16.
 inline constexpr uint32_t UART_BASE_BAUD = 115200;
@@ -60,6 +67,7 @@ class Uart final : public PortDevice, public SafePointClient {
   int PollFd() const override;
   short PollEvents() const override;
   void Polled(short revents) override;
+  // Takes in what arrived; true when bytes came or the line closed.
   bool Service(uint64_t nowMs) override;
   int64_t MsUntilDue(uint64_t nowMs) const override;
   void BeforeWait() override;
@@ -94,12 +102,17 @@ class Uart final : public PortDevice, public SafePointClient {
   int irq_;
   std::unique_ptr<SerialBackend> backend_;
 
-  std::deque<uint8_t> queue_;  // arrived bytes not yet in RBR
+  // Arrived bytes not yet in RBR: queue_ from queueHead_ on (a vector read from the front, so
+  // that a byte costs no more than an index step).
+  std::vector<uint8_t> queue_;
+  size_t queueHead_ = 0;
   bool descriptorReady_ = false;  // the last poll reported something on the backend's descriptor
+  bool wasOpen_ = false;          // the backend was open at the last safe point
   uint8_t rbr_ = 0;
   bool dataReady_ = false;
   bool overrun_ = false;
   bool transmitInterrupt_ = false;  // THR-empty interrupt waiting for an IIR read or a THR write
+  bool fifo_ = false;               // the FIFOs are on
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, scratch_ = 0;
   uint8_t divisorLow_ = 12, divisorHigh_ = 0;  // 9600 baud, as the BIOS leaves a port
   uint8_t modemLines_ = 0;                     // MSR bits 4-7 as last read

@@ -8,8 +8,9 @@
 namespace {
 
 uint16_t Ticks() {
-  // Reading the tick counter is how the wait polls the clock: a safe point that may idle.
-  pc::IdleSafePoint();
+  // Reading the tick counter is how the wait polls the clock: a safe point that may idle until the
+  // next tick.
+  pc::TickSafePoint();
   return pc::PeekWord16(pc::BIOS_DATA_SEGMENT, pc::BDA_TIMER_TICKS);
 }
 
