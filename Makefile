@@ -18,6 +18,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CHECK_LOGS ?= build-check
+DEB_BUILD_DIR ?= build-deb
 PREFIX ?= /usr/local
 DESTDIR ?=
 BUILD_DIR ?= build
@@ -82,13 +83,12 @@ install-built:
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(INSTALLED)
 
+# The package has a build of its own ($(DEB_BUILD_DIR)): its programs link the shared libraries.
 deb: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
-	lintian --fail-on error $(BUILD_DIR)/deb/kvt_*.deb
+	scripts/build-deb.sh $(DEB_BUILD_DIR) $(DEB_BUILD_DIR)/deb $(JOBS)
+	lintian --fail-on error $(DEB_BUILD_DIR)/deb/kvt_*.deb
 
 include fuzz/fuzz.mk
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz $(CHECK_LOGS)
+	rm -rf build build-asan build-bench build-fuzz $(DEB_BUILD_DIR) $(CHECK_LOGS)

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The Debian package of the build (make deb's cpack): lintian finds no error; its version is the
+# The Debian package of make deb (its own build of the programs, linked to the shared
+# libraries): lintian finds no error; its version is the
 # programs'; its dependencies are dpkg-shlibdeps's; every file under /etc is a conffile; it has
 # no maintainer script, so nothing is enabled or started. Installed with dpkg into an empty root,
 # kvtctl --version and kvt --help run from there with the source and build trees hidden; the
@@ -17,12 +18,9 @@ fail() {
   status=1
 }
 
-if ! cpack -G DEB --config "$bin/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log"
-  exit 1
-fi
-deb=$(ls "$work"/out/kvt_*.deb)
-[ -f "$deb" ] || { cat "$work/cpack.log"; exit 1; }
+# make deb's own build, in the scratch directory.
+deb=$("$src/scripts/build-deb.sh" "$work/build" "$work/out") || exit 1
+[ -f "$deb" ] || { echo "no package: $deb"; exit 1; }
 
 # lintian as root says so on standard error; the tags go to standard output.
 if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>"$work/lintian.err"; then
