@@ -87,6 +87,21 @@ const CommandDescription kCommands[] = {
      "Reads the status and the zones and prints them in the Prometheus text\n"
      "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0, MonitorUse::ALWAYS, RunMetrics},
+    {"serve", "serve --sites FILE [--listen ADDR:PORT] [--web-config FILE]",
+     "every monitor of a sites file for Prometheus",
+     "Serves the monitors of the sites file over HTTP, as an exporter of the multi-target\n"
+     "kind: /probe?target=SITE reads the site (status, system and zones, as metrics\n"
+     "does) within the scrape's time-out and answers in the Prometheus text format,\n"
+     "kvt_up 0 when the read failed; /metrics: the exporter's own; /: the sites and\n"
+     "their last probes; /-/healthy. One read at a time on each line, in the order\n"
+     "the probes come; lines in parallel. The sites file has a line per monitor:\n"
+     "NAME PORT [NODE] [pause=MS] [timeout=MS] [attempts=N] [LABEL=VALUE ...].\n"
+     "SIGHUP reads it again. --listen: default 127.0.0.1:10459. --web-config: TLS\n"
+     "and basic-auth users with bcrypt hashes (tls_server_config: cert_file,\n"
+     "key_file; basic_auth_users: USER: HASH). Nothing it serves writes to a monitor.\n"
+     "Each site's settings are its own: --port, --node, --pause, --timeout and\n"
+     "--attempts are not used.\n",
+     0, 0, FirstOperand::ANY, TAKES_SERVE, MonitorUse::NEVER, RunServe},
 };
 
 }  // namespace

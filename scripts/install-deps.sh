@@ -7,8 +7,8 @@
 #                                  reads that find nothing (make bench)
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
-RUN_PACKAGES="build-essential cmake libncurses-dev"
-TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev"
+RUN_PACKAGES="build-essential cmake libncurses-dev pkg-config libmicrohttpd-dev libyaml-cpp-dev libcrypt-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev prometheus apache2-utils"
 BENCH_PACKAGES="dialog strace"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;
