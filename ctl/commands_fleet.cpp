@@ -1,4 +1,5 @@
 // The line and the monitoring systems: the nodes on the line, the serial ports, the metrics.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,8 +81,11 @@ std::vector<ScanAnswer> ReadScanAnswers(const std::vector<int>& answered, bool* 
       continue;
     }
     const SystemParams& system = DeviceImage.system;
-    answers.push_back(ScanAnswer{node, system.location(), system.firmwareRevision(),
-                                 static_cast<int>(system.zoneCount()), {}});
+    answers.push_back(ScanAnswer{node,
+                                 system.location(),
+                                 system.firmwareRevision(),
+                                 static_cast<int>(system.zoneCount()),
+                                 {}});
   }
   return answers;
 }
@@ -106,9 +110,18 @@ int RunPorts(const CtlOptions& options) {
   return PrintOutput(options.json ? PortsJson(ports) : PortsText(ports));
 }
 
+// Status, system (the zone count) and zones, as Get Setup begins. A monitor that cannot be
+// read is told on standard error and in the metrics (kvt_up 0), exit EXIT_LINK.
 int RunMetrics(const CtlOptions& options) {
-  if (int code = OpenSession(options)) return code;
-  // Status, system (the zone count) and zones, as Get Setup begins.
-  if (RunSteps(GetSetupSteps().first(3)) != LINK_OK) return EXIT_LINK;
-  return PrintOutput(MetricsText(DeviceImage, options.node, options.port));
+  const auto started = std::chrono::steady_clock::now();
+  const MetricsTarget target{options.node, options.port, {}};
+  const auto seconds = [&started] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  int code = OpenSession(options);
+  if (code == EXIT_DONE) code = LinkExitCode(RunSteps(GetSetupSteps().first(3)));
+  if (code == EXIT_DONE) return PrintOutput(MetricsText(DeviceImage, target, seconds()));
+  if (code != EXIT_LINK) return code;
+  const int printed = PrintOutput(FailedReadMetricsText(target, seconds()));
+  return printed == EXIT_DONE ? EXIT_LINK : printed;
 }

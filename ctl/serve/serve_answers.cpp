@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 
 #include "ctl/metrics_text.h"
@@ -28,21 +27,15 @@ HttpAnswer UnknownTargetAnswer(const std::string& target) {
 }
 
 HttpAnswer ProbeAnswerText(const Site& site, const ProbeAnswer& answer, double seconds) {
-  // Until the metrics writer has its probe form: kvt_up and the duration written here.
-  char duration[64];
-  std::snprintf(duration, sizeof duration, "%.6f", seconds);
-  std::string labels = "node=\"" + std::to_string(site.node) + "\"";
-  std::string text = "# HELP kvt_up 1 when the read succeeded.\n# TYPE kvt_up gauge\nkvt_up{" +
-                     labels + "} " + (answer.failure == ProbeFailure::NONE ? "1" : "0") + "\n";
-  text += "# HELP kvt_probe_duration_seconds How long the read took.\n"
-          "# TYPE kvt_probe_duration_seconds gauge\nkvt_probe_duration_seconds{" + labels + "} " +
-          duration + "\n";
-  if (answer.failure == ProbeFailure::NONE) {
-    DeviceBlocks image = InitialDeviceImage();
-    image.status = answer.status;
-    image.system = answer.system;
-    std::memcpy(image.zones, answer.zones, sizeof image.zones);
-    text += MetricsText(image, site.node);
+  MetricsTarget target;
+  target.node = site.node;
+  target.labels = site.labels;
+  if (answer.failure != ProbeFailure::NONE) {
+    return {200, kPrometheusTextType, FailedReadMetricsText(target, seconds)};
   }
-  return {200, kPrometheusTextType, text};
+  DeviceBlocks image = InitialDeviceImage();
+  image.status = answer.status;
+  image.system = answer.system;
+  std::memcpy(image.zones, answer.zones, sizeof image.zones);
+  return {200, kPrometheusTextType, MetricsText(image, target, seconds)};
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ctl/command_line.h"
+#include "ctl/metrics_text.h"
 #include "link/modbus_transaction.h"
 #include "pc/port_name.h"
 
@@ -14,22 +15,6 @@ bool NameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == ':';
 }
-
-// A Prometheus label name: a letter or "_", then letters, digits and "_"; "__" begins the names
-// Prometheus keeps for itself.
-bool LabelName(const std::string& key) {
-  if (key.empty() || key.rfind("__", 0) == 0) return false;
-  for (size_t i = 0; i < key.size(); ++i) {
-    const char c = key[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
-// The labels of the samples themselves, which a site's label would clash with.
-constexpr const char* kSampleLabels[] = {"node",     "zone",   "zone_name", "gas", "fault",
-                                         "location", "serial", "firmware",  "le",  "quantile"};
 
 bool Number(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
@@ -62,9 +47,8 @@ std::string TakeKeyValue(const std::string& word, Site* site) {
     return Number(value, s.min, s.max, &(site->*s.field)) ? ""
                                                           : key + " needs " + s.need;
   }
-  if (!LabelName(key)) return "\"" + key + "\" is no label name";
-  for (const char* own : kSampleLabels) {
-    if (key == own) return "the label " + key + " is the samples' own";
+  if (!IsMetricsLabelName(key)) {
+    return "\"" + key + "\" is no label name of a site (or one the samples have of their own)";
   }
   for (const auto& label : site->labels) {
     if (label.first == key) return "the label " + key + " is given twice";

@@ -404,16 +404,29 @@ TEST_F(KvtctlOutput, MetricsOfTheConfiguredZones) {
     const std::string r = zones.substr(78 * i, 78);
     const std::string labels = "{port=\"" + port + "\",node=\"1\",zone=\"" + std::to_string(i + 1) +
                                "\",zone_name=\"" + Text13(r, 0) + "\",gas=\"";
-    const std::regex sample(
-        "kvt_zone_concentration_ppm" +
+    const std::string quoted =
         std::regex_replace(labels, std::regex(R"([{}.^$|()\[\]*+?\\])"), R"(\$&)") +
-        R"([^"]+"\} (\S+))");
+        R"([^"]+"\} (\S+))";
+    const std::regex sample("kvt_zone_concentration_ppm" + quoted);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, sample)) << text;
     EXPECT_EQ(std::stof(m[1]), F32(r, 23));
+    // The levels, each its own family with the zone's labels.
+    const std::pair<const char*, size_t> levels[] = {{"leak", 29}, {"spill", 31}, {"evacuate", 33}};
+    for (const auto& [name, at] : levels) {
+      const std::regex level(std::string("\nkvt_zone_") + name + "_level_ppm" + quoted);
+      ASSERT_TRUE(std::regex_search(text, m, level)) << name << "\n" << text;
+      EXPECT_EQ(m[1], std::to_string(U16(r, at))) << name;
+    }
   }
-  EXPECT_NE(text.find("\nkvt_monitor_alarms{port=\"" + port + "\",node=\"1\"} " +
-                      std::to_string(U8(status, 5)) + "\n"),
+  const std::string node = "{port=\"" + port + "\",node=\"1\"";
+  EXPECT_NE(text.find("\nkvt_monitor_alarms" + node + "} " + std::to_string(U8(status, 5)) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("# HELP kvt_up "), 0u) << text;
+  EXPECT_NE(text.find("\nkvt_up" + node + "} 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkvt_monitor_info" + node + ",location=\"" + Text13(sys, 9) +
+                      "\",serial=\"" + std::to_string(U16(sys, 6)) + "\",firmware=\""),
             std::string::npos)
       << text;
 }

@@ -322,8 +322,7 @@ const FramesCase kFramesCases[] = {
      "metrics",
      {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}},
      0,
-     "# HELP kvt_zone_concentration_ppm "
-     "Refrigerant concentration the monitor last measured in the zone, in parts per million\\."},
+     "# HELP kvt_up 1 when the monitor answered every read of this scrape, else 0\\."},
     // Node 2 answers; 1 and 3 are silent (the simulator is node 2). The time-out leaves room for
     // a loaded machine: node 2's answer must not be lost.
     {"scan",
@@ -364,6 +363,7 @@ struct FailureCase {
   int withinMs;     // the run ends within this
   std::function<void(const std::string& dir)> prepare = nullptr;
   std::function<void(const std::string& dir)> check = nullptr;
+  std::string out = "";  // a regular expression for all of standard output; PORT as in err
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -387,7 +387,8 @@ TEST_P(KvtctlFailures, TheExitCodeAndOneLineOnStandardError) {
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_TRUE(std::regex_match(r.err, std::regex(Replaced(c.err, "PORT", RegexQuoted(port)))))
       << r.err;
-  EXPECT_EQ(r.out, "") << "nothing but a result on standard output";
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(Replaced(c.out, "PORT", RegexQuoted(port)))))
+      << "nothing but a result on standard output: " << r.out;
   EXPECT_EQ(sim.Requests().size(), c.requests);
   EXPECT_LT(r.took.count(), c.withinMs);
   if (c.check) c.check(dir);
@@ -423,9 +424,19 @@ const FailureCase kFailureCases[] = {
     {"stops_answering", "--stop-after 2", "--port PORT --pause 0 get a.cfg", 3,
      "kvtctl: TIME OUT ERROR \\(node 1 on PORT\\)\n", 4, 40000, nullptr,
      [](const std::string& dir) { NoFile(dir + "/a.cfg"); }},
-    // The monitor is node 2: node 1 has no answer.
+    // The monitor is node 2: node 1 has no answer. The metrics say so.
     {"node_mismatch", "--node 2", "--port PORT metrics", 3,
-     "kvtctl: TIME OUT ERROR \\(node 1 on PORT\\)\n", 2, 40000},
+     "kvtctl: TIME OUT ERROR \\(node 1 on PORT\\)\n", 2, 40000, nullptr, nullptr,
+     "# HELP kvt_up [^\n]*\n# TYPE kvt_up gauge\nkvt_up\\{port=\"PORT\",node=\"1\"\\} 0\n"
+     "# HELP kvt_probe_duration_seconds [^\n]*\n# TYPE kvt_probe_duration_seconds gauge\n"
+     "kvt_probe_duration_seconds\\{port=\"PORT\",node=\"1\"\\} (2[0-9]|3[0-9])\\.[0-9]+\n"},
+    // A port that cannot be opened is a monitor that cannot be read.
+    {"metrics_port_missing", "", "--port ./ttyUSB9 metrics", 3,
+     "kvtctl: TIME OUT ERROR \\(node 1 on \\./ttyUSB9\\): COM1: cannot open \\./ttyUSB9: No "
+     "such file or directory[^\n]*\n",
+     0, 1000, nullptr, nullptr,
+     "(# [^\n]*\n)*kvt_up\\{port=\"\\./ttyUSB9\",node=\"1\"\\} 0\n(# [^\n]*\n)*"
+     "kvt_probe_duration_seconds\\{port=\"\\./ttyUSB9\",node=\"1\"\\} [0-9.e-]+\n"},
     {"port_missing", "", "--port ./ttyUSB9 get a.cfg", 3,
      "kvtctl: TIME OUT ERROR \\(node 1 on \\./ttyUSB9\\): COM1: cannot open \\./ttyUSB9: No "
      "such file or directory[^\n]*\n",

@@ -44,12 +44,18 @@ TEST(ServeAnswers, AFailedReadAnswersUpZero) {
 TEST(ServeAnswers, AReadAnswersUpOneAndTheZones) {
   Site site;
   site.name = "north";
+  site.port = "tcp:10.0.1.20:4001";
+  site.labels = {{"region", "east"}};
   ProbeAnswer read;
   read.system.setZoneCount(2);
   read.zones[1].setLocation("FREEZER 1   ");
   const HttpAnswer answer = ProbeAnswerText(site, read, 0.5);
-  EXPECT_NE(answer.body.find("\nkvt_up{node=\"1\"} 1\n"), std::string::npos) << answer.body;
-  EXPECT_NE(answer.body.find("zone=\"2\",zone_name=\"FREEZER 1\""), std::string::npos);
+  EXPECT_NE(answer.body.find("\nkvt_up{node=\"1\",region=\"east\"} 1\n"), std::string::npos)
+      << answer.body;
+  EXPECT_NE(answer.body.find("region=\"east\",zone=\"2\",zone_name=\"FREEZER 1\""),
+            std::string::npos);
+  // The target is Prometheus's to name: no port label of the exporter's own.
+  EXPECT_EQ(answer.body.find("port="), std::string::npos);
   EXPECT_EQ(answer.body.find("zone=\"3\""), std::string::npos);
 }
 
