@@ -1,4 +1,4 @@
-// kvt-sim: a simulated KVT gas monitor on a pseudo-terminal or a tty.
+// kvt-sim: simulated KVT gas monitors on a pseudo-terminal, a tty or a TCP port.
 #include <unistd.h>
 
 #include <csignal>
@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/monitor.h"
+#include "sim/line.h"
+#include "sim/line_server.h"
 #include "sim/options.h"
 #include "sim/pty_server.h"
+#include "sim/tcp_listener.h"
 #include "sim/wall_clock.h"
 
 namespace {
@@ -45,34 +47,43 @@ int main(int argc, char** argv) {
     std::fputs(sim::SimUsage(), stdout);
     return 0;
   }
-  if (!options.pty && options.device.empty()) {
-    return Fail("give --pty or --device PATH (--help shows the switches)", 2);
+  if (!options.pty && options.device.empty() && options.tcp.empty()) {
+    return Fail("give --pty, --device PATH or --tcp [HOST:]PORT (--help shows the switches)", 2);
   }
 
-  auto monitor = sim::Monitor::Create(
+  auto line = sim::Line::Create(
       options, 0, [](uint64_t) { return sim::HostLocalMs(); }, &error);
-  if (!monitor) return Fail(error, 2);  // only a --load file that is no setup fails here
+  if (!line) return Fail(error, 2);  // only a --load file that is no setup fails here
   if (options.trace) {
-    monitor->SetTrace([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    line->SetTrace([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
   }
 
   InstallSignals();
-  int fd = -1;
+  sim::LineEndpoint endpoint;
   sim::PtyEndpoint pty;
   if (options.pty) {
     if (!sim::OpenPty(&pty, &error)) return Fail(error, 1);
-    fd = pty.master;
+    endpoint.fd = pty.master;
+    endpoint.isPty = true;
     std::printf("%s\n", pty.path.c_str());
-    std::fflush(stdout);
-  } else if (!sim::OpenTtyDevice(options.device, &fd, &error)) {
+  } else if (!options.tcp.empty()) {
+    std::string name;
+    if (!sim::OpenTcpListener(options.tcp, &endpoint.listener, &name, &error)) {
+      return Fail(error, 1);
+    }
+    std::printf("%s\n", name.c_str());
+  } else if (!sim::OpenTtyDevice(options.device, &endpoint.fd, &error)) {
     return Fail(error, 1);
   }
+  std::fflush(stdout);
 
-  const int code = sim::Serve(fd, options.pty, *monitor, &gStop, &error);
+  const int code = sim::Serve(&endpoint, *line, &gStop, &error);
   if (options.pty) {
     sim::ClosePty(&pty);
+  } else if (endpoint.listener >= 0) {
+    close(endpoint.listener);
   } else {
-    close(fd);
+    close(endpoint.fd);
   }
   if (code != 0) return Fail(error, code);
   return 0;

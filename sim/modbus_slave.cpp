@@ -140,6 +140,8 @@ ModbusSlave::ModbusSlave(const SimOptions& options, BlockServer* server)
     : options_(options),
       server_(server),
       node_(static_cast<uint8_t>(options.node)),
+      silentNode_(std::find(options.silentNodes.begin(), options.silentNodes.end(), options.node) !=
+                  options.silentNodes.end()),
       failures_(static_cast<uint64_t>(options.seed) ^ 0x6661696C73ULL) {}
 
 bool ModbusSlave::FaultDue() {
@@ -150,9 +152,8 @@ bool ModbusSlave::FaultDue() {
 void ModbusSlave::Receive(const uint8_t* data, size_t size, uint64_t nowMs) {
   if (options_.echo && size > 0) {
     // The adapter's receiver hears the line's own bytes as they pass: ahead of any answer.
-    Trace("ECHO", data, size, nowMs, nullptr);
-    const uint64_t dueUs = std::max(nowMs * 1000, outgoing_.empty() ? 0 : outgoing_.back().dueUs);
-    for (size_t i = 0; i < size; ++i) outgoing_.push_back({data[i], dueUs});
+    Trace("ECHO", data, size, static_cast<double>(nowMs), nullptr);
+    wire_->PushNow(data, size, nowMs);
   }
   framer_.Push(data, size, nowMs);
   TakeEvents();
@@ -164,34 +165,39 @@ void ModbusSlave::TakeEvents() {
     if (event.isFrame) {
       Handle(event);
     } else {
-      Trace("RX", event.bytes.data(), event.bytes.size(), event.atMs, "dropped");
+      Trace("RX", event.bytes.data(), event.bytes.size(), static_cast<double>(event.atMs),
+            "dropped");
     }
   }
 }
 
 void ModbusSlave::Handle(const FramerEvent& frame) {
+  if (!TakeRequest(frame)) {
+    Trace("RX", frame.bytes.data(), frame.bytes.size(), static_cast<double>(frame.atMs),
+          "other node");
+  }
+}
+
+bool ModbusSlave::TakeRequest(const FramerEvent& frame) {
   const uint8_t* request = frame.bytes.data();
   const size_t size = frame.bytes.size();
-  if (request[MODBUS_NODE_AT] != node_) {
-    Trace("RX", request, size, frame.atMs, "other node");
-    return;
-  }
+  if (request[MODBUS_NODE_AT] != node_) return false;
   ++requestsSeen_;
   const bool fault = FaultDue();
-  const bool silent = options_.silent && fault;
+  const bool silent = silentNode_ || (options_.silent && fault);
   const bool stopped =
       options_.stopAfter >= 0 && requestsAnswered_ >= static_cast<uint64_t>(options_.stopAfter);
-  Trace("RX", request, size, frame.atMs,
-        silent    ? "silent"
-        : stopped ? "stopped answering"
-                  : nullptr);
-  if (silent || stopped) return;
+  const std::string node = "node " + std::to_string(node_);
+  Trace("RX", request, size, static_cast<double>(frame.atMs),
+        silent    ? (node + ", silent").c_str()
+        : stopped ? (node + ", stopped answering").c_str()
+                  : node.c_str());
+  if (silent || stopped) return true;
 
   uint8_t response[MODBUS_MAX_RESPONSE_SIZE];
-  size_t length = options_.exception && fault
-                      ? BuildException(node_, request[MODBUS_FUNCTION_AT], MODBUS_DEVICE_FAILURE,
-                                       response)
-                      : Answer(request, size, frame.atMs, response);
+  size_t length = options_.exception && fault ? BuildException(node_, request[MODBUS_FUNCTION_AT],
+                                                               MODBUS_DEVICE_FAILURE, response)
+                                              : Answer(request, size, frame.atMs, response);
   if (options_.wrongFunction && fault) {
     ++response[1];
     PutCrc(response, length - 2);
@@ -202,6 +208,7 @@ void ModbusSlave::Handle(const FramerEvent& frame) {
   }
   ++requestsAnswered_;
   Send(response, length, frame.atMs, fault);
+  return true;
 }
 
 size_t ModbusSlave::Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out) {
@@ -238,38 +245,55 @@ void ModbusSlave::Send(const uint8_t* frame, size_t size, uint64_t requestEndMs,
     for (int i = 0; i < options_.noise; ++i) wire.push_back(noise_ ? noise_() : 0xFF);
   }
   wire.insert(wire.end(), frame, frame + size);
-  Trace("TX", wire.data(), wire.size(), requestEndMs, nullptr);
 
   uint64_t startUs = requestEndMs * 1000;
   if (options_.pacing) startUs += TURNAROUND_US;
-  if (!outgoing_.empty()) startUs = std::max(startUs, outgoing_.back().dueUs);
+  startUs = std::max(startUs, wire_->LastDueUs());
   for (size_t i = 0; i < wire.size(); ++i) {
-    outgoing_.push_back({wire[i], options_.pacing ? startUs + ByteEndUs(i) : startUs});
+    wire_->Push(wire[i], options_.pacing ? startUs + ByteEndUs(i) : startUs);
   }
+  // Traced at the time its last byte is sent: a request that comes before it met the answer.
+  Trace("TX", wire.data(), wire.size(), static_cast<double>(wire_->LastDueUs()) / 1000.0,
+        ("node " + std::to_string(node_)).c_str());
 }
 
 size_t ModbusSlave::Transmit(uint8_t* out, size_t max, uint64_t nowMs) {
+  return wire_->Transmit(out, max, nowMs);
+}
+
+int64_t ModbusSlave::MsUntilTransmit(uint64_t nowMs) const { return wire_->MsUntilTransmit(nowMs); }
+
+void WireQueue::PushNow(const uint8_t* data, size_t size, uint64_t nowMs) {
+  const uint64_t dueUs = std::max(nowMs * 1000, LastDueUs());
+  for (size_t i = 0; i < size; ++i) Push(data[i], dueUs);
+}
+
+size_t WireQueue::Transmit(uint8_t* out, size_t max, uint64_t nowMs) {
   size_t n = 0;
   const uint64_t nowUs = nowMs * 1000;
-  while (n < max && !outgoing_.empty() && outgoing_.front().dueUs <= nowUs) {
-    out[n++] = outgoing_.front().value;
-    outgoing_.pop_front();
+  while (n < max && !bytes_.empty() && bytes_.front().dueUs <= nowUs) {
+    out[n++] = bytes_.front().value;
+    bytes_.pop_front();
   }
   return n;
 }
 
-int64_t ModbusSlave::MsUntilTransmit(uint64_t nowMs) const {
-  if (outgoing_.empty()) return -1;
-  const uint64_t dueUs = outgoing_.front().dueUs, nowUs = nowMs * 1000;
+int64_t WireQueue::MsUntilTransmit(uint64_t nowMs) const {
+  if (bytes_.empty()) return -1;
+  const uint64_t dueUs = bytes_.front().dueUs, nowUs = nowMs * 1000;
   if (dueUs <= nowUs) return 0;
   return static_cast<int64_t>((dueUs - nowUs + 999) / 1000);
 }
 
-void ModbusSlave::Trace(const char* direction, const uint8_t* bytes, size_t size, uint64_t atMs,
+void ModbusSlave::Trace(const char* direction, const uint8_t* bytes, size_t size, double atMs,
                         const char* note) {
-  if (!trace_) return;
+  if (trace_) trace_(TraceLine(direction, bytes, size, atMs, note));
+}
+
+std::string TraceLine(const char* direction, const uint8_t* bytes, size_t size, double atMs,
+                      const char* note) {
   char head[48];
-  std::snprintf(head, sizeof head, "%10.3f %s", static_cast<double>(atMs) / 1000.0, direction);
+  std::snprintf(head, sizeof head, "%10.3f %s", atMs / 1000.0, direction);
   std::string line = head;
   for (size_t i = 0; i < size; ++i) {
     char hex[4];
@@ -281,7 +305,7 @@ void ModbusSlave::Trace(const char* direction, const uint8_t* bytes, size_t size
     line += note;
     line += ")";
   }
-  trace_(line);
+  return line;
 }
 
 }  // namespace sim

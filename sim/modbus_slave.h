@@ -61,10 +61,39 @@ class RequestFramer {
   std::deque<FramerEvent> events_;
 };
 
+// One line of the frame trace: the time in seconds with milliseconds, the direction ("RX",
+// "TX", "ECHO"), the bytes in hex, the note in brackets when there is one.
+std::string TraceLine(const char* direction, const uint8_t* bytes, size_t size, double atMs,
+                      const char* note);
+
 // Response frames, each with its CRC; they return the frame's length.
 size_t BuildReadResponse(uint8_t node, const uint8_t* block, size_t length, uint8_t* out);
 size_t BuildWriteEcho(const uint8_t* request, uint8_t* out);
 size_t BuildException(uint8_t node, uint8_t function, uint8_t code, uint8_t* out);
+
+// The bytes on their way out on the line, each with the time it is due; answers of several
+// monitors of one line share one, so that no answer overtakes another.
+class WireQueue {
+ public:
+  void Push(uint8_t value, uint64_t dueUs) { bytes_.push_back({value, dueUs}); }
+  // Bytes that go back at once, after those already waiting (an adapter's echo).
+  void PushNow(const uint8_t* data, size_t size, uint64_t nowMs);
+  // Bytes due by nowMs, at most max.
+  size_t Transmit(uint8_t* out, size_t max, uint64_t nowMs);
+  // Milliseconds until the next byte is due (0: now), −1 when none is waiting.
+  int64_t MsUntilTransmit(uint64_t nowMs) const;
+  // When the last byte waiting is due; 0 when none is.
+  uint64_t LastDueUs() const { return bytes_.empty() ? 0 : bytes_.back().dueUs; }
+  size_t Size() const { return bytes_.size(); }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  struct OutByte {
+    uint8_t value;
+    uint64_t dueUs;
+  };
+  std::deque<OutByte> bytes_;
+};
 
 // The monitor behind the slave. Read fills out with the operation's length bytes; Write gets
 // them. Both return 0, or the exception code (MODBUS_ILLEGAL_ADDRESS …) to answer with.
@@ -88,6 +117,12 @@ class ModbusSlave {
   void SetNoiseSource(std::function<uint8_t()> noise) { noise_ = std::move(noise); }
 
   void Receive(const uint8_t* data, size_t size, uint64_t nowMs);
+  // A request frame that the framer of a whole line found: answered (or not, as the switches
+  // say) when it is addressed to this node; false, and nothing traced, when it is another's.
+  bool TakeRequest(const FramerEvent& frame);
+  // The answers go out on wire from now on (the line's, shared with its other monitors) instead
+  // of the slave's own.
+  void UseWire(WireQueue* wire) { wire_ = wire; }
   // Lets the framer see the silence on the line.
   void Idle(uint64_t nowMs) {
     framer_.Idle(nowMs);
@@ -100,28 +135,25 @@ class ModbusSlave {
   // Requests to this node with a right CRC, answered or not.
   uint64_t RequestsSeen() const { return requestsSeen_; }
   uint64_t RequestsAnswered() const { return requestsAnswered_; }
-  size_t BytesWaiting() const { return outgoing_.size(); }
+  size_t BytesWaiting() const { return wire_->Size(); }
 
  private:
-  struct OutByte {
-    uint8_t value;
-    uint64_t dueUs;
-  };
-
   // Whether the fault switches apply to the response to this request (--fail-rate).
   bool FaultDue();
   void TakeEvents();
   void Handle(const FramerEvent& frame);
   size_t Answer(const uint8_t* request, size_t size, uint64_t nowMs, uint8_t* out);
   void Send(const uint8_t* frame, size_t size, uint64_t requestEndMs, bool noise);
-  void Trace(const char* direction, const uint8_t* bytes, size_t size, uint64_t atMs,
+  void Trace(const char* direction, const uint8_t* bytes, size_t size, double atMs,
              const char* note);
 
   SimOptions options_;
   BlockServer* server_;
   uint8_t node_;
+  bool silentNode_;  // one of --silent-nodes
   RequestFramer framer_;
-  std::deque<OutByte> outgoing_;
+  WireQueue ownWire_;
+  WireQueue* wire_ = &ownWire_;
   uint64_t requestsSeen_ = 0;
   uint64_t requestsAnswered_ = 0;
   std::function<void(const std::string&)> trace_;

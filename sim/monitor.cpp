@@ -47,6 +47,11 @@ void Monitor::Advance(uint64_t nowMs) {
   slave_.Idle(nowMs);
 }
 
+bool Monitor::TakeRequest(const FramerEvent& frame, uint64_t nowMs) {
+  Advance(nowMs);
+  return slave_.TakeRequest(frame);
+}
+
 void Monitor::SetTrace(std::function<void(const std::string&)> trace) {
   slave_.SetTrace(std::move(trace));
 }

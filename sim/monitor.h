@@ -42,6 +42,10 @@ class Monitor {
   int64_t MsUntilTransmit(uint64_t nowMs) const;
   // Runs the dynamics up to nowMs and lets the framer see the silence on the line.
   void Advance(uint64_t nowMs);
+  // On a line of several monitors (Line): a request the line's framer found at nowMs, taken
+  // when it is addressed to this monitor (false otherwise); the answers go out on wire.
+  bool TakeRequest(const FramerEvent& frame, uint64_t nowMs);
+  void UseWire(WireQueue* wire) { slave_.UseWire(wire); }
 
   MonitorMemory& Memory() { return state_.memory; }
   const MonitorMemory& Memory() const { return state_.memory; }

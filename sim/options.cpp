@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -61,6 +62,60 @@ const char* SetNode(const std::string& value, SimOptions& o) {
   long long n = 0;
   if (!ParseInteger(value, 1, 247, &n)) return "needs a node address from 1 to 247";
   o.node = static_cast<int>(n);
+  o.nodes.clear();
+  return nullptr;
+}
+
+// "1-8", "1,3,5", "1-4,9": addresses 1-247, each once; false when the text is no such list.
+bool ParseNodeList(const std::string& text, std::vector<int>* nodes) {
+  std::vector<int> list;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, comma - at);
+    const size_t dash = item.find('-');
+    long long first = 0, last = 0;
+    if (!ParseInteger(item.substr(0, dash), 1, 247, &first)) return false;
+    last = first;
+    if (dash != std::string::npos && !ParseInteger(item.substr(dash + 1), first, 247, &last)) {
+      return false;
+    }
+    for (long long n = first; n <= last; ++n) {
+      if (std::find(list.begin(), list.end(), n) != list.end()) return false;
+      list.push_back(static_cast<int>(n));
+    }
+    at = comma + 1;
+  }
+  *nodes = std::move(list);
+  return true;
+}
+
+const char* SetNodes(const std::string& value, SimOptions& o) {
+  std::vector<int> nodes;
+  if (!ParseNodeList(value, &nodes)) {
+    return "needs a list of node addresses from 1 to 247, each once (1-8, 1,3,5)";
+  }
+  o.nodes = nodes;
+  o.node = nodes.front();
+  return nullptr;
+}
+
+const char* SetSilentNodes(const std::string& value, SimOptions& o) {
+  std::vector<int> nodes;
+  if (!ParseNodeList(value, &nodes)) {
+    return "needs a list of node addresses from 1 to 247, each once (1-8, 1,3,5)";
+  }
+  o.silentNodes = nodes;
+  return nullptr;
+}
+
+const char* SetTcp(const std::string& value, SimOptions& o) {
+  const size_t colon = value.rfind(':');
+  const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  long long n = 0;
+  if (!ParseInteger(port, 0, 65535, &n)) return "needs [HOST:]PORT, a port from 0 to 65535";
+  if (colon != std::string::npos && colon == 0) return "needs a host before the colon";
+  o.tcp = value;
   return nullptr;
 }
 
@@ -113,10 +168,17 @@ struct ValueSwitch {
 };
 
 const ValueSwitch kValueSwitches[] = {
-    {"--device", SetDevice},        {"--node", SetNode},
-    {"--load", SetLoadFile},        {"--seed", SetSeed},
-    {"--time-scale", SetTimeScale}, {"--stop-after", SetStopAfter},
-    {"--noise", SetNoise},          {"--fail-rate", SetFailRate},
+    {"--device", SetDevice},
+    {"--node", SetNode},
+    {"--nodes", SetNodes},
+    {"--silent-nodes", SetSilentNodes},
+    {"--tcp", SetTcp},
+    {"--load", SetLoadFile},
+    {"--seed", SetSeed},
+    {"--time-scale", SetTimeScale},
+    {"--stop-after", SetStopAfter},
+    {"--noise", SetNoise},
+    {"--fail-rate", SetFailRate},
 };
 
 template <typename Switch, size_t N>
@@ -161,9 +223,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
   for (size_t i = 0; i < args.size(); ++i) {
     if (!TakeSwitch(args, &i, o, error)) return false;
   }
-  if (o.pty && !o.device.empty()) {
-    *error = "--pty and --device exclude each other";
+  if (o.pty + !o.device.empty() + !o.tcp.empty() > 1) {
+    *error = "--pty, --device and --tcp exclude each other";
     return false;
+  }
+  const std::vector<int> nodes = LineNodes(o);
+  for (int silent : o.silentNodes) {
+    if (std::find(nodes.begin(), nodes.end(), silent) == nodes.end()) {
+      *error = "--silent-nodes: node " + std::to_string(silent) + " is not on the line (--nodes)";
+      return false;
+    }
   }
   const bool anyFault = o.silent || o.badCrc || o.wrongFunction || o.exception || o.noise > 0;
   if (o.failRate < 100.0 && !anyFault) {
@@ -174,6 +243,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
   }
   *options = o;
   return true;
+}
+
+std::vector<int> LineNodes(const SimOptions& options) {
+  return options.nodes.empty() ? std::vector<int>{options.node} : options.nodes;
 }
 
 std::vector<std::string> SplitOptionText(std::string_view text) {
@@ -189,18 +262,28 @@ std::vector<std::string> SplitOptionText(std::string_view text) {
 }
 
 const char* SimUsage() {
-  return "Usage: kvt-sim (--pty | --device PATH) [switches]\n"
+  return "Usage: kvt-sim (--pty | --device PATH | --tcp [HOST:]PORT) [switches]\n"
          "A simulated KVT gas monitor: a Modbus RTU slave at 19200 baud 8N1.\n"
          "\n"
          "  --pty              create a pseudo-terminal, print its path on the first line of\n"
          "                     standard output and serve there until SIGTERM or SIGINT\n"
          "  --device PATH      serve on an existing tty (set to raw 19200 8N1)\n"
+         "  --tcp [HOST:]PORT  serve as a TCP serial server does, on HOST (default\n"
+         "                     127.0.0.1) and PORT (0: a free one); print the port as\n"
+         "                     tcp:HOST:PORT on the first line of standard output. One\n"
+         "                     connection at a time: a new one takes over the line\n"
          "  --node N           slave address, 1-247 (default 1)\n"
+         "  --nodes LIST       several monitors on the line (1-8, 1,3,5), each with its\n"
+         "                     address and its own plant (seeded from --seed and its place\n"
+         "                     in the list), answering its own address only\n"
+         "  --silent-nodes LIST  monitors of the line that never answer\n"
          "  --load FILE.cfg    start from a setup file (a regular file of 1870 bytes)\n"
          "  --seed N           seed of the plant's dynamics (default 1)\n"
          "  --time-scale X     run the plant's dynamics X times faster (default 1)\n"
          "  --no-pacing        answer at once instead of at the line's rate\n"
-         "  --trace            every frame in hex on standard error\n"
+         "  --trace            every frame in hex on standard error: a request at its last\n"
+         "                     byte, an answer at the time its last byte is sent, with the\n"
+         "                     node that took it\n"
          "Faults:\n"
          "  --silent           never answer\n"
          "  --bad-crc          answer with a wrong CRC\n"
@@ -215,8 +298,8 @@ const char* SimUsage() {
          "                     2-wire RS-485 adapter does\n"
          "  --help             this text\n"
          "\n"
-         "The same switches (but --pty, --device and --help) can be given to the program's\n"
-         "built-in simulated monitor in the environment variable KVT_SIM_OPTIONS.\n";
+         "The same switches (but --pty, --device, --tcp and --help) can be given to the\n"
+         "program's built-in simulated monitor in the environment variable KVT_SIM_OPTIONS.\n";
 }
 
 }  // namespace sim

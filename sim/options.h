@@ -10,9 +10,14 @@
 namespace sim {
 
 struct SimOptions {
-  bool pty = false;        // serve on a new pseudo-terminal
-  std::string device;      // serve on this tty
-  int node = 1;            // Modbus slave address
+  bool pty = false;    // serve on a new pseudo-terminal
+  std::string device;  // serve on this tty
+  std::string tcp;     // serve as a TCP serial server on this [HOST:]PORT
+  int node = 1;        // Modbus slave address (of the first monitor on the line)
+  // The monitors on the line, by address, each with its own plant (--nodes); empty: node alone.
+  std::vector<int> nodes;
+  // Monitors on the line that never answer (--silent-nodes), each one of nodes.
+  std::vector<int> silentNodes;
   std::string loadFile;    // setup file to start from
   uint32_t seed = 1;       // the dynamics' random sequence
   double timeScale = 1.0;  // simulated seconds per real second
@@ -40,6 +45,9 @@ inline constexpr int SIM_MAX_NOISE = 4096;
 // Parses switches (no program name) into options, which keeps its values for switches not
 // given. false with a message for an unknown switch or a bad value.
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error);
+
+// The addresses of the monitors on the line: nodes, or node alone.
+std::vector<int> LineNodes(const SimOptions& options);
 
 // The words of an option text such as KVT_SIM_OPTIONS, split at blanks, tabs and newlines.
 std::vector<std::string> SplitOptionText(std::string_view text);

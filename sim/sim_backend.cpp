@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pc/clock.h"
+#include "sim/line.h"
 #include "sim/monitor.h"
 #include "sim/setup_loader.h"
 #include "sim/wall_clock.h"
@@ -26,23 +27,23 @@ int64_t MachineLocalMs(uint64_t atMs) {
 
 class SimBackend : public pc::SerialBackend {
  public:
-  explicit SimBackend(std::unique_ptr<Monitor> monitor) : monitor_(std::move(monitor)) {
-    gLastMonitor = monitor_.get();
+  explicit SimBackend(std::unique_ptr<Line> line) : line_(std::move(line)) {
+    gLastMonitor = &line_->At(0);
   }
   ~SimBackend() override {
-    if (gLastMonitor == monitor_.get()) gLastMonitor = nullptr;
+    if (gLastMonitor == &line_->At(0)) gLastMonitor = nullptr;
   }
 
   void Write(const uint8_t* data, size_t size, uint64_t nowMs) override {
-    monitor_->Receive(data, size, nowMs);
+    line_->Receive(data, size, nowMs);
   }
   size_t Read(uint8_t* data, size_t max, uint64_t nowMs) override {
-    return monitor_->Transmit(data, max, nowMs);
+    return line_->Transmit(data, max, nowMs);
   }
-  int64_t MsUntilDue(uint64_t nowMs) const override { return monitor_->MsUntilTransmit(nowMs); }
+  int64_t MsUntilDue(uint64_t nowMs) const override { return line_->MsUntilTransmit(nowMs); }
 
  private:
-  std::unique_ptr<Monitor> monitor_;
+  std::unique_ptr<Line> line_;
 };
 
 }  // namespace
@@ -54,8 +55,8 @@ bool ReadSimBackendOptions(SimOptions* options, std::string* error) {
     *error = "KVT_SIM_OPTIONS: " + *error;
     return false;
   }
-  if (parsed.pty || !parsed.device.empty() || parsed.help) {
-    *error = "KVT_SIM_OPTIONS: --pty, --device and --help are for kvt-sim only";
+  if (parsed.pty || !parsed.device.empty() || !parsed.tcp.empty() || parsed.help) {
+    *error = "KVT_SIM_OPTIONS: --pty, --device, --tcp and --help are for kvt-sim only";
     return false;
   }
   // A setup file the monitor cannot start from is a mistake in the switches too: without this,
@@ -76,12 +77,12 @@ std::unique_ptr<pc::SerialBackend> MakeSimBackend() {
   SimOptions options;
   gError.clear();
   if (!ReadSimBackendOptions(&options, &gError)) return nullptr;
-  auto monitor = Monitor::Create(options, pc::NowMs(), MachineLocalMs, &gError);
-  if (!monitor) return nullptr;
+  auto line = Line::Create(options, pc::NowMs(), MachineLocalMs, &gError);
+  if (!line) return nullptr;
   if (options.trace) {
-    monitor->SetTrace([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    line->SetTrace([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
   }
-  return std::make_unique<SimBackend>(std::move(monitor));
+  return std::make_unique<SimBackend>(std::move(line));
 }
 
 const std::string& SimBackendError() { return gError; }

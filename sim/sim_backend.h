@@ -28,8 +28,8 @@ bool ReadSimBackendOptions(SimOptions* options, std::string* error);
 // Why the last MakeSimBackend gave null; empty after one that succeeded.
 const std::string& SimBackendError();
 
-// The monitor of the in-process backend made last, while that backend exists (for tests and
-// diagnostics); null otherwise.
+// The monitor of the in-process backend made last (the first of its line), while that backend
+// exists (for tests and diagnostics); null otherwise.
 Monitor* LastSimMonitor();
 
 }  // namespace sim

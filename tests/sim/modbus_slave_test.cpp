@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "model/enumerations.h"
@@ -186,8 +185,8 @@ std::vector<bool> FaultyAnswers(const sim::SimOptions& options, int count) {
   auto monitor = MakeMonitor(options);
   std::vector<bool> faulty;
   for (int i = 0; i < count; ++i) {
-    const Bytes response =
-        Exchange(*monitor, simtest::Read(BLOCK_MAP[OP_READ_STATUS]), 1000 * static_cast<uint64_t>(i));
+    const Bytes response = Exchange(*monitor, simtest::Read(BLOCK_MAP[OP_READ_STATUS]),
+                                    1000 * static_cast<uint64_t>(i));
     faulty.push_back(response.size() != 15 || !simtest::CrcRight(response) || response[1] != 3);
   }
   return faulty;
@@ -293,9 +292,28 @@ TEST(ModbusSlave, TraceHasOneLinePerFrameWithItsDirection) {
   Exchange(*monitor, simtest::Read(BLOCK_MAP[OP_READ_STATUS], 0, 9), 4000);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[0].find("RX EE  (dropped)"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("RX 01 03 00 11 00 0A"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("TX 01 03 0A"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[3].find("(other node)"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[1].rfind("     2.000 RX 01 03 00 11 00 0A", 0), 0u) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("  (node 1)")) << lines[1];
+  EXPECT_EQ(lines[2].rfind("     2.000 TX 01 03 0A", 0), 0u) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with("  (node 1)")) << lines[2];
+  EXPECT_TRUE(lines[3].ends_with("  (other node)")) << lines[3];
+}
+
+// An answer is traced at the time its last byte goes out: after the turnaround and its 15 bytes
+// at 19200 baud (2 ms + 7.8 ms).
+TEST(ModbusSlave, TheTraceTimesAnAnswerByItsLastByte) {
+  sim::SimOptions options;
+  options.node = 5;
+  auto monitor = MakeMonitor(options);
+  std::vector<std::string> lines;
+  monitor->SetTrace([&](const std::string& line) { lines.push_back(line); });
+  monitor->Receive(simtest::Read(BLOCK_MAP[OP_READ_STATUS], 0, 5).data(), 8, 2000);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("     2.000 RX 05 03", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("     2.010 TX 05 03 0A", 0), 0u) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("  (node 5)")) << lines[1];
+  EXPECT_EQ(simtest::Drain(*monitor, 2009).size(), 13u);
+  EXPECT_EQ(simtest::Drain(*monitor, 2010).size(), 2u) << "the last at 2009.8 ms";
 }
 
 }  // namespace

@@ -19,12 +19,11 @@ using simtest::Bytes;
 TEST(SimOptions, EverySwitch) {
   sim::SimOptions o;
   std::string error;
-  ASSERT_TRUE(
-      sim::ParseSimOptions({"--pty", "--node", "7", "--load=a.cfg", "--seed", "42", "--time-scale",
-                            "60", "--no-pacing", "--trace", "--silent", "--bad-crc",
-                            "--wrong-function", "--stop-after=3", "--exception", "--noise", "5",
-                            "--fail-rate", "12.5"},
-                           &o, &error))
+  ASSERT_TRUE(sim::ParseSimOptions(
+      {"--pty", "--node", "7", "--load=a.cfg", "--seed", "42", "--time-scale", "60", "--no-pacing",
+       "--trace", "--silent", "--bad-crc", "--wrong-function", "--stop-after=3", "--exception",
+       "--noise", "5", "--fail-rate", "12.5"},
+      &o, &error))
       << error;
   EXPECT_TRUE(o.pty);
   EXPECT_EQ(o.node, 7);
@@ -67,6 +66,29 @@ TEST(SimOptions, BadSwitchesAreRefusedAndChangeNothing) {
       {"--silent", "--fail-rate", "x"},
       {"--fail-rate", "5"},  // no fault to give
       {"pty"},
+      {"--nodes", ""},
+      {"--nodes", "0-3"},
+      {"--nodes", "1-248"},
+      {"--nodes", "5-3"},
+      {"--nodes", "1,1"},
+      {"--nodes", "1-3,2"},
+      {"--nodes", "1,"},
+      {"--nodes", ",1"},
+      {"--nodes", "1-"},
+      {"--nodes", "-3"},
+      {"--nodes", "a-b"},
+      {"--nodes", "1 2"},
+      {"--silent-nodes", "2"},  // not on the line
+      {"--nodes", "1-4", "--silent-nodes", "5"},
+      {"--nodes", "1-4", "--silent-nodes", "1-5"},
+      {"--nodes", "1-4", "--node", "6", "--silent-nodes", "2"},
+      {"--tcp", ""},
+      {"--tcp", "x"},
+      {"--tcp", "65536"},
+      {"--tcp", "localhost:"},
+      {"--tcp", ":4001"},
+      {"--tcp", "4001", "--pty"},
+      {"--device", "/dev/x", "--tcp", "4001"},
   };
   for (const auto& args : bad) {
     sim::SimOptions o;
@@ -75,6 +97,45 @@ TEST(SimOptions, BadSwitchesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(sim::ParseSimOptions(args, &o, &error)) << args[0];
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(o.node, 3);
+  }
+}
+
+TEST(SimOptions, TheNodesOfTheLine) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> nodes, silent;
+  } cases[] = {
+      {{}, {1}, {}},
+      {{"--node", "9"}, {9}, {}},
+      {{"--nodes", "1-8"}, {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+      {{"--nodes", "1,3,5"}, {1, 3, 5}, {}},
+      {{"--nodes=7,1-3,247"}, {7, 1, 2, 3, 247}, {}},
+      {{"--nodes", "4-4"}, {4}, {}},
+      {{"--nodes", "1-8", "--silent-nodes", "3,7"}, {1, 2, 3, 4, 5, 6, 7, 8}, {3, 7}},
+      {{"--silent-nodes", "2-3", "--nodes", "1-3"}, {1, 2, 3}, {2, 3}},
+      {{"--node", "5", "--silent-nodes", "5"}, {5}, {5}},
+      // The last of --node and --nodes holds.
+      {{"--nodes", "1-8", "--node", "9"}, {9}, {}},
+      {{"--node", "9", "--nodes", "2,4"}, {2, 4}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    sim::SimOptions o;
+    std::string error;
+    ASSERT_TRUE(sim::ParseSimOptions(c.args, &o, &error)) << error;
+    EXPECT_EQ(sim::LineNodes(o), c.nodes);
+    EXPECT_EQ(o.node, c.nodes.front());
+    EXPECT_EQ(o.silentNodes, c.silent);
+  }
+}
+
+TEST(SimOptions, TheTcpPort) {
+  for (const std::string spec : {"4001", "0", "127.0.0.1:4001", "localhost:0", "[::1]:4001"}) {
+    sim::SimOptions o;
+    std::string error;
+    ASSERT_TRUE(sim::ParseSimOptions({"--tcp", spec, "--nodes", "1-8"}, &o, &error)) << error;
+    EXPECT_EQ(o.tcp, spec);
+    EXPECT_FALSE(o.pty);
   }
 }
 
