@@ -144,8 +144,9 @@ bool HttpServer::Start(const ListenAddress& address, const std::string& certific
   daemon_->check = check;
   daemon_->certificate = certificate;
   daemon_->key = key;
+  // ITC: the daemon can be told to stop listening before it stops.
   unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
-                   MHD_USE_ERROR_LOG;
+                   MHD_USE_ERROR_LOG | MHD_USE_ITC;
   if (tls) flags |= MHD_USE_TLS;
   MHD_OptionItem options[] = {
       {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogLibraryError), nullptr},
