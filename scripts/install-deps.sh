@@ -8,7 +8,7 @@
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
 RUN_PACKAGES="build-essential cmake libncurses-dev pkg-config libmicrohttpd-dev libyaml-cpp-dev libcrypt-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev prometheus apache2-utils"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev prometheus apache2-utils curl openssl"
 BENCH_PACKAGES="dialog strace"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-uint64_t LineQueue::Join(const std::string& site, int pauseMs, uint64_t nowMs,
+uint64_t LineQueue::Join(const std::string& site, int pauseMs, uint64_t leastMs, uint64_t nowMs,
                          uint64_t deadlineMs, bool* shared) {
   *shared = true;
   if (running_ && running_->site == site) return running_->id;
@@ -12,7 +12,7 @@ uint64_t LineQueue::Join(const std::string& site, int pauseMs, uint64_t nowMs,
     return read.id;
   }
   *shared = false;
-  queue_.push_back(LineRead{nextId_++, site, pauseMs, nowMs, deadlineMs});
+  queue_.push_back(LineRead{nextId_++, site, pauseMs, leastMs, nowMs, deadlineMs});
   return queue_.back().id;
 }
 
@@ -22,7 +22,7 @@ LineStep LineQueue::Next(uint64_t nowMs) {
   const uint64_t quietFrom =
       lastEndMs_ ? *lastEndMs_ + static_cast<uint64_t>(first.pauseMs) : nowMs;
   const uint64_t startMs = std::max(nowMs, quietFrom);
-  if (startMs >= first.deadlineMs) {
+  if (startMs + first.leastMs > first.deadlineMs) {
     LineStep step{LineStep::Kind::EXPIRE, first.id, nowMs};
     queue_.pop_front();
     return step;

@@ -14,6 +14,7 @@ struct LineRead {
   uint64_t id = 0;
   std::string site;
   int pauseMs = 0;
+  uint64_t leastMs = 0;     // the least time the read needs once it starts
   uint64_t queuedMs = 0;    // when its first probe came
   uint64_t deadlineMs = 0;  // the latest deadline of the probes that wait for it
 };
@@ -23,7 +24,7 @@ struct LineStep {
     IDLE,    // nothing waits (or a read runs): the line's thread may end
     WAIT,    // the quiet gap: come back at atMs
     START,   // start read id now (Start, then Finish when it ends)
-    EXPIRE,  // read id's probes gave up before it could start: taken off, it failed
+    EXPIRE,  // read id has no time left to run by its probes' deadline: taken off, it failed
   };
   Kind kind = Kind::IDLE;
   uint64_t id = 0;
@@ -32,10 +33,11 @@ struct LineStep {
 
 class LineQueue {
  public:
-  // A probe of site (with its pause and deadline) at nowMs: the read it waits for, the one of the
-  // site that runs or waits (*shared true), else a new one behind the others. ids grow from 1.
-  uint64_t Join(const std::string& site, int pauseMs, uint64_t nowMs, uint64_t deadlineMs,
-                bool* shared);
+  // A probe of site (with its pause, the least time its read needs, and its deadline) at nowMs:
+  // the read it waits for, the one of the site that runs or waits (*shared true), else a new one
+  // behind the others. ids grow from 1.
+  uint64_t Join(const std::string& site, int pauseMs, uint64_t leastMs, uint64_t nowMs,
+                uint64_t deadlineMs, bool* shared);
   // What the line does next at nowMs.
   LineStep Next(uint64_t nowMs);
   // The first read starts (Next said START); it is taken off the queue.

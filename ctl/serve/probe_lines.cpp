@@ -34,6 +34,10 @@ ProbeRequest ReadRequest(const Site& site, uint64_t nowMs, uint64_t deadlineMs) 
   return request;
 }
 
+uint64_t LeastReadMs(const Site& site) {
+  return kReadOverheadMs + 2 * static_cast<uint64_t>(site.pauseMs) + kShortestGapMs;
+}
+
 ProbeLines::ProbeLines(Runner run, std::function<uint64_t()> nowMs)
     : run_(std::move(run)), nowMs_(std::move(nowMs)) {}
 
@@ -55,7 +59,8 @@ ProbeOutcome ProbeLines::Probe(const Site& site, uint64_t deadlineMs) {
   Line& line = lines_[key];
   const uint64_t arrived = nowMs_();
   ProbeOutcome outcome;
-  const uint64_t id = line.queue.Join(site.name, site.pauseMs, arrived, deadlineMs, &outcome.shared);
+  const uint64_t id = line.queue.Join(site.name, site.pauseMs, LeastReadMs(site), arrived,
+                                     deadlineMs, &outcome.shared);
   std::shared_ptr<Read>& slot = reads_[{key, id}];
   if (!slot) {
     slot = std::make_shared<Read>();

@@ -22,6 +22,10 @@
 // attempts, with the pauses between the read's three requests, end before the deadline.
 ProbeRequest ReadRequest(const Site& site, uint64_t nowMs, uint64_t deadlineMs);
 
+// The least time a read of the site needs: its pauses, the worker's start and the shortest gap;
+// a read with less time left is not started (it would fail on a gap too short for any monitor).
+uint64_t LeastReadMs(const Site& site);
+
 struct ProbeOutcome {
   ProbeAnswer answer;
   bool shared = false;       // the probe took a read that another probe had asked for

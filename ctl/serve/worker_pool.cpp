@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <thread>
 
 extern char** environ;
 
@@ -148,17 +147,17 @@ void WorkerPool::End(Worker worker, bool gently) {
     waitpid(worker.pid, nullptr, 0);
     return;
   }
-  // A worker in the middle of a read ends at its next safe point with the port given back;
-  // one that does not within a second is killed. The caller does not wait for it.
+  // A worker in the middle of a read ends at its next safe point with the port given back; one
+  // that does not within a second is killed. Its line stays taken until it is gone (a tty is
+  // opened exclusively, a serial server would see two connections), which the probe that gave
+  // up on it does not wait for.
   kill(worker.pid, SIGTERM);
-  std::thread([pid = worker.pid] {
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-      usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }).detach();
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(worker.pid, nullptr, WNOHANG) == worker.pid) return;
+    usleep(10000);
+  }
+  kill(worker.pid, SIGKILL);
+  waitpid(worker.pid, nullptr, 0);
 }
 
 ProbeAnswer WorkerPool::Run(const ProbeRequest& request, uint64_t deadlineMs) {

@@ -1,6 +1,7 @@
 // The server's worker processes: a probe's read runs in a worker of its own (probe_worker.h); a
 // worker that is free is reused, another one started when none is; one that outlives its probe's
-// deadline is ended (the port it held is given back with it) and the probe fails "deadline".
+// deadline is ended (the port it held is given back with it) and the read fails "deadline";
+// Run returns once it is gone.
 // Workers left idle for a minute end, so the pool is as large as the reads in flight.
 #pragma once
 
