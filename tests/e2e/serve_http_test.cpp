@@ -93,6 +93,12 @@ TEST_F(ServeHttp, EndpointsAnswerAndEverythingElseIsRefused) {
   EXPECT_NE(r.body.find("kvt_exporter_probe_failures_total{site=\"nowhere\",reason=\"port\"} 1\n"),
             std::string::npos);
   EXPECT_NE(r.body.find("kvt_exporter_sites 3\n"), std::string::npos);
+  // Every answer in the text format passes promtool's check, that of a failed read too.
+  for (const char* path : {"/probe?target=north", "/probe?target=nowhere", "/metrics"}) {
+    const std::string check = e2e::Run("curl -s " + ShellQuote(url + path) +
+                                       " | promtool check metrics 2>&1; echo rc=$?");
+    EXPECT_NE(check.find("rc=0"), std::string::npos) << path << ": " << check;
+  }
   // HEAD answers as GET does, without the body; the methods that could change anything do not.
   EXPECT_NE(HttpGet(url + "/-/healthy", "-I").body.find("200 OK"), std::string::npos);
   for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
