@@ -192,11 +192,18 @@ TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
   }
   ASSERT_FALSE(prometheus.empty()) << prometheus_->Err();
 
-  // A minute of scrapes of every target.
+  // A minute of scrapes of every target. Every query looks back from one moment, 3 s before it
+  // is asked: a scrape's samples are stored when it ends (within its 2 s), so all of that moment
+  // are there, and none come after.
   const std::string count = "count_over_time(up{job=\"kvt\"}[5m])";
+  std::string at;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const auto counts = ByInstance(prometheus, count);
+        at = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count() -
+                            3);
+        const auto counts = ByInstance(prometheus, count, at);
         if (counts.size() != sites.size()) return false;
         for (const auto& [instance, n] : counts) {
           if (n < kScrapes) return false;
@@ -205,10 +212,6 @@ TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
       },
       std::chrono::seconds(150), "30 scrapes of every site"))
       << HttpGet(prometheus + "/api/v1/targets").body;
-  // Every query looks back from this moment; the scrapes after it do not count.
-  const std::string at = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                            std::chrono::system_clock::now().time_since_epoch())
-                                            .count());
   auto byInstance = [&](const std::string& q) { return ByInstance(prometheus, q, at); };
   const auto scrapes = byInstance(count);
   const auto upMin = byInstance("min_over_time(up{job=\"kvt\"}[10m])");
