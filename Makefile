@@ -7,12 +7,23 @@
 #               runs, and the last lines say what passed and what failed (scripts/check.sh)
 #   make bench  build and run the benchmarks, print the performance table
 #   make fuzz   fuzz every target for a while
+#   make install    build, then install the programs, manual pages, completion and README under
+#                   PREFIX (/usr/local), below DESTDIR when given; the files installed are
+#                   listed in build/installed_files.txt (CMake's install_manifest.txt of it)
+#   make install-built  the same, of what is built, without building
+#   make uninstall  remove the files of build/installed_files.txt (below DESTDIR when given)
+#   make deb        build the Debian package build/deb/kvt_VERSION_ARCH.deb and check it with
+#                   lintian
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CHECK_LOGS ?= build-check
+PREFIX ?= /usr/local
+DESTDIR ?=
+BUILD_DIR ?= build
+INSTALLED ?= $(BUILD_DIR)/installed_files.txt
 
-.PHONY: all deps deps-run demo tests check unit asan e2e bench clean
+.PHONY: all deps deps-run demo tests check unit asan e2e bench clean install install-built uninstall deb
 
 all:
 	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
@@ -54,6 +65,28 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKVT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	bench/run.sh build-bench
+
+# A build made for nothing but installing has no tests (no test package needed); one that is
+# there already is used as it is. The programs are installed stripped: no path of the build.
+# CMake's manifest is kept aside, as every install (CPack's too) writes it anew.
+# install-built installs what is built as it is.
+install:
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kvt kvtctl kvt-sim kvt_man_pages
+	@$(MAKE) --no-print-directory install-built
+
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+	cp $(BUILD_DIR)/install_manifest.txt $(INSTALLED)
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(INSTALLED)
+
+deb: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error $(BUILD_DIR)/deb/kvt_*.deb
 
 include fuzz/fuzz.mk
 

@@ -5,6 +5,8 @@
 //                       first byte of its first request on a pty of its own, twenty times.
 //   bench_kvtctl scan   `kvtctl scan` of the 247 node addresses against kvt-sim --silent: each
 //                       asked once with the 200 ms time-out, all within 247 x 0.2 s + 2 s.
+//   bench_kvtctl audit  `kvtctl audit` of 500 setup files against a template of a rule of each
+//                       kind on the system, the zones, a gas and the calibration: under 2 s.
 // Prints what it measures, then one RESULT line per row of the performance table.
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +26,9 @@
 
 #include "bench/bench_support.h"
 #include "model/block_map.h"
+#include "model/device_image.h"
+#include "model/setup_file_codec.h"
+#include "model/setup_file_layout.h"
 #include "sim/modbus_slave.h"
 
 namespace {
@@ -168,11 +173,67 @@ int RunScan() {
 
 }  // namespace
 
+constexpr int kAuditFiles = 500;
+constexpr double kAuditLimitS = 2.0;
+
+constexpr char kAuditTemplate[] = R"([system]
+zoneCount = { min = 1, max = 16 }
+zoneHoldMinutes = { min = 10, max = 30 }
+rs485BaudIndex = [9600, 19200]
+audibleAlarm = "ALARM"
+[zones]
+location = { ignore = true }
+leakLevelPpm = { max = 100 }
+spillLevelPpm = { max = 300 }
+[gas.NH3]
+leakLevelPpm = { max = 25 }
+[zone.1]
+logIntervalMinutes = 15
+[calibration]
+calFactor = { min = 0.8, max = 1.2 }
+)";
+
+// 500 setups of 16 zones, each with other levels, half of them breaking a rule; then kvtctl
+// audit of them all, timed from its start to its end.
+int RunAudit() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kvtctl-audit-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "company.toml") << kAuditTemplate;
+  std::vector<std::string> args = {"audit", "--template", (dir / "company.toml").string()};
+  for (int i = 0; i < kAuditFiles; ++i) {
+    DeviceBlocks image = InitialDeviceImage();
+    image.system.setZoneCount(16);
+    image.system.setAudibleAlarm(1);
+    for (int zone = 0; zone < ZONE_COUNT; ++zone) {
+      image.zones[zone].setRefrigerant(static_cast<uint8_t>((zone + i) % 13));
+      image.zones[zone].setLeakLevelPpm(static_cast<uint16_t>(20 + (i * 7 + zone) % 20));
+      image.zones[zone].setSpillLevelPpm(200);
+    }
+    uint8_t bytes[SETUP_FILE_SIZE];
+    SetupFileFromImage(image, bytes);
+    const std::string path = (dir / ("site-" + std::to_string(i) + ".cfg")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    args.push_back(path);
+  }
+  const auto t0 = Clock::now();
+  const int status = WaitExit(StartKvtctl(args));
+  const double s = MsSince(t0) / 1000.0;
+  std::printf("kvtctl audit of %d setup files: %.3f s, exit %d\n", kAuditFiles, s, status);
+  // Exit 1: violations found, as half the files have them.
+  bench::Row("kvtctl", bench::Format("audit of %d setup files of 16 zones, 10 rules", kAuditFiles),
+             bench::Format("%.3f s (exit %d)", s, status), "< 2 s, exit 1",
+             s < kAuditLimitS && status == 1);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "get") return RunGet();
   if (mode == "scan") return RunScan();
-  std::fprintf(stderr, "usage: bench_kvtctl get|scan\n");
+  if (mode == "audit") return RunAudit();
+  std::fprintf(stderr, "usage: bench_kvtctl get|scan|audit\n");
   return 2;
 }

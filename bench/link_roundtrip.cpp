@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/link_on_port.h"
 #include "link/block_transfers.h"
 #include "link/libmodbus_peer_support.h"
 #include "link/link_result.h"
@@ -44,30 +45,6 @@ namespace {
 constexpr double kPacedSlackMs = 3.0;
 // kvt-sim's memory after start-up, at most.
 constexpr long kMemoryLimitKb = 8 * 1024;
-
-// The program on the host clock with COM1 on a tty (a pty's slave side), opened as the link opens
-// it.
-class LinkOnTty {
- public:
-  explicit LinkOnTty(const std::string& path) {
-    pc::MachineOptions options;
-    options.headless = true;
-    options.com1 = path;
-    std::string error;
-    ok_ = pc::StartMachine(options, &error);
-    ResetDeviceImage();
-    ok_ = ok_ && OpenLink(0) == SERIAL_OK;
-  }
-  ~LinkOnTty() {
-    CloseLink();
-    gSerialPorts[0] = SerialPortDefaults(0);
-    pc::StopMachine();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
 
 // ---- paced: the block operations against kvt-sim
 
@@ -107,7 +84,7 @@ constexpr double kTurnaroundMs = static_cast<double>(sim::TURNAROUND_US) / 1000.
 std::string gSimPty;  // the pty of the kvt-sim that main started
 
 void BM_PacedTransfer(benchmark::State& state, const BlockCase* c) {
-  LinkOnTty link(gSimPty);
+  bench::LinkOnPort link(gSimPty);
   // One read first: the monitor's own system parameters (its node), and the line warmed up.
   if (!link.ok() || ReadSystemParams() != LINK_OK) {
     state.SkipWithError("kvt-sim did not answer on its pty");
@@ -213,7 +190,7 @@ void BM_UnpacedSideBySide(benchmark::State& state) {
   link_peer::Pty pty;
   link_peer::BlockSlave slave(pty.master, 1, false);
   slave.SetBlock(reg, std::vector<uint8_t>(static_cast<size_t>(length), 0x5A));
-  LinkOnTty link(pty.slave);
+  bench::LinkOnPort link(pty.slave);
   if (!link.ok()) {
     state.SkipWithError("the link could not be opened on the pty");
     return;

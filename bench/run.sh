@@ -109,8 +109,14 @@ echo "== link: block transfers paced by kvt-sim --pty; unpaced round trips again
 run link "$build/bench/bench_link" --benchmark_counters_tabular=true
 
 echo
+echo "== a status read through a device server: kvt-sim --pty --no-pacing directly, through"
+echo "   ser2net raw and through ser2net with RFC 2217"
+run server "$build/bench/bench_serial_server"
+
+echo
 echo "== kvtctl: get --pause 0 against paced kvt-sim --pty (its --trace), its start; scan of silent nodes"
 run ctlget "$build/bench/bench_kvtctl" get
+run ctlaudit "$build/bench/bench_kvtctl" audit
 wait "$scan" || failed="$failed scan"
 sed '/^RESULT|/d' "$out/scan"
 
@@ -128,8 +134,8 @@ run fleet "$here/fleet.sh" "$build" 5
 echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
-cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" "$out/live" \
-  "$out/ctlget" "$out/scan" "$out/frontend-rows" "$out/fleet" | grep '^RESULT|' | awk -F'|' '
+cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/server" "$out/session" \
+  "$out/live" "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/frontend-rows" "$out/fleet" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu reaction waits link kvtctl fleet terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6

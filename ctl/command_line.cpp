@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line/long_option.h"
+#include "command_line/version_line.h"
 #include "ctl/commands.h"
 #include "link/modbus_transaction.h"
 #include "model/one_line_text.h"
@@ -26,12 +27,12 @@ constexpr char kMoreHelp[] = "'kvtctl --help' lists the commands and options.\n"
 constexpr char kCommonOptions[] =
     "Options:\n"
     "  --port PORT   the monitor's line, as KVT_COM1 names it: a device\n"
-    "                (/dev/ttyUSB0, /dev/serial/by-id/...), tcp:HOST:PORT, or\n"
-    "                sim (the built-in simulated monitor, with KVT_SIM_OPTIONS);\n"
-    "                default $KVT_COM1, else /dev/ttyS0\n"
+    "                (/dev/ttyUSB0, /dev/serial/by-id/...), tcp:HOST:PORT,\n"
+    "                rfc2217:HOST:PORT, or sim (the built-in simulated monitor,\n"
+    "                with KVT_SIM_OPTIONS); default $KVT_COM1, else /dev/ttyS0\n"
     "  --node N      the monitor's node address, 1-247 (default 1)\n"
     "  --json        one JSON document on standard output (status, show, diff,\n"
-    "                trend, logs, sensors, scan, ports)\n"
+    "                trend, logs, sensors, scan, ports, audit)\n"
     "  --trace FILE  every frame and transaction appended to FILE, as KVT_TRACE\n"
     "                does for kvt\n"
     "  --pause MS    the wait before each request but the first (default 1000,\n"
@@ -41,11 +42,12 @@ constexpr char kCommonOptions[] =
     "  --attempts N  attempts per request, 1-8 (default 2: one retry; scan's\n"
     "                status reads 1); a refusal of the monitor is not retried\n"
     "  --help        this text; COMMAND --help: the command's\n"
-    "  --version     the version\n";
+    "  --version     the version and the source revision\n";
 
 constexpr char kExitCodes[] =
-    "Exit codes: 0 done, 1 differences (diff, send --verify), 2 usage, 3 link error\n"
-    "(time-out, CRC, response, the monitor refused the request), 4 file error.\n";
+    "Exit codes: 0 done, 1 differences (diff, send --verify) or violations (audit),\n"
+    "2 usage, 3 link error (time-out, CRC, response, the monitor refused the\n"
+    "request), 4 file error.\n";
 
 bool ParseNumber(const std::string& text, long min, long max, int* value) {
   if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
@@ -119,22 +121,10 @@ const ValueOption kValueOptions[] = {
                   ? nullptr
                   : "needs a node address from 1 to 247";
      }},
-    {"--trace", 0,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.tracePath = v;
-       return nullptr;
-     }},
     {"--pause", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 0, 600000, &o.pauseMs) ? nullptr
                                                     : "needs milliseconds from 0 to 600000";
-     }},
-    {"--svg", TAKES_SVG,
-     [](const std::string& v, CtlOptions& o) -> const char* {
-       if (v.empty()) return "needs a file name";
-       o.svgPath = v;
-       return nullptr;
      }},
     {"--nodes", TAKES_NODES,
      [](const std::string& v, CtlOptions& o) -> const char* {
@@ -172,6 +162,27 @@ const ValueOption kValueOptions[] = {
      }},
 };
 
+// An option whose value is a text kept as it is: a file name (never empty) or a text.
+struct TextOption {
+  const char* name;
+  unsigned needs;
+  std::string CtlOptions::*text;
+  bool fileName;
+};
+
+const TextOption kTextOptions[] = {
+    {"--trace", 0, &CtlOptions::tracePath, true},
+    {"--svg", TAKES_SVG, &CtlOptions::svgPath, true},
+    {"--output", TAKES_REPORT, &CtlOptions::outputPath, true},
+    {"--as-found", TAKES_REPORT, &CtlOptions::asFoundPath, true},
+    {"--as-left", TAKES_REPORT, &CtlOptions::asLeftPath, true},
+    {"--technician", TAKES_REPORT, &CtlOptions::technician, false},
+    {"--note", TAKES_REPORT, &CtlOptions::note, false},
+    {"--session-log", TAKES_REPORT, &CtlOptions::sessionLogPath, true},
+    {"--csv", TAKES_CSV, &CtlOptions::csvPath, true},
+    {"--template", TAKES_TEMPLATE, &CtlOptions::templatePath, true},
+};
+
 struct FlagOption {
   const char* name;
   unsigned needs;
@@ -202,16 +213,26 @@ struct SortedArguments {
 // not do; empty when it is set.
 std::string TakeOption(const std::vector<std::string>& args, size_t* i, CtlOptions& o,
                        SortedArguments& sorted) {
-  const LongOptionWord w = SplitLongOption(args[*i]);
-  for (const ValueOption& v : kValueOptions) {
-    if (w.name != v.name) continue;
+  // -o, as compilers name their output, is --output.
+  const LongOptionWord w = SplitLongOption(args[*i] == "-o" ? "--output" : args[*i]);
+  const ValueOption* valued = nullptr;
+  const TextOption* text = nullptr;
+  for (const ValueOption& v : kValueOptions) valued = w.name == v.name ? &v : valued;
+  for (const TextOption& t : kTextOptions) text = w.name == t.name ? &t : text;
+  if (valued || text) {
     std::string value = w.value;
     if (!w.hasValue) {
       if (*i + 1 >= args.size()) return w.name + ": needs a value";
       value = args[++*i];
     }
-    if (const char* why = v.set(value, o)) return w.name + ": " + why;
-    if (v.needs) sorted.commandOptions.push_back({w.name, v.needs});
+    if (valued) {
+      if (const char* why = valued->set(value, o)) return w.name + ": " + why;
+    } else {
+      if (text->fileName && value.empty()) return w.name + ": needs a file name";
+      o.*(text->text) = value;
+    }
+    const unsigned needs = valued ? valued->needs : text->needs;
+    if (needs) sorted.commandOptions.push_back({w.name, needs});
     return {};
   }
   for (const FlagOption& f : kFlagOptions) {
@@ -287,6 +308,13 @@ std::string CheckCommand(const CommandDescription& c, const SortedArguments& sor
   if ((c.options & TAKES_SERVE) && o.sitesPath.empty()) {
     return std::string(c.name) + ": needs --sites FILE";
   }
+  if ((c.options & TAKES_REPORT) && o.outputPath.empty()) {
+    return std::string(c.name) + ": -o REPORT.html is needed";
+  }
+  if ((c.options & TAKES_TEMPLATE) && o.templatePath.empty()) {
+    return std::string(c.name) + ": --template TEMPLATE.toml is needed";
+  }
+  if (o.csvPath == "-" && o.json) return "--csv - and --json both write standard output";
   if (o.svgPath == "-" && (o.json || o.chart)) {
     return std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
            " both write standard output";
@@ -339,7 +367,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   SortedArguments sorted;
   if (std::string why = SortArguments(args, o, sorted); !why.empty()) return Usage(why, nullptr);
   if (sorted.version && !sorted.help) {
-    return Text(CommandLineAction::VERSION, std::string("kvtctl ") + KVT_VERSION + "\n");
+    return Text(CommandLineAction::VERSION, VersionLine("kvtctl"));
   }
   if (sorted.words.empty()) {
     if (sorted.help) return Text(CommandLineAction::HELP, GeneralHelp());

@@ -25,7 +25,7 @@ inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
 inline constexpr char CTL_DEFAULT_LISTEN[] = "127.0.0.1:10459";
 
 struct CtlOptions {
-  std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, sim
+  std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT, sim
   int node = 1;
   bool json = false;
   std::string tracePath;  // empty: no trace
@@ -48,6 +48,15 @@ struct CtlOptions {
   std::string listen = CTL_DEFAULT_LISTEN;  // serve: the address to listen at
   std::string sitesPath;                    // serve: the sites file
   std::string webConfigPath;                // serve: TLS and users, empty: none
+
+  std::string outputPath;      // report -o: the HTML page
+  std::string asFoundPath;     // report: the setup file of the arrival
+  std::string asLeftPath;      // report: a setup file in place of the monitor read now
+  std::string technician;      // report
+  std::string note;            // report
+  std::string sessionLogPath;  // report: kvt's session log
+  std::string csvPath;         // report: the changes, audit: the violations, as CSV ("-": out)
+  std::string templatePath;    // audit: the company's template
 };
 
 enum class CommandLineAction {

@@ -83,7 +83,7 @@ const CommandDescription kCommands[] = {
      "ttyACM* and the ttyS* that have a UART, each with whether this user can open it\n"
      "and why not.\n",
      0, 0, FirstOperand::ANY, TAKES_JSON, MonitorUse::NEVER, RunPorts},
-    {"metrics", "metrics", "status and zones for Prometheus",
+    {"metrics", "metrics", "status, system and zones for Prometheus",
      "Reads the status and the zones and prints them in the Prometheus text\n"
      "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0, MonitorUse::ALWAYS, RunMetrics},
@@ -102,6 +102,37 @@ const CommandDescription kCommands[] = {
      "monitor. Each site's settings are its own: --port, --node, --pause, --timeout\n"
      "and --attempts are not used. Runs until SIGTERM or SIGINT (exit 0).\n",
      0, 0, FirstOperand::ANY, TAKES_SERVE, MonitorUse::NEVER, RunServe},
+    {"report",
+     "report -o REPORT.html [--as-found A.cfg] [--as-left B.cfg] [OPTIONS]",
+     "the visit's service report as one HTML page",
+     "Writes the record of a visit as one HTML page that needs no other file (its\n"
+     "style, with print styles for A4, and the trend charts inside it; no script):\n"
+     "site, node, serial number, firmware, date and time, technician and --note; the\n"
+     "setup (system, every configured zone, calibration) as left, each field that\n"
+     "differs from the --as-found setup file marked before -> after, and the list of\n"
+     "those changes; the readings; the trend charts; the fault and alarm logs. The\n"
+     "setup as left is read from the monitor (the six blocks of a setup file, the\n"
+     "alarm log and each configured zone's trend log) unless --as-left names a setup\n"
+     "file. An existing file is replaced only with --force.\n"
+     "  --technician NAME   who did the work\n"
+     "  --note TEXT         a note under the facts (its line breaks kept)\n"
+     "  --csv FILE.csv      the changes as CSV too (- on standard output)\n"
+     "  --session-log FILE  the lines of kvt's session log from the visit's start on:\n"
+     "                      the as-found file's modification time, else the start of\n"
+     "                      the day (UTC)\n",
+     0, 0, FirstOperand::ANY, TAKES_REPORT | TAKES_CSV | TAKES_FORCE, MonitorUse::WITHOUT_AS_LEFT,
+     RunReport},
+    {"audit", "audit --template TEMPLATE.toml FILE.cfg... [--csv FILE.csv]",
+     "setup files checked against a company template",
+     "Checks each setup file against the rules of the template (TOML): per field of\n"
+     "the system block, of each configured zone (all, by zone number or by gas) and\n"
+     "of the calibration table, a value to equal, a range, a list to be one of, or\n"
+     "ignore. Prints one line per violation: file, field, value and rule. --csv\n"
+     "writes them as CSV (--csv - on standard output, in place of the lines). Exit 0\n"
+     "when every file keeps every rule, 1 when one does not, 4 when the template or a\n"
+     "file cannot be read (a template's error names its line).\n",
+     1, 1000000, FirstOperand::ANY, TAKES_JSON | TAKES_CSV | TAKES_TEMPLATE, MonitorUse::NEVER,
+     RunAudit},
 };
 
 }  // namespace
@@ -123,6 +154,8 @@ bool NeedsMonitor(const CommandDescription& command, const CtlOptions& options) 
       return true;
     case MonitorUse::WITH_ONE_OPERAND:
       return options.operands.size() == 1;
+    case MonitorUse::WITHOUT_AS_LEFT:
+      return options.asLeftPath.empty();
   }
   return true;
 }

@@ -19,14 +19,18 @@ enum CommandOption : unsigned {
   TAKES_CHART = 1u << 5,
   TAKES_SVG = 1u << 6,
   TAKES_NODES = 1u << 7,
-  TAKES_SERVE = 1u << 8,  // --listen, --sites, --web-config
+  TAKES_REPORT = 1u << 8,    // -o, --as-found, --as-left, --technician, --note, --session-log
+  TAKES_CSV = 1u << 9,       // --csv FILE
+  TAKES_TEMPLATE = 1u << 10,  // --template FILE
+  TAKES_SERVE = 1u << 11,  // --listen, --sites, --web-config
 };
 
 // What the first operand is.
 enum class FirstOperand { ANY, ZONE, ON_OFF };
 
 // Whether the command talks to the monitor, and so needs a port.
-enum class MonitorUse { NEVER, ALWAYS, WITH_ONE_OPERAND };
+// WITHOUT_AS_LEFT: unless --as-left names a file.
+enum class MonitorUse { NEVER, ALWAYS, WITH_ONE_OPERAND, WITHOUT_AS_LEFT };
 
 // A command's description: its name, its command line and its help, and what runs it.
 struct CommandDescription {
@@ -74,3 +78,6 @@ int RunMetrics(const CtlOptions& options);
 
 // commands_serve.cpp: the exporter for Prometheus.
 int RunServe(const CtlOptions& options);
+// commands_records.cpp: the records of a visit and of a fleet.
+int RunReport(const CtlOptions& options);
+int RunAudit(const CtlOptions& options);

@@ -58,23 +58,30 @@ void AddHeader(ReportLines& lines, const char* titleFormat, const DigitStamp& se
 
 }  // namespace
 
-std::string LogsText(const FaultLog& faults, const AlarmLog& alarms, const ZoneParams* zones) {
+std::string FaultLogText(const FaultLog& faults) {
   ReportLines lines;
-  const int faultSelected = FirstLogEntry(faults.currentEntry());
-  AddHeader(lines, FAULT_LOG_TITLE_FORMAT, faults.faultTime(faultSelected), "FAULTS");
+  const int selected = FirstLogEntry(faults.currentEntry());
+  AddHeader(lines, FAULT_LOG_TITLE_FORMAT, faults.faultTime(selected), "FAULTS");
   for (int entry = 0; entry < LOG_ENTRY_COUNT; ++entry) {
     const std::vector<std::string> set =
         FaultTexts(faults.faultBits(entry, 0), faults.faultBits(entry, 1));
-    lines.Add(EntryLine(entry, faultSelected, faults.faultTime(entry), Joined(set)));
-  }
-  lines.Add("");
-  const int alarmSelected = FirstLogEntry(alarms.currentEntry());
-  AddHeader(lines, ALARM_LOG_TITLE_FORMAT, alarms.alarmTime(alarmSelected), "ALARMS");
-  for (int entry = 0; entry < LOG_ENTRY_COUNT; ++entry) {
-    lines.Add(
-        EntryLine(entry, alarmSelected, alarms.alarmTime(entry), AlarmsOf(alarms, entry, zones)));
+    lines.Add(EntryLine(entry, selected, faults.faultTime(entry), Joined(set)));
   }
   return lines.Text();
+}
+
+std::string AlarmLogText(const AlarmLog& alarms, const ZoneParams* zones) {
+  ReportLines lines;
+  const int selected = FirstLogEntry(alarms.currentEntry());
+  AddHeader(lines, ALARM_LOG_TITLE_FORMAT, alarms.alarmTime(selected), "ALARMS");
+  for (int entry = 0; entry < LOG_ENTRY_COUNT; ++entry) {
+    lines.Add(EntryLine(entry, selected, alarms.alarmTime(entry), AlarmsOf(alarms, entry, zones)));
+  }
+  return lines.Text();
+}
+
+std::string LogsText(const FaultLog& faults, const AlarmLog& alarms, const ZoneParams* zones) {
+  return FaultLogText(faults) + "\n" + AlarmLogText(alarms, zones);
 }
 
 std::string LogsJson(const FaultLog& faults, const AlarmLog& alarms, const ZoneParams* zones) {

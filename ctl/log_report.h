@@ -12,6 +12,9 @@
 // their alarm state. zones (16 records, or nullptr) gives the zone names the alarm view shows.
 std::string LogsText(const FaultLog& faults, const AlarmLog& alarms,
                      const ZoneParams* zones = nullptr);
+// Each of the two parts of LogsText.
+std::string FaultLogText(const FaultLog& faults);
+std::string AlarmLogText(const AlarmLog& alarms, const ZoneParams* zones = nullptr);
 // {"faultLog": {"currentEntry", "entries": [{"entry", "faultBits", "faults", "faultTime"}]},
 //  "alarmLog": {"currentEntry", "entries": [{"entry", "alarmTime", "alarms": [{"zone",
 //  "location" (with zones), "alarmState", "alarmStateValue"}]}]}}; only zones in alarm listed.

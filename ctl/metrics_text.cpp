@@ -109,7 +109,7 @@ std::string TargetLabels(const MetricsTarget& target) {
 // kvt_up and kvt_probe_duration_seconds, the two families every answer begins with.
 std::string ReadOutcome(const std::string& labels, bool up, double durationSeconds) {
   std::string out;
-  Heading(&out, {"kvt_up", "1 when the monitor answered every read of this scrape, else 0."});
+  Heading(&out, {"kvt_up", "1 when the monitor answered every read, else 0."});
   Sample(&out, "kvt_up", labels, up ? "1" : "0");
   Heading(&out, {"kvt_probe_duration_seconds", "Time the monitor's reads took, in seconds."});
   Sample(&out, "kvt_probe_duration_seconds", labels,

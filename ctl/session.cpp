@@ -67,10 +67,10 @@ class SessionReporter final : public StreamLinkReporter {
     SetContext("node " + std::to_string(LinkNode(*gSession.link)) + " on " + port_);
     StreamLinkReporter::Failed(text, port);
   }
-  // How the line behaves (the adapter's echo) is support's concern: always in the trace, on
-  // standard error only while it is a terminal (cron mails every line of it).
+  // How the line behaves (the adapter's echo, a telnet server) is support's concern: the link
+  // traces it, and it goes to standard error only while that is a terminal (cron mails every
+  // line of it).
   void Note(const std::string& text) override {
-    gSession.link->trace.Line(text);
     if (!gSession.progress) return;
     EndProgressLine();
     StreamLinkReporter::Note(text);

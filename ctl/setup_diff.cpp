@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ctl/block_json.h"
-#include "ctl/field_text.h"
+#include "ctl/field_value.h"
 #include "ctl/json_writer.h"
 #include "model/block_fields.h"
 #include "model/byte_fields.h"
@@ -14,61 +14,6 @@
 #include "pc/cp437.h"
 
 namespace {
-
-// A value's text without the display's padding: a text decoded, an integer in decimal (the fault
-// word in hexadecimal, as the overview shows it), a float (PPM ones too) in its shortest text,
-// an enumeration or a stamp as its text; and its unit apart.
-struct ValueText {
-  std::string text;
-  bool isText = false;
-};
-
-ValueText Plain(const BlockField& field, const uint8_t* block, int element) {
-  const uint8_t* p = FieldBytes(field, block, element);
-  const long integer = FieldInteger(field, block, element);
-  switch (field.kind) {
-    case FieldKind::Text:
-      return {FieldTextUtf8(LoadText(p, field.size)), true};
-    case FieldKind::Unsigned:
-      if (field.format && std::strchr(field.format, 'x')) return {FormattedText("0x%lX", integer)};
-      return {std::to_string(integer)};
-    case FieldKind::Signed:
-      return {std::to_string(integer)};
-    case FieldKind::ZoneNumber:
-      return {std::to_string(integer + 1)};
-    case FieldKind::Float:
-    case FieldKind::Ppm: {
-      const float value = FieldFloat(field, block, element);
-      return {std::isnan(value) ? "nan" : ShortestFloatText(value)};
-    }
-    case FieldKind::Enumeration:
-    case FieldKind::SignedEnumeration:
-      return {TableText(*field.table, integer)};
-    case FieldKind::Stamp:
-      return {DigitStampText(LoadDigitStamp(p))};
-    case FieldKind::FaultFlags:
-      break;
-  }
-  return {FieldText(field, block, element)};
-}
-
-// The unit the display writes after a number: the format's text after its conversion and the
-// suffix, without their blanks ("%03u ft" gives "ft", " min " gives "min").
-std::string FieldUnit(const BlockField& field) {
-  if (field.kind == FieldKind::Text || field.kind == FieldKind::Enumeration ||
-      field.kind == FieldKind::SignedEnumeration) {
-    return "";
-  }
-  std::string unit;
-  if (field.format) {
-    const char* conversion = std::strpbrk(field.format + 1, "diouxXfFeEgGs");
-    if (conversion) unit = conversion + 1;
-  }
-  unit += field.suffix;
-  const size_t first = unit.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return unit.substr(first, unit.find_last_not_of(' ') - first + 1);
-}
 
 std::string HexBytes(const uint8_t* p, size_t size) {
   std::string hex = "0x";
@@ -83,7 +28,7 @@ void AddField(std::vector<FieldDifference>& out, const std::string& where, const
   const uint8_t* pa = FieldBytes(field, a, element);
   const uint8_t* pb = FieldBytes(field, b, element);
   if (std::memcmp(pa, pb, field.size) == 0) return;
-  ValueText before = Plain(field, a, element), after = Plain(field, b, element);
+  FieldValue before = FieldPlainValue(field, a, element), after = FieldPlainValue(field, b, element);
   std::string unit = FieldUnit(field);
   if (before.text == after.text) {
     before = {HexBytes(pa, field.size)};

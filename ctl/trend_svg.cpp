@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "ctl/markup_text.h"
 #include "ctl/trend_chart_text.h"
 #include "model/digit_stamp.h"
 #include "model/trend_chart.h"
@@ -35,32 +36,6 @@ std::string Number(double value) {
   return number == "-0" ? "0" : number;
 }
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 double SampleX(int sample) {
   return kPlotLeft + (kPlotRight - kPlotLeft) * sample / (TREND_SAMPLE_COUNT - 1);
 }
@@ -72,7 +47,7 @@ double PpmY(const TrendChart& chart, double ppm) {
 void Text(std::string* svg, double x, double y, const char* anchor, const std::string& text,
           const char* extra = "") {
   *svg += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor + "\"" +
-          extra + ">" + Escaped(text) + "</text>\n";
+          extra + ">" + MarkupEscaped(text) + "</text>\n";
 }
 
 void Line(std::string* svg, double x1, double y1, double x2, double y2, const char* attributes) {
@@ -151,12 +126,19 @@ std::string DurationText(int64_t seconds) {
 }
 
 // The document's head: the XML declaration, the picture's size, its title and a white ground.
-void Head(std::string* svg, const std::string& title) {
-  *svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  *svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" +
-          Number(kHeight) + "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) +
-          "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  *svg += "<title>" + Escaped(title) + "</title>\n";
+// In an HTML page: the svg element without the declaration, its size and font left to the
+// page's style.
+void Head(std::string* svg, const std::string& title, SvgUse use) {
+  if (use == SvgUse::DOCUMENT) {
+    *svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    *svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) +
+            "\" height=\"" + Number(kHeight) + "\" viewBox=\"0 0 " + Number(kWidth) + " " +
+            Number(kHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  } else {
+    *svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trend-chart\" viewBox=\"0 0 " +
+            Number(kWidth) + " " + Number(kHeight) + "\">\n";
+  }
+  *svg += "<title>" + MarkupEscaped(title) + "</title>\n";
   *svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(svg, kWidth / 2, 28, "middle", title, " class=\"title\" font-size=\"16\"");
 }
@@ -287,10 +269,10 @@ void SampleTimes(std::string* svg, const TrendChart& chart) {
 
 }  // namespace
 
-std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex) {
+std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex, SvgUse use) {
   const TrendChart chart = MakeTrendChart(log, zone);
   std::string svg;
-  Head(&svg, TrendChartTitle(zone, zoneIndex));
+  Head(&svg, TrendChartTitle(zone, zoneIndex), use);
   Scale(&svg, chart);
   Axes(&svg);
   Levels(&svg, chart);

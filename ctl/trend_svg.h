@@ -13,5 +13,8 @@
 // Where neighbouring samples lie far apart in time (more than 3 of the usual intervals between
 // samples, or the clock set back) the line breaks, and a dashed rule between them is labelled
 // with the time between ("32 h"). One SVG document (UTF-8, texts escaped) that needs no other
-// file and holds no script.
-std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex);
+// file and holds no script. IN_HTML: the svg element for an HTML page, without the XML
+// declaration, its size and font given by the page's style (the class "trend-chart").
+enum class SvgUse { DOCUMENT, IN_HTML };
+std::string TrendChartSvg(const TrendLog& log, const ZoneParams& zone, int zoneIndex,
+                          SvgUse use = SvgUse::DOCUMENT);

@@ -8,7 +8,7 @@
 # input in $(FUZZ_BUILD)/artifacts/<target>/ and the log in $(FUZZ_BUILD)/logs/<target>.log.
 
 FUZZ_TARGETS := fuzz_response_receiver fuzz_sim_requests fuzz_status_overview fuzz_setup_file \
-  fuzz_views fuzz_setup_report
+  fuzz_views fuzz_setup_report fuzz_visit_records fuzz_telnet_decoder
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_TIMEOUT ?= 20

@@ -12,6 +12,7 @@
 #include "fuzz/harness/setup_file.h"
 #include "fuzz/harness/sim_requests.h"
 #include "fuzz/harness/status_overview.h"
+#include "fuzz/harness/telnet_decoder.h"
 #include "fuzz/harness/views.h"
 #include "modbus/modbus_protocol.h"
 #include "model/block_map.h"
@@ -270,14 +271,20 @@ void OverviewSeeds() {
   Write(target, "system_only", input(0, Cut(startBytes, 0, SYSTEM_PARAMS_SIZE)));
 }
 
-// The loader's and kvtctl's reports share their seeds: setup files, whole, cut and too long.
-void SetupFileSeeds(const std::string& target) {
+// The setup file of the start image.
+Bytes StartSetupFile() {
   DeviceBlocks start = StartImage();
   Bytes file;
   for (const SetupFileEntry& entry : SETUP_FILE_LAYOUT) {
     const uint8_t* block = fuzz::SetupBlockBytes(start, entry.block);
     file.insert(file.end(), block, block + entry.length);
   }
+  return file;
+}
+
+// The loader's and kvtctl's reports share their seeds: setup files, whole, cut and too long.
+void SetupFileSeeds(const std::string& target) {
+  const Bytes file = StartSetupFile();
   Write(target, "start_image", file);
   Write(target, "empty", {});
   for (size_t cut :
@@ -286,6 +293,26 @@ void SetupFileSeeds(const std::string& target) {
   }
   Write(target, "longer", Concat(file, Pattern(200, 7)));
   Write(target, "pattern", Pattern(SETUP_FILE_SIZE, 0x33));
+}
+
+// The visit's page and audit templates: a setup file, then a template and the user's texts.
+void VisitRecordSeeds() {
+  const std::string target = "fuzz_visit_records";
+  const Bytes start = StartSetupFile();
+  const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  const std::string rules =
+      "[system]\nzoneHoldMinutes = { min = 10, max = 30 }\naudibleAlarm = \"ALARM\"\n"
+      "rs485BaudIndex = [9600, 19200]\n[zones]\nlocation = { ignore = true }\n"
+      "[gas.NH3]\nleakLevelPpm = { max = 25 }\n[zone.1]\nlogIntervalMinutes = 15\n"
+      "[calibration]\ncalFactor = { min = 0.8, max = 1.2 }\n[calibration.\"NEW GAS1\"]\n"
+      "userGasName = \"R448A\"\n";
+  const std::string user =
+      "Jane <b>&\"'\x1b\n2027-01-02T13:40:50Z\tnode 1\t<script>\tOK\n\xff\xc3";
+  Write(target, "start_image", start);
+  Write(target, "template", Concat(start, text(rules)));
+  Write(target, "template_and_texts", Concat(Concat(start, text(rules)), Concat({0}, text(user))));
+  Write(target, "malformed_template", Concat(start, text("[system]\nzoneHold = { min = 1\n")));
+  Write(target, "pattern", Pattern(SETUP_FILE_SIZE + 300, 0x21));
 }
 
 void ViewSeeds() {
@@ -308,6 +335,29 @@ void ViewSeeds() {
   }
 }
 
+// What ser2net and other device servers send: their opening, data with 0xFF doubled, the
+// notifications and the settings' answers, a command cut at each read.
+void TelnetSeeds() {
+  const std::string target = "fuzz_telnet_decoder";
+  const Bytes opening = {0xFF, 0xFB, 0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB,
+                         0x00, 0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x2C};
+  const Bytes answers = {0xFF, 0xFA, 0x2C, 0x65, 0x00, 0x00, 0x4B, 0x00, 0xFF, 0xF0,
+                         0xFF, 0xFA, 0x2C, 0x66, 0x08, 0xFF, 0xF0, 0xFF, 0xFA, 0x2C,
+                         0x67, 0x01, 0xFF, 0xF0, 0xFF, 0xFA, 0x2C, 0x68, 0x01, 0xFF,
+                         0xF0, 0xFF, 0xFA, 0x2C, 0x69, 0x01, 0xFF, 0xF0};
+  const Bytes data = {0x01, 0x03, 0x0A, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                      0x12, 0x0D, 0x00, 0xFF, 0xFA, 0x2C, 0x6A, 0x60, 0xFF, 0xF0,
+                      0x34, 0xFF, 0xFA, 0x2C, 0x6B, 0xB0, 0xFF, 0xF0, 0x56};
+  const Bytes refusals = {0xFF, 0xFB, 0x01, 0xFF, 0xFD, 0x18, 0xFF, 0xFE, 0x2C, 0xFF, 0xFC, 0x00,
+                          0xFF, 0xF1, 0xFF, 0xF9, 0xFF, 0xFA, 0x2C, 0x6A, 0xFF, 0xFB, 0x03};
+  Write(target, "ser2net_opening_whole", Concat({0}, opening));
+  Write(target, "ser2net_opening_by_1", Concat({1}, opening));
+  Write(target, "settings_answers_by_7", Concat({7}, answers));
+  Write(target, "data_with_ff_and_notifications_by_2", Concat({2}, data));
+  Write(target, "refusals_and_an_unended_subnegotiation_by_3", Concat({3}, refusals));
+  Write(target, "all_ff_by_5", Concat({5}, Bytes(64, 0xFF)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +372,8 @@ int main(int argc, char** argv) {
   SetupFileSeeds("fuzz_setup_file");
   SetupFileSeeds("fuzz_setup_report");
   ViewSeeds();
+  VisitRecordSeeds();
+  TelnetSeeds();
   std::printf("%d seeds written under %s\n", gWritten, gRoot.c_str());
   return 0;
 }

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages kvt needs.
 #   scripts/install-deps.sh run    what building and running kvt and kvt-sim need (make demo)
-#   scripts/install-deps.sh        that and what the tests and the fuzzing need (make check)
+#   scripts/install-deps.sh        that and what the tests, the fuzzing and the package need
+#                                  (make check, make deb)
 #   scripts/install-deps.sh bench  all that and what only the benchmarks use: dialog, the idle
 #                                  program measured beside kvt, and strace, which counts the
 #                                  reads that find nothing (make bench)
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
-RUN_PACKAGES="build-essential cmake libncurses-dev pkg-config libmicrohttpd-dev libyaml-cpp-dev libcrypt-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev prometheus apache2-utils curl openssl"
+RUN_PACKAGES="build-essential cmake libncurses-dev libtomlplusplus-dev pkg-config libmicrohttpd-dev libyaml-cpp-dev libcrypt-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev mandoc man-db bash-completion zsh dpkg-dev lintian chromium poppler-utils tidy prometheus ser2net apache2-utils curl openssl"
 BENCH_PACKAGES="dialog strace"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/version_line.h"
 #include "sim/line.h"
 #include "sim/line_server.h"
 #include "sim/options.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(sim::SimUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(VersionLine("kvt-sim").c_str(), stdout);
     return 0;
   }
   if (!options.pty && options.device.empty() && options.tcp.empty()) {

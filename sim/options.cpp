@@ -48,6 +48,7 @@ const FlagSwitch kFlagSwitches[] = {
     {"--echo", &SimOptions::echo, true},
     {"--help", &SimOptions::help, true},
     {"-h", &SimOptions::help, true},
+    {"--version", &SimOptions::version, true},
 };
 
 // The switches with a value: each sets its option from the value, or says why the value does
@@ -66,7 +67,11 @@ const char* SetNode(const std::string& value, SimOptions& o) {
   return nullptr;
 }
 
-// "1-8", "1,3,5", "1-4,9": addresses 1-247, each once; false when the text is no such list.
+constexpr char kNodeListNeeded[] =
+    "needs a list of node addresses from 1 to 247, each once (1-8, 1,3,5)";
+
+// "1-8", "1,3,5", "1-4,9": addresses 1-247, each once; false (and *nodes as it was) when the
+// text is no such list.
 bool ParseNodeList(const std::string& text, std::vector<int>* nodes) {
   std::vector<int> list;
   size_t at = 0;
@@ -91,22 +96,13 @@ bool ParseNodeList(const std::string& text, std::vector<int>* nodes) {
 }
 
 const char* SetNodes(const std::string& value, SimOptions& o) {
-  std::vector<int> nodes;
-  if (!ParseNodeList(value, &nodes)) {
-    return "needs a list of node addresses from 1 to 247, each once (1-8, 1,3,5)";
-  }
-  o.nodes = nodes;
-  o.node = nodes.front();
+  if (!ParseNodeList(value, &o.nodes)) return kNodeListNeeded;
+  o.node = o.nodes.front();
   return nullptr;
 }
 
 const char* SetSilentNodes(const std::string& value, SimOptions& o) {
-  std::vector<int> nodes;
-  if (!ParseNodeList(value, &nodes)) {
-    return "needs a list of node addresses from 1 to 247, each once (1-8, 1,3,5)";
-  }
-  o.silentNodes = nodes;
-  return nullptr;
+  return ParseNodeList(value, &o.silentNodes) ? nullptr : kNodeListNeeded;
 }
 
 const char* SetTcp(const std::string& value, SimOptions& o) {
@@ -297,9 +293,10 @@ const char* SimUsage() {
          "  --echo             send every byte received back at once, before the answer, as a\n"
          "                     2-wire RS-485 adapter does\n"
          "  --help             this text\n"
+         "  --version          the version and the source revision\n"
          "\n"
-         "The same switches (but --pty, --device, --tcp and --help) can be given to the\n"
-         "program's built-in simulated monitor in the environment variable KVT_SIM_OPTIONS.\n";
+         "The same switches (but --pty, --device, --tcp, --help and --version) can be given to\n"
+         "the program's built-in simulated monitor in the environment variable KVT_SIM_OPTIONS.\n";
 }
 
 }  // namespace sim

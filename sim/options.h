@@ -37,6 +37,7 @@ struct SimOptions {
   // before the answer.
   bool echo = false;
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr double SIM_MAX_TIME_SCALE = 100000.0;

@@ -55,8 +55,9 @@ bool ReadSimBackendOptions(SimOptions* options, std::string* error) {
     *error = "KVT_SIM_OPTIONS: " + *error;
     return false;
   }
-  if (parsed.pty || !parsed.device.empty() || !parsed.tcp.empty() || parsed.help) {
-    *error = "KVT_SIM_OPTIONS: --pty, --device, --tcp and --help are for kvt-sim only";
+  if (parsed.pty || !parsed.device.empty() || !parsed.tcp.empty() || parsed.help ||
+      parsed.version) {
+    *error = "KVT_SIM_OPTIONS: --pty, --device, --tcp, --help and --version are for kvt-sim only";
     return false;
   }
   // A setup file the monitor cannot start from is a mistake in the switches too: without this,

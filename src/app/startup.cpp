@@ -14,6 +14,7 @@
 #include "app/menu_table.h"
 #include "app/shell.h"
 #include "command_line/switches.h"
+#include "command_line/version_line.h"
 #include "files/current_path.h"
 #include "files/screen_redraw.h"
 #include "link/block_transfers.h"
@@ -66,8 +67,9 @@ void PrintUsage() {
       "      (exit status 2). The letters above count as if --live were not there.\n"
       "      KVT_LIVE=SECONDS in the environment does the same.\n\n"
       "Serial ports: KVT_COM1 and KVT_COM2 name what COM1 and COM2 are: a device such\n"
-      "as /dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT, or\n"
-      "\"none\" (or empty) for nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
+      "as /dev/ttyUSB0, \"sim\" for the built-in simulated monitor, tcp:HOST:PORT (a\n"
+      "serial server, raw or telnet), rfc2217:HOST:PORT, or \"none\" (or empty) for\n"
+      "nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
       "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n"
       "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome\n"
       "to FILE.\n");
@@ -131,7 +133,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   if (args.size() > 1 && std::strcmp(args[1], "--version") == 0) {
-    std::printf("kvt %s\n", KVT_VERSION);
+    std::fputs(VersionLine("kvt").c_str(), stdout);
     return 0;
   }
   if (!live.error.empty()) {

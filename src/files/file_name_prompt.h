@@ -8,6 +8,7 @@ inline constexpr int FILE_NAME_LENGTH = 8;
 
 using SaveFunction = int (*)(const char* baseName);
 
-// The window spans columns 25 to right; the field starts at nameColumn inside it. Escape, or a
-// name of blanks only (it would give a hidden ".ext" file), saves nothing.
+// The window spans columns 25 to right; the field starts at nameColumn inside it. Escape or an
+// empty name saves nothing; a name of blanks only (it would give a hidden ".ext" file) is
+// refused with the error tone and the field asks again.
 void PromptForFileName(int right, const char* prompt, int nameColumn, SaveFunction save);

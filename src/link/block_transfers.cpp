@@ -7,6 +7,7 @@
 #include "link/serial_driver.h"
 #include "model/block_map.h"
 #include "model/device_image.h"
+#include "pc/serial_ports.h"
 
 namespace {
 
@@ -45,14 +46,22 @@ void StartTransfer(LinkSession& session) {
   if (session.reporter) session.reporter->TransferStarting();
 }
 
-// One transaction on the link; the first echo the link skips is told.
+// A note on the line: always in the trace, and told unless it is for support only.
+void TellNote(LinkSession& session, const pc::LineNote& note) {
+  session.trace.Line(note.text);
+  if (note.tell && session.reporter) session.reporter->Note(note.text);
+}
+
+// One transaction on the link; the first echo the link skips is told, and what the port found
+// out about the line (a telnet server).
 LinkResult RunTransaction(LinkSession& session, uint8_t function, uint16_t registerNumber,
                           uint8_t* data, int length) {
   const LinkResult result =
       Transact(session, LinkNode(session), function, registerNumber, data, length);
+  for (const pc::LineNote& note : pc::TakeSerialPortNotes(session.port)) TellNote(session, note);
   if (!session.echoTold && session.lastEchoSkipped) {
     session.echoTold = true;
-    if (session.reporter) session.reporter->Note(EchoNotice(session.port));
+    TellNote(session, {EchoNotice(session.port)});
   }
   return result;
 }

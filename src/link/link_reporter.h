@@ -20,7 +20,8 @@ class LinkReporter {
   // (COM2), whose pc::SerialPortProblem tells why it is silent when the host knows.
   virtual void Failed(const char* text, int port) = 0;
   // How the line behaves, told once after the link is opened ("COM1: the adapter echoes what it
-  // sends (2-wire RS-485); echo is skipped"); no failure.
+  // sends (2-wire RS-485); echo is skipped", a telnet server); no failure. The link has written
+  // it to its trace.
   virtual void Note(const std::string& text) = 0;
   // The link is closed.
   virtual void Closed() {}

@@ -93,40 +93,52 @@ std::string Cp437GlyphsToUtf8(std::string_view text) {
   return out;
 }
 
+int DecodeUtf8(std::string_view text, char32_t* ch) {
+  if (text.empty()) return 0;
+  const uint8_t lead = static_cast<uint8_t>(text[0]);
+  if (lead < 0x80) {
+    *ch = lead;
+    return 1;
+  }
+  // The sequence's length by its lead byte, the smallest character it may carry (a larger
+  // sequence for a smaller character is not well-formed) and the lead byte's bits of it.
+  const size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                        : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                      : 0;
+  if (length == 0) return -1;
+  const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  for (size_t k = 1; k < length; ++k) {
+    if (k >= text.size()) return 0;
+    const uint8_t next = static_cast<uint8_t>(text[k]);
+    if ((next & 0xC0) != 0x80) return -1;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+  *ch = c;
+  return static_cast<int>(length);
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // The sequence's length by its lead byte, the smallest character it may carry (a larger
-    // sequence for a smaller character is not well-formed) and the lead byte's bits of it.
-    const size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
-                          : lead >= 0xE0 && lead < 0xF0 ? 3
-                          : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                        : 0;
-    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    char32_t ch = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool wellFormed = length != 0 && i + length <= text.size();
-    for (size_t k = 1; wellFormed && k < length; ++k) {
-      const uint8_t next = static_cast<uint8_t>(text[i + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    wellFormed = wellFormed && ch >= smallest && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
-    if (!wellFormed) {
+    char32_t ch = 0;
+    const int length = DecodeUtf8(text.substr(i), &ch);
+    if (length <= 0) {
       out += '?';
       ++i;
       continue;
     }
-    const int byte = UnicodeToCp437(ch);
-    out += byte >= 0x80 ? static_cast<char>(byte) : '?';
-    i += length;
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      const int byte = UnicodeToCp437(ch);
+      out += byte >= 0x80 ? static_cast<char>(byte) : '?';
+    }
+    i += static_cast<size_t>(length);
   }
   return out;
 }

@@ -22,5 +22,8 @@ std::string Cp437GlyphsToUtf8(std::string_view text);
 // The code page 437 form of a UTF-8 text: "?" for a character the code page lacks and for each
 // byte that is not part of a well-formed UTF-8 character.
 std::string Utf8ToCp437(std::string_view text);
+// The character of the UTF-8 sequence that text begins with: its length in bytes, 0 when text
+// is empty or the well-formed beginning of a longer sequence, −1 when it is not well-formed.
+int DecodeUtf8(std::string_view text, char32_t* ch);
 
 }  // namespace pc

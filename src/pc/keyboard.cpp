@@ -76,6 +76,8 @@ void PushCharacter(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) { PushKey(0, scanCode); }
 
+void PushAltLetter(uint8_t letter) { PushExtendedKey(ScanOfAscii(letter)); }
+
 bool FeedKeyboardRing() {
   bool moved = false;
   auto& held = HeldBack();
@@ -99,6 +101,13 @@ uint16_t TakeKeyFromRing() {
   FeedKeyboardRing();
   return key;
 }
+
+namespace {
+uint32_t gKeyboardLooks = 0;
+}  // namespace
+
+void NoteKeyboardLook() { ++gKeyboardLooks; }
+uint32_t KeyboardLooks() { return gKeyboardLooks; }
 
 void ResetKeyboard() {
   HeldBack().clear();

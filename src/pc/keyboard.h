@@ -21,6 +21,8 @@ void PushKey(uint8_t character, uint8_t scanCode);
 void PushCharacter(uint8_t character);
 // An extended key: character code 0 and scan code.
 void PushExtendedKey(uint8_t scanCode);
+// Alt with a letter key (either case): character code 0 and the letter's scan code.
+void PushAltLetter(uint8_t letter);
 
 // Moves held-back keys into the ring while it has room; true when any moved.
 bool FeedKeyboardRing();
@@ -29,6 +31,11 @@ bool KeyInRing();
 // Takes the key at the ring's head: character in the low byte, scan code in the high byte.
 uint16_t TakeKeyFromRing();
 uint16_t PeekKeyInRing();
+
+// The program's looks for a key through the BIOS (a check, or one turn of a wait for a key):
+// a front end can tell from them that the program is waiting on the keyboard.
+void NoteKeyboardLook();
+uint32_t KeyboardLooks();
 
 void ResetKeyboard();
 

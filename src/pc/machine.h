@@ -28,9 +28,9 @@ struct MachineOptions {
   int terminalIn = 0;           // the terminal front end's input and output descriptors
   int terminalOut = 1;
   // What COM1 and COM2 are connected to: a device path, "sim" (the simulated monitor),
-  // "tcp:HOST:PORT" (a raw TCP serial server), or "" / "none" (nothing). Unset: /dev/ttyS0 and
-  // /dev/ttyS1, except on the virtual clock (tests), where an unset port has nothing connected,
-  // so that no test touches a serial port of the host it did not name.
+  // "tcp:HOST:PORT" (a TCP serial server), "rfc2217:HOST:PORT", or "" / "none" (nothing).
+  // Unset: /dev/ttyS0 and /dev/ttyS1, except on the virtual clock (tests), where an unset port
+  // has nothing connected, so that no test touches a serial port of the host it did not name.
   std::optional<std::string> com1{};
   std::optional<std::string> com2{};
   // Told each time a serial port's problem changes: the port, 0 (COM1) or 1 (COM2), and the

@@ -12,6 +12,7 @@ struct MouseDriverState {
   int x = 0, y = 0;
   int buttons = 0;   // bit 0 left, bit 1 right
   int unreportedPresses = 0;  // buttons pressed since the last position read
+  int reportedX = -1, reportedY = -1;  // where the last position read found the pointer
 };
 
 const MouseDriverState& MouseDriver();

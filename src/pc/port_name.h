@@ -6,9 +6,10 @@
 namespace pc {
 
 // A KVT_COMn value taken apart: nothing ("" or "none"), the simulated monitor ("sim"), a TCP
-// serial server ("tcp:HOST:PORT", an IPv6 address in brackets: "tcp:[::1]:4001") or a device.
+// serial server ("tcp:HOST:PORT", an IPv6 address in brackets: "tcp:[::1]:4001"), one with COM
+// port control (RFC 2217: "rfc2217:HOST:PORT") or a device.
 struct PortName {
-  enum class Kind { NONE, SIM, TCP, DEVICE };
+  enum class Kind { NONE, SIM, TCP, RFC2217, DEVICE };
   Kind kind = Kind::NONE;
   std::string host, port;  // a TCP server's
   // Why the value can name no port, whatever is plugged in later; empty when it can. A TCP server

@@ -1,7 +1,7 @@
-// What a virtual UART is connected to on the host: a tty device, a raw TCP serial server, the
-// simulated monitor in this process, a test's peer, or nothing. One interface for all of them:
-// an operation that a backend has nothing to do for (a modem line, a host descriptor, output held
-// back, a connection that can fail) keeps its default.
+// What a virtual UART is connected to on the host: a tty device, a TCP serial server (raw or
+// telnet), the simulated monitor in this process, a test's peer, or nothing. One interface for
+// all of them: an operation that a backend has nothing to do for (a modem line, a host
+// descriptor, output held back, a connection that can fail) keeps its default.
 #pragma once
 
 #include <poll.h>
@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "pc/serial_ports.h"
 
 namespace pc {
 
@@ -53,6 +56,9 @@ class SerialBackend {
   virtual bool IsOpen() const { return true; }
   // What is wrong with the connection (the path and the reason), or empty when all is well.
   virtual std::string Problem() const { return {}; }
+  // What the backend found out about the line since the last call (a telnet server), without the
+  // port's name; each note is given once.
+  virtual std::vector<LineNote> TakeNotes() { return {}; }
 };
 
 // Makes the in-process simulated monitor's backend; installed by the program's entry so that the

@@ -3,8 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pc {
+
+// What the host found out about how the line works, told once ("COM1: the server at gw:4001
+// speaks telnet (RFC 2217): line set to 19200 8N1"): no problem. tell is false for what only
+// support needs (the trace).
+struct LineNote {
+  std::string text;
+  bool tell = true;
+  bool operator==(const LineNote&) const = default;
+};
 
 // What is wrong with the connection of port 0 (COM1) or 1 (COM2): the port, the device and the
 // reason ("COM1: cannot open /dev/ttyUSB0: Permission denied; …"); empty when all is well. The
@@ -21,5 +31,9 @@ bool SerialPortConnected(int port);
 // the server closed the connection or the device went away, until it is opened again. True for
 // what needs no opening and for a port the machine lacks.
 bool SerialPortOpen(int port);
+
+// The notes on the line of port 0 or 1 found since the last call, each with the port's name
+// ("COM1: …"); each is given once.
+std::vector<LineNote> TakeSerialPortNotes(int port);
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // Finding the serial ports a host has, to name them when the port the program was given is not
-// there: the names under /dev/serial/by-id (they stay with the adapter), the USB adapters
+// there: the names under /dev/serial/by-id (they stay with the adapter) and by-path (they stay
+// with the socket, and tell identical adapters apart), the USB adapters
 // (ttyUSB*, ttyACM*) and the built-in ports (ttyS*) that have a UART.
 #pragma once
 
@@ -22,14 +23,16 @@ bool BuiltInPortHasUart(const std::string& path);
 using UartProbe = std::function<bool(const std::string& path)>;
 
 // The serial ports under root ("/" on the host, a tree of a test's own): the entries of
-// root/dev/serial/by-id in name order, then root/dev/ttyUSB*, ttyACM* and the ttyS* that probe
-// finds a UART in, each in number order, leaving out the devices a by-id name stands for. The
+// root/dev/serial/by-id in name order, those of root/dev/serial/by-path in name order, then
+// root/dev/ttyUSB*, ttyACM* and the ttyS* that probe finds a UART in, each in number order,
+// leaving out the devices a by-id or by-path name stands for. The
 // paths are given as on the host ("/dev/…"), whatever root is.
 std::vector<FoundSerialPort> FindSerialPorts(const std::string& root,
                                              const UartProbe& probe = BuiltInPortHasUart);
 
 // gist followed by what was found, in at most room characters: "; found PATH (ttyUSB0), PATH"
-// with the first two that fit (a by-id name that does not fit may stand as /dev/ttyUSB0), or
+// with the first two devices that fit, each by its first name found (a by-id name that does not
+// fit may stand as /dev/ttyUSB0), or
 // "; no serial adapter found; is it plugged in?". A port whose path or device is unusable (the
 // one that failed) is left out.
 std::string WithFoundPorts(const std::string& gist, const std::vector<FoundSerialPort>& found,

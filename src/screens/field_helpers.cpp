@@ -27,53 +27,15 @@ constexpr int kStayOpen = 1;
 constexpr int kNoticeRow = 8, kNoticeCol = 30;
 constexpr uint32_t kNoticeShowMs = 3000;
 
-// Room for any old value the helpers format; a longer text does not fit any field.
+// Room for the old values the helpers format (the keyboard buffer takes the first 15 keys).
 constexpr int kOldValueSize = 64;
 
-// A text typed in fits when the keyboard buffer and the field hold it and every character is
-// taken as typed: none is a control character (the editor refuses those, and Ctrl+C, Backspace,
-// Tab, Enter and Escape would end or change the edit).
-bool FitsTextField(const std::string& text, int width) {
-  if (static_cast<int>(text.size()) > width || static_cast<int>(text.size()) > KEY_QUEUE_CAPACITY) {
-    return false;
-  }
+// A text is typed in when every character is taken as typed: none is a control character (the
+// editor refuses those, and Ctrl+C, Backspace, Tab, Enter and Escape would end or change the
+// edit). What does not fit the field the editor refuses, so the field keeps what fits.
+bool TypesAsText(const std::string& text) {
   for (char c : text) {
     if (IsControlCharacter(static_cast<uint8_t>(c))) return false;
-  }
-  return true;
-}
-
-// A text of digits fits a field of width digits.
-bool FitsDigitField(const char* text, int width) {
-  const int length = static_cast<int>(std::strlen(text));
-  if (length > width || length > KEY_QUEUE_CAPACITY) return false;
-  for (int i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
-// A number typed into EditReal fits when the editor takes every character: a leading "-", one
-// ".", no more integer digits before the point and fraction digits after it than the field
-// has, at most integerDigits + fractionDigits + 1 characters.
-bool FitsRealField(const char* text, int integerDigits, int fractionDigits) {
-  const int capacity = integerDigits + fractionDigits + 1;
-  int length = 0;
-  int point = -1;  // digits typed after the point, −1 before it
-  for (; text[length] != '\0'; ++length) {
-    const char c = text[length];
-    if (length >= capacity || length >= KEY_QUEUE_CAPACITY) return false;
-    if (c == '-') {
-      if (length != 0) return false;
-    } else if (c == '.') {
-      if (point != -1) return false;
-      point = 0;
-    } else if (c >= '0' && c <= '9') {
-      if ((point == -1 && length == integerDigits) || point == fractionDigits) return false;
-      if (point != -1) ++point;
-    } else {
-      return false;
-    }
   }
   return true;
 }
@@ -98,15 +60,13 @@ void CloseField(int row, int col, int cells, const ColorPair& formColors) {
   FillAttr(row, col, row, col + cells - 1, formColors.fg, formColors.bg);
 }
 
-// A whole-number field of width cells: old (null for none) typed in when it fits the field, the
-// field blanked when it does not; edit runs the editor on a copy of *value, which is stored when
-// the edit is taken.
+// A whole-number field of width cells: old (null for none) typed in, the editor keeping the
+// digits that fit; edit runs the editor on a copy of *value, which is stored when the edit is
+// taken.
 template <class Number, class Edit>
 int EditNumberField(int row, int col, int width, const char* old, Number* value,
                     const ColorPair& formColors, Edit edit) {
-  const bool typedIn = old && FitsDigitField(old, width);
-  if (old && !typedIn) BlankField(row, col, width);
-  OpenField(row, col, width, typedIn ? old : nullptr);
+  OpenField(row, col, width, old);
   Number typed = *value;
   const int result = edit(&typed);
   if (FieldValueTaken(result)) *value = typed;
@@ -122,7 +82,7 @@ int EditTextField(int row, int col, int width, std::string* text, const char* fo
                   const ColorPair& formColors) {
   if (width < 1 || width > KEY_QUEUE_CAPACITY) return EDIT_BAD_LENGTH;
   const int cells = width + 1;
-  const bool typedIn = FitsTextField(*text, width);
+  const bool typedIn = TypesAsText(*text);
   if (!typedIn) BlankField(row, col, cells);
   OpenField(row, col, cells, typedIn ? text->c_str() : nullptr);
   char buffer[KEY_QUEUE_CAPACITY + 2] = {};
@@ -143,9 +103,10 @@ int EditRealField(int row, int col, int integerDigits, int fractionDigits, float
   if (!std::isfinite(*value)) {
     BlankField(row, col, cells);
   } else if (*value > 0.0f) {
+    // Typed in as formatted; the editor keeps the digits that fit (12.5 in one integer digit
+    // and four fraction digits: "1.5000").
     const int n = std::snprintf(old, sizeof old, format, static_cast<double>(*value));
-    typedIn = n > 0 && n < kOldValueSize && FitsRealField(old, integerDigits, fractionDigits);
-    if (!typedIn) BlankField(row, col, cells);
+    typedIn = n > 0;
   }
   OpenField(row, col, cells, typedIn ? old : nullptr);
   float typed = *value;

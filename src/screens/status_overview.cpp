@@ -26,6 +26,8 @@ constexpr char kCross = '\xC5';
 constexpr int kTopRow = OVERVIEW_TOP_ROW;
 constexpr int kBottomRow = OVERVIEW_BOTTOM_ROW;
 constexpr int kSystemColumn = SYSTEM_BOX_COLUMN;
+// The cells from a system value's column to the box's right border.
+constexpr int kSystemValueRoom = SYSTEM_BOX_COLUMN + SYSTEM_BOX_WIDTH - 1 - SYSTEM_VALUE_COLUMN;
 constexpr int kZoneColumn = ZONE_TABLE_COLUMN;
 constexpr int kLocationColumn = ZoneCellColumn(ZONE_COLUMN_LOCATION);
 constexpr int kAlarmColumn = ZoneCellColumn(ZONE_COLUMN_ALARM);
@@ -56,11 +58,6 @@ std::string LabelLine(const std::string& labels) {
   line += labels;
   line.resize(SYSTEM_BOX_WIDTH - 1, ' ');
   return line + kVertical;
-}
-
-// A value's cells followed by a fixed text (a unit, a blank), written right after them.
-void PutSuffix(const char* text) {
-  PrintFormatted(0, ScreenColors.fg, ScreenColors.bg, "%s", text);
 }
 
 }  // namespace
@@ -119,11 +116,18 @@ void DrawSystemValues() {
            FieldCells(revision, block).c_str());
   for (int i = SYSTEM_FIELD_LOCATION; i < SYSTEM_FIELD_COUNT; ++i) {
     const BlockField& field = SystemField(i);
-    const std::string cells = FieldCells(field, block);
-    // The cells, then the unit or blank after them.
-    PutCells(SystemValueRow(i), SYSTEM_VALUE_COLUMN, field.width, ScreenColors,
-             cells.substr(0, field.width).c_str());
-    PutSuffix(field.suffix);
+    // The cells, then the unit or blank after them, then blanks to the box's edge (where a
+    // wider value stood before).
+    std::string text = FieldCells(field, block);
+    // A number wider than its cells as its format prints it ("1500 min"), where it and its unit
+    // fit the box; otherwise its cells show '*'s.
+    if (field.format) {
+      BlockField whole = field;
+      whole.width = 0;
+      const std::string printed = FieldCells(whole, block);
+      if (printed.size() <= static_cast<size_t>(kSystemValueRoom)) text = printed;
+    }
+    PutCells(SystemValueRow(i), SYSTEM_VALUE_COLUMN, kSystemValueRoom, ScreenColors, text.c_str());
   }
 }
 

@@ -194,7 +194,8 @@ TEST(CommandLine, TheTableNamesWhatRunsEachCommand) {
       {"service", RunService, true, true}, {"clock", RunClock, true, true},
       {"ack", RunAck, true, true},         {"scan", RunScan, true, true},
       {"ports", RunPorts, false, false},   {"metrics", RunMetrics, true, true},
-      {"serve", RunServe, false, false},
+      {"serve", RunServe, false, false},   {"report", RunReport, true, true},
+      {"audit", RunAudit, false, false},
   };
   ASSERT_EQ(Commands().size(), std::size(cases));
   size_t helpAt = 0;
@@ -243,6 +244,54 @@ TEST(CommandLine, ServeTakesItsSitesListenAddressAndWebConfig) {
   }
 }
 
+// report's and audit's options, what they need and what excludes what.
+TEST(CommandLine, TheRecordsOptions) {
+  ParsedCommandLine p = ParseCommandLine(
+      {"report", "-o", "r.html", "--as-found=a.cfg", "--as-left", "b.cfg", "--technician",
+       "Jane Doe", "--note", "two\nlines", "--session-log", "s.log", "--csv", "c.csv", "--force"},
+      nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.outputPath, "r.html");
+  EXPECT_EQ(p.options.asFoundPath, "a.cfg");
+  EXPECT_EQ(p.options.asLeftPath, "b.cfg");
+  EXPECT_EQ(p.options.technician, "Jane Doe");
+  EXPECT_EQ(p.options.note, "two\nlines");
+  EXPECT_EQ(p.options.sessionLogPath, "s.log");
+  EXPECT_EQ(p.options.csvPath, "c.csv");
+  EXPECT_TRUE(p.options.force);
+  // With a setup file as left, report reads no monitor.
+  EXPECT_FALSE(NeedsMonitor(*FindCommand("report"), p.options));
+  p.options.asLeftPath.clear();
+  EXPECT_TRUE(NeedsMonitor(*FindCommand("report"), p.options));
+
+  p = ParseCommandLine({"audit", "--template", "t.toml", "a.cfg", "b.cfg", "--json"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.templatePath, "t.toml");
+  EXPECT_EQ(p.options.operands, (Args{"a.cfg", "b.cfg"}));
+
+  const struct {
+    Args args;
+    std::string message;
+  } refused[] = {
+      {{"report"}, "report: -o REPORT.html is needed"},
+      {{"report", "--output="}, "--output: needs a file name"},
+      {{"audit", "a.cfg"}, "audit: --template TEMPLATE.toml is needed"},
+      {{"audit", "--template", "t.toml"}, "audit: too few arguments"},
+      {{"audit", "--template", "t.toml", "a.cfg", "--json", "--csv", "-"},
+       "--csv - and --json both write standard output"},
+      {{"status", "-o", "x.html"}, "--output is not an option of status"},
+      {{"get", "a.cfg", "--template", "t.toml"}, "--template is not an option of get"},
+      {{"audit", "--template", "t", "a.cfg", "--technician", "x"},
+       "--technician is not an option of audit"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    p = ParseCommandLine(c.args, nullptr);
+    ASSERT_EQ(p.action, CommandLineAction::USAGE);
+    EXPECT_EQ(p.text.substr(0, p.text.find('\n')), "kvtctl: " + c.message);
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   ParsedCommandLine p = ParseCommandLine({"--help"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::HELP);
@@ -250,7 +299,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"-h"}, nullptr).text, GeneralHelp());
   for (const char* command :
        {"status", "get", "send", "show", "diff", "trend", "logs", "sensors", "hold", "release",
-        "service", "clock", "ack", "scan", "ports", "metrics"}) {
+        "service", "clock", "ack", "scan", "ports", "metrics", "report", "audit"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(GeneralHelp().find(std::string("\n  ") + command), std::string::npos);
     p = ParseCommandLine({command, "--help"}, nullptr);
@@ -265,7 +314,11 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(CommandHelp("frob"), "");
   p = ParseCommandLine({"--version"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::VERSION);
-  EXPECT_EQ(p.text, std::string("kvtctl ") + KVT_VERSION + "\n");
+  // The version and the source revision (a commit, "unknown" outside git).
+  const std::string start = std::string("kvtctl ") + KVT_VERSION + " (revision ";
+  EXPECT_EQ(p.text.rfind(start, 0), 0u) << p.text;
+  EXPECT_GT(p.text.size(), start.size() + 2) << p.text;
+  EXPECT_EQ(p.text.substr(p.text.size() - 2), ")\n") << p.text;
 }
 
 }  // namespace

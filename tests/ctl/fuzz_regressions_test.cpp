@@ -5,6 +5,7 @@
 #include "ctl/setup_diff.h"
 #include "fuzz/harness/fuzz_files.h"
 #include "fuzz/harness/setup_report.h"
+#include "fuzz/harness/visit_records.h"
 #include "model/setup_file_codec.h"
 
 namespace {
@@ -33,6 +34,26 @@ TEST(SetupReportFuzzInputs, TheDefaultsFileHasNoDifferencesAndAChangedByteHasOne
   ASSERT_TRUE(SetupImageFromFile(file, sizeof file, &image));
   EXPECT_EQ(SetupDifferences(defaults, image, DiffScope::All).size(), 1u);
   EXPECT_TRUE(SetupDifferences(defaults, image, DiffScope::Setup).empty());
+}
+
+TEST(VisitRecordsFuzzInputs, SeedsAndRegressions) {
+  ASSERT_FALSE(fuzz::ReadFuzzFiles("corpus", "fuzz_visit_records").empty())
+      << "no seed corpus under " << fuzz::FuzzSourceDir();
+  for (const auto& kind : {"corpus", "regressions"}) {
+    for (const fuzz::FuzzFile& file : fuzz::ReadFuzzFiles(kind, "fuzz_visit_records")) {
+      SCOPED_TRACE(file.name);
+      EXPECT_EQ(fuzz::RunVisitRecordsInput(file.bytes.data(), file.bytes.size()), "");
+    }
+  }
+}
+
+// The harness's checks can fail: a page with a raw control byte or an open cell is caught.
+TEST(VisitRecordsFuzzInputs, TheChecksCatchABrokenPage) {
+  EXPECT_TRUE(fuzz::CleanUtf8("a\n\u2190"));
+  EXPECT_FALSE(fuzz::CleanUtf8("a\x1b"));
+  EXPECT_FALSE(fuzz::CleanUtf8("\xc3"));
+  EXPECT_FALSE(fuzz::CleanUtf8("\xc0\xaf"));
+  EXPECT_EQ(fuzz::CountOf("<td>a</td><td class=\"x\">", "<td"), 2u);
 }
 
 }  // namespace

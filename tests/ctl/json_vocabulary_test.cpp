@@ -13,6 +13,7 @@
 #include "ctl/port_list.h"
 #include "ctl/report_fixture.h"
 #include "ctl/scan_report.h"
+#include "ctl/setup_audit.h"
 #include "ctl/setup_diff.h"
 #include "ctl/setup_report.h"
 
@@ -62,6 +63,7 @@ TEST(JsonVocabulary, EveryMemberNameOfEveryCommandIsListed) {
       {"scan", ScanJson({{4, "PLANT", 1.5f, 8, ""}, {5, "", 0.0f, 0, "TIME OUT ERROR"}})},
       {"diff", DifferencesJson(SetupDifferences(image, changed, DiffScope::All))},
       {"ports", PortsJson({port})},
+      {"audit", ViolationsJson({{"a.cfg", {"zone 3", "leakLevelPpm", "30 PPM", "at most 25", 7}}}, 1)},
   };
   std::map<std::string, std::set<std::string>> names;  // each name and the commands that write it
   for (const auto& [command, text] : documents) {

@@ -297,8 +297,9 @@ TEST(MetricsText, ThePeakTimeIsTheMonitorsLocalTime) {
   EXPECT_EQ(winter->value, 1070010307 - 3600);
   DeviceBlocks summer = ThreeZones();
   summer.zones[0].setPeakTime(MakeDigitStamp({2003, 7, 1, 12, 0, 0}));
-  const ParsedSample* s = Find(ParseExposition(MetricsText(summer, MetricsTarget{7, "", {}}, 0)),
-                               "kvt_zone_peak_timestamp_seconds", "1");
+  const std::vector<ParsedSample> summerSamples =
+      ParseExposition(MetricsText(summer, MetricsTarget{7, "", {}}, 0));
+  const ParsedSample* s = Find(summerSamples, "kvt_zone_peak_timestamp_seconds", "1");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->value, 1057060800 - 7200);
 }
@@ -402,7 +403,7 @@ TEST(MetricsText, APortAndTheTargetsLabelsAreLabelsOfEverySample) {
 TEST(MetricsText, AFailedReadIsUpZeroAndItsDuration) {
   const std::string text = FailedReadMetricsText(MetricsTarget{4, "", {}}, 10.125);
   EXPECT_EQ(text,
-            "# HELP kvt_up 1 when the monitor answered every read of this scrape, else 0.\n"
+            "# HELP kvt_up 1 when the monitor answered every read, else 0.\n"
             "# TYPE kvt_up gauge\n"
             "kvt_up{node=\"4\"} 0\n"
             "# HELP kvt_probe_duration_seconds Time the monitor's reads took, in seconds.\n"

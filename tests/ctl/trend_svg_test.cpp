@@ -284,4 +284,27 @@ TEST(TrendSvgTest, AFarGapInTimeBreaksTheLineAndIsMarked) {
   }
 }
 
+// For an HTML page: the same picture as an svg element alone, without the XML declaration and
+// with its size and font left to the page.
+TEST(TrendSvgTest, InHtmlTheSamePictureAsAnElementAlone) {
+  TrendLog log = FlatLog();
+  log.setSamplePpm(5, 40);
+  ZoneParams zone;
+  zone.setLocation("HALL");
+  zone.setLeakLevelPpm(25);
+  const std::string file = TrendChartSvg(log, zone, 2);
+  const std::string page = TrendChartSvg(log, zone, 2, SvgUse::IN_HTML);
+  EXPECT_EQ(page.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trend-chart\" "
+                       "viewBox=\"0 0 800 420\">\n",
+                       0),
+            0u)
+      << page;
+  EXPECT_EQ(page.find("font-family"), std::string::npos);
+  EXPECT_EQ(page.find("<?xml"), std::string::npos);
+  EXPECT_EQ(file.rfind("<?xml", 0), 0u);
+  // Everything after the opening tag is the same.
+  EXPECT_EQ(page.substr(page.find("<title>")), file.substr(file.find("<title>")));
+  ASSERT_TRUE(Parse(page).ok) << page;
+}
+
 }  // namespace

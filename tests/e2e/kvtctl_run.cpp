@@ -27,8 +27,8 @@ std::string CtlSim::NextTag(const std::string& dir) {
   return dir + "/.sim" + std::to_string(count++);
 }
 
-CtlSim::CtlSim(const std::string& dir, const std::string& switches)
-    : tag_(NextTag(dir)), sim_(tag_ + ".out", tag_ + ".trace", switches) {}
+CtlSim::CtlSim(const std::string& dir, const std::string& switches, const std::string& where)
+    : tag_(NextTag(dir)), sim_(tag_ + ".out", tag_ + ".trace", switches, where) {}
 
 std::vector<Frame> CtlSim::Frames() const { return ParseTrace(ReadFile(sim_.TracePath())); }
 

@@ -24,12 +24,13 @@ std::string KvtctlCommand(const std::string& dir, const std::string& args,
 // Runs it with standard input from /dev/null and waits for its end.
 CtlResult RunKvtctl(const std::string& dir, const std::string& args, const std::string& env = "");
 
-// kvt-sim --pty --trace [switches], its files in dir.
+// kvt-sim --pty --trace [switches], its files in dir; where "--tcp 0": on a free TCP port.
 class CtlSim {
  public:
-  explicit CtlSim(const std::string& dir, const std::string& switches = "");
+  explicit CtlSim(const std::string& dir, const std::string& switches = "",
+                  const std::string& where = "--pty");
   bool Started() const { return !sim_.PtyPath().empty(); }
-  // The pty's path, as --port takes it.
+  // The pty's path or the TCP port, as --port takes it.
   const std::string& Port() const { return sim_.PtyPath(); }
   std::vector<Frame> Frames() const;
   std::vector<Frame> Requests() const;

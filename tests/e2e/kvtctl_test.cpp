@@ -322,7 +322,7 @@ const FramesCase kFramesCases[] = {
      "metrics",
      {{1, READ, 17, 10}, {1, READ, 16, 54}, {1, READ, 18, 1248}},
      0,
-     "# HELP kvt_up 1 when the monitor answered every read of this scrape, else 0\\."},
+     "# HELP kvt_up 1 when the monitor answered every read, else 0\\."},
     // Node 2 answers; 1 and 3 are silent (the simulator is node 2). The time-out leaves room for
     // a loaded machine: node 2's answer must not be lost.
     {"scan",
@@ -493,8 +493,9 @@ const FailureCase kFailureCases[] = {
      "kvtctl: tcp:127\\.0\\.0\\.1:99999: the TCP port must be a number from 1 to 65535\n", 0,
      5000},
     {"no_port_name", "", "--port SIM status", 2,
-     "kvtctl: SIM is neither a device nor a port name \\(sim, tcp:HOST:P[O]RT, none\\)\n", 0,
-     5000},
+     "kvtctl: SIM is neither a device nor a port name \\(sim, tcp:HOST:P[O]RT, "
+     "rfc2217:HOST:P[O]RT, none\\)\n",
+     0, 5000},
     // A trace on a full disk: the command is done, the trace is not.
     {"trace_disk_full", "", "--port PORT --pause 0 --trace /dev/full get a.cfg", 4,
      "kvtctl: trace /dev/full: No space left on device; tracing stopped\n", 6, 15000, nullptr,

@@ -111,6 +111,28 @@ TEST_F(MenuE2e, ExitProgramEnterStaysAndOEnds) {
   EXPECT_TRUE(t_->WaitFor("EXIT=0"));
 }
 
+// Alt+letter as terminals send it (Escape and the letter) is one key the menus and boxes
+// refuse, not Escape followed by the letter.
+TEST_F(MenuE2e, AltLetterIsRefusedNotReadAsEscapeAndTheLetter) {
+  t_->Keys("f");
+  ASSERT_TRUE(t_->WaitFor("Get setup parameters from disk"));
+  t_->Literal("\033d");  // Alt+D; Escape and d would open Diagnostics
+  t_->Keys("Down");
+  EXPECT_TRUE(t_->WaitFor("Save setup parameters to disk")) << "the File pull-down stays open";
+  EXPECT_EQ(t_->ScreenText().find("View fault log"), std::string::npos);
+  t_->Keys("Escape");
+  ASSERT_TRUE(t_->WaitForGone("Save setup parameters to disk"));
+  t_->Keys("q");
+  ASSERT_TRUE(t_->WaitFor("Exit Program"));
+  t_->Keys("Enter");
+  ASSERT_TRUE(t_->WaitFor("EXITING PROGRAM"));
+  t_->Literal("\033o");  // Alt+O; Escape and o would end the program
+  t_->Keys("Enter");     // CANCEL stays selected
+  ASSERT_TRUE(t_->WaitForGone("EXITING PROGRAM")) << t_->ScreenText();
+  EXPECT_TRUE(t_->Alive());
+  EXPECT_EQ(t_->ScreenText().find("EXIT="), std::string::npos);
+}
+
 TEST_F(MenuE2e, MouseHoverClickAndRightButton) {
   t_->Literal(MouseReport(35, 1, 37));  // the pointer moves onto KVT, no button
   ASSERT_TRUE(t_->WaitFor("Read/Write Setup Data to KVT"));

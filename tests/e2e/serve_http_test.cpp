@@ -31,28 +31,34 @@ class ServeHttp : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = MakeTempDir("serve-http");
-    sim_ = std::make_unique<TcpSim>(dir_, "sim", kStill + " --nodes 1-2");
-    ASSERT_FALSE(sim_->Port().empty()) << sim_->Trace();
-    WriteText(Sites(), "north " + sim_->Port() + " 1 pause=0 region=north\nsouth " + sim_->Port() +
+    sim_ = Sim("sim", 0);
+    ASSERT_FALSE(sim_->PtyPath().empty());
+    WriteText(Sites(), "north " + sim_->PtyPath() + " 1 pause=0 region=north\nsouth " + sim_->PtyPath() +
                            " 2 pause=0\nnowhere tcp:127.0.0.1:" + std::to_string(FreeTcpPort()) +
                            "\n");
   }
   void TearDown() override {
     if (serve_) {
-      const int status = serve_->Process().Stop();
+      EXPECT_EQ(serve_->StopHow(), "ended with exit status 0");
       if (HasFailure()) std::cout << "kvtctl serve's log:\n" << serve_->Log();
-      EXPECT_EQ(status, 0);
     }
     if (sim_) sim_->Stop();
     if (!HasFailure()) RemoveTempDir(dir_);
   }
   std::string Sites() const { return dir_ + "/sites"; }
+  // kvt-sim with two monitors on TCP port (0: a free one).
+  std::unique_ptr<SimProcess> Sim(const std::string& name, int port) {
+    return std::make_unique<SimProcess>(dir_ + "/" + name + ".out", dir_ + "/" + name + ".trace",
+                                        kStill + " --nodes 1-2",
+                                        "--tcp 127.0.0.1:" + std::to_string(port));
+  }
+  std::string Trace() const { return ReadFile(sim_->TracePath()); }
   bool Start(const std::string& args = "") {
     serve_ = std::make_unique<ServeProcess>(dir_, Sites(), args);
     return !serve_->Url().empty();
   }
   std::string dir_;
-  std::unique_ptr<TcpSim> sim_;
+  std::unique_ptr<SimProcess> sim_;
   std::unique_ptr<ServeProcess> serve_;
 };
 
@@ -112,7 +118,7 @@ TEST_F(ServeHttp, EndpointsAnswerAndEverythingElseIsRefused) {
   r = HttpGet(url + "/probe?target=" + std::string(20000, 'a'));
   EXPECT_EQ(r.status, 414);
   // Every request the monitors got was a read.
-  const std::vector<Frame> frames = ParseTrace(sim_->Trace());
+  const std::vector<Frame> frames = ParseTrace(Trace());
   ASSERT_FALSE(frames.empty());
   for (const Frame& f : frames) {
     if (f.request) {
@@ -147,8 +153,8 @@ TEST_F(ServeHttp, ASlowClientIsCutOff) {
 TEST_F(ServeHttp, SighupRereadsTheSitesAndABadLineKeepsTheOldOnes) {
   ASSERT_TRUE(Start()) << serve_->Log();
   const std::string url = serve_->Url();
-  WriteText(Sites(), "north " + sim_->Port() + " 1\nbroken " + sim_->Port() + " 300\n");
-  ASSERT_TRUE(serve_->Process().Signal(SIGHUP));
+  WriteText(Sites(), "north " + sim_->PtyPath() + " 1\nbroken " + sim_->PtyPath() + " 300\n");
+  ASSERT_TRUE(serve_->Signal(SIGHUP));
   ASSERT_TRUE(WaitUntil([&] {
     return serve_->Log().find(": line 2: the node \"300\" is no node address from 1 to 247; the 3 "
                               "sites read before stay") != std::string::npos;
@@ -156,8 +162,8 @@ TEST_F(ServeHttp, SighupRereadsTheSitesAndABadLineKeepsTheOldOnes) {
   EXPECT_EQ(HttpGet(url + "/probe?target=south").status, 200);
   EXPECT_NE(HttpGet(url + "/metrics").body.find("kvt_exporter_config_last_reload_successful 0\n"),
             std::string::npos);
-  WriteText(Sites(), "west " + sim_->Port() + " 2\n");
-  ASSERT_TRUE(serve_->Process().Signal(SIGHUP));
+  WriteText(Sites(), "west " + sim_->PtyPath() + " 2\n");
+  ASSERT_TRUE(serve_->Signal(SIGHUP));
   ASSERT_TRUE(WaitUntil([&] {
     return serve_->Log().find("reloaded " + Sites() + ": 1 sites") != std::string::npos;
   })) << serve_->Log();
@@ -172,12 +178,12 @@ TEST_F(ServeHttp, AProbeAfterTheSerialServerRestartedConnectsAgain) {
   const std::string url = serve_->Url();
   EXPECT_NE(HttpGet(url + "/probe?target=north").body.find("\nkvt_up{node=\"1\",region=\"north\"} 1\n"),
             std::string::npos);
-  const int port = PortOf(sim_->Port());
+  const int port = PortOf(sim_->PtyPath());
   sim_->Stop();
   EXPECT_NE(HttpGet(url + "/probe?target=north").body.find("\nkvt_up{node=\"1\",region=\"north\"} 0\n"),
             std::string::npos);
-  sim_ = std::make_unique<TcpSim>(dir_, "sim2", kStill + " --nodes 1-2", port);
-  ASSERT_FALSE(sim_->Port().empty()) << sim_->Trace();
+  sim_ = Sim("sim2", port);
+  ASSERT_FALSE(sim_->PtyPath().empty());
   EXPECT_NE(HttpGet(url + "/probe?target=north").body.find("\nkvt_up{node=\"1\",region=\"north\"} 1\n"),
             std::string::npos)
       << serve_->Log();
@@ -212,7 +218,7 @@ TEST_F(ServeHttp, TlsAndBasicAuthenticationFromTheWebConfig) {
 TEST_F(ServeHttp, AWebConfigThatDoesNotDoStopsTheStart) {
   WriteText(dir_ + "/web.yml", "basic_auth_users:\n  prometheus: secret\n");
   ASSERT_FALSE(Start("--web-config " + ShellQuote(dir_ + "/web.yml")));
-  EXPECT_EQ(serve_->Process().Stop(), 4);
+  EXPECT_EQ(serve_->StopHow(), "ended with exit status 4");
   EXPECT_NE(serve_->Log().find("web.yml: line 2: basic_auth_users: prometheus: the password is no "
                                "bcrypt hash"),
             std::string::npos)

@@ -1,53 +1,14 @@
-// The processes of kvtctl serve's tests: kvt-sim on TCP, kvtctl serve, Prometheus; each a child
-// of the test in its own process group, its outputs in files of the test's directory, signalled
-// through its pidfd only; and HTTP requests made with curl.
+// The processes of kvtctl serve's tests beside kvt-sim (SimProcess with "--tcp"): kvtctl serve
+// itself and Prometheus, children of the test (child_process.h) with their outputs in files of
+// the test's directory; and HTTP requests made with curl.
 #pragma once
 
-#include <sys/types.h>
-
-#include <chrono>
+#include <memory>
 #include <string>
 
+#include "child_process.h"
+
 namespace e2e {
-
-class ChildProcess {
- public:
-  // Runs the shell command (exec'd, so the child is the program) with standard output and error
-  // into outPath and errPath.
-  ChildProcess(const std::string& command, const std::string& outPath, const std::string& errPath);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool Running();
-  bool Signal(int signal);
-  // SIGTERM, then SIGKILL after timeout; the exit status (128 + n for signal n), -1 when none.
-  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  pid_t Pid() const { return pid_; }
-  std::string Out() const;
-  std::string Err() const;
-
- private:
-  pid_t pid_ = -1;
-  int pidfd_ = -1;
-  int status_ = -1;
-  std::string outPath_, errPath_;
-};
-
-// kvt-sim --tcp 127.0.0.1:PORT --trace SWITCHES (PORT 0: a free one); Port() the tcp:HOST:PORT
-// it printed, empty when it did not start.
-class TcpSim {
- public:
-  TcpSim(const std::string& dir, const std::string& name, const std::string& switches,
-         int port = 0);
-  const std::string& Port() const { return port_; }
-  std::string Trace() const { return process_.Err(); }
-  int Stop() { return process_.Stop(); }
-
- private:
-  ChildProcess process_;
-  std::string port_;
-};
 
 // kvtctl serve --listen 127.0.0.1:0 --sites SITES ARGS; Url() http(s)://127.0.0.1:PORT once it
 // logged that it listens, empty when it did not.
@@ -55,11 +16,29 @@ class ServeProcess {
  public:
   ServeProcess(const std::string& dir, const std::string& sitesPath, const std::string& args = "");
   const std::string& Url() const { return url_; }
-  std::string Log() const { return process_.Err(); }
-  ChildProcess& Process() { return process_; }
+  std::string Log() const;
+  bool Signal(int signal) { return process_.Signal(signal); }
+  // SIGTERM, and how it ended ("ended with exit status 0"); how it ended by itself when it had.
+  std::string StopHow();
 
  private:
+  std::string logPath_;
   ChildProcess process_;
+  std::string url_;
+};
+
+// prometheus with the config file and its data in dir, on a port free a moment ago (another is
+// tried when one was taken meanwhile). Url() empty when it did not get ready.
+class PrometheusProcess {
+ public:
+  PrometheusProcess(const std::string& dir, const std::string& configPath);
+  const std::string& Url() const { return url_; }
+  std::string Log() const;
+  void Stop();
+
+ private:
+  std::string logPath_;
+  std::unique_ptr<ChildProcess> process_;
   std::string url_;
 };
 

@@ -117,51 +117,53 @@ class ServePrometheus : public testing::Test {
  protected:
   void TearDown() override {
     if (HasFailure()) {
-      if (prometheus_) std::cout << "Prometheus's log:\n" << prometheus_->Err().substr(0, 20000);
+      if (prometheus_) std::cout << "Prometheus's log:\n" << prometheus_->Log().substr(0, 20000);
       if (serve_) std::cout << "kvtctl serve's log:\n" << serve_->Log().substr(0, 20000);
     }
     if (prometheus_) prometheus_->Stop();
-    if (serve_) serve_->Process().Stop();
+    if (serve_) serve_->StopHow();
     for (auto& sim : sims_) sim->Stop();
     if (!HasFailure()) RemoveTempDir(dir_);
   }
 
   std::string dir_;
-  std::vector<std::unique_ptr<TcpSim>> sims_;
+  // kvt-sim on a free TCP port.
+  void AddSim(const std::string& name, const std::string& switches) {
+    sims_.push_back(std::make_unique<SimProcess>(dir_ + "/" + name + ".out",
+                                                 dir_ + "/" + name + ".trace", switches,
+                                                 "--tcp 127.0.0.1:0"));
+  }
+  std::vector<std::unique_ptr<SimProcess>> sims_;
   std::unique_ptr<ServeProcess> serve_;
-  std::unique_ptr<ChildProcess> prometheus_;
+  std::unique_ptr<PrometheusProcess> prometheus_;
 };
 
 TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
   dir_ = MakeTempDir("serve-prom");
   // The bus: eight monitors behind one serial server. The others on lines of their own, half of
   // them at the line's rate; the silent ones never answer.
-  sims_.push_back(std::make_unique<TcpSim>(dir_, "bus", kStill + " --no-pacing --nodes 1-8"));
+  AddSim("bus", kStill + " --no-pacing --nodes 1-8");
   for (int i = 0; i < kSingleLines; ++i) {
-    sims_.push_back(std::make_unique<TcpSim>(dir_, "line" + std::to_string(i),
-                                             kStill + (i % 2 ? " --no-pacing" : "") +
-                                                 " --seed " + std::to_string(i + 2)));
+    AddSim("line" + std::to_string(i),
+           kStill + (i % 2 ? " --no-pacing" : "") + " --seed " + std::to_string(i + 2));
   }
-  for (int i = 0; i < kSilentLines; ++i) {
-    sims_.push_back(
-        std::make_unique<TcpSim>(dir_, "silent" + std::to_string(i), kStill + " --silent"));
-  }
-  for (const auto& sim : sims_) ASSERT_FALSE(sim->Port().empty()) << sim->Trace();
+  for (int i = 0; i < kSilentLines; ++i) AddSim("silent" + std::to_string(i), kStill + " --silent");
+  for (const auto& sim : sims_) ASSERT_FALSE(sim->PtyPath().empty());
   std::string sitesText;
   std::vector<std::string> sites, answering, silent;
   for (int node = 1; node <= kBusNodes; ++node) {
     sites.push_back("bus-" + std::to_string(node));
     // Eight reads in each 2 s: a short quiet gap on the bus.
-    sitesText += sites.back() + " " + sims_[0]->Port() + " " + std::to_string(node) + " pause=20\n";
+    sitesText += sites.back() + " " + sims_[0]->PtyPath() + " " + std::to_string(node) + " pause=20\n";
   }
   for (int i = 0; i < kSingleLines; ++i) {
     sites.push_back("line-" + std::to_string(i));
-    sitesText += sites.back() + " " + sims_[1 + i]->Port() + " kind=single\n";
+    sitesText += sites.back() + " " + sims_[1 + i]->PtyPath() + " kind=single\n";
   }
   answering = sites;
   for (int i = 0; i < kSilentLines; ++i) {
     silent.push_back("silent-" + std::to_string(i));
-    sitesText += silent.back() + " " + sims_[1 + kSingleLines + i]->Port() + "\n";
+    sitesText += silent.back() + " " + sims_[1 + kSingleLines + i]->PtyPath() + "\n";
   }
   sites.insert(sites.end(), silent.begin(), silent.end());
   ASSERT_EQ(sites.size(), 20u);
@@ -174,23 +176,9 @@ TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
   ASSERT_NE(config.find("replacement: " + exporter), std::string::npos) << config;
   ASSERT_NE(config.find("metrics_path: /probe"), std::string::npos) << config;
   std::ofstream(dir_ + "/prometheus.yml") << "global:\n  evaluation_interval: 2s\n" << config;
-  // A port free a moment ago; when another took it meanwhile, Prometheus ends and another is
-  // tried.
-  std::string prometheus;
-  for (int attempt = 0; attempt < 3 && prometheus.empty(); ++attempt) {
-    const std::string address = "127.0.0.1:" + std::to_string(FreeTcpPort());
-    prometheus_ = std::make_unique<ChildProcess>(
-        "prometheus --config.file=" + ShellQuote(dir_ + "/prometheus.yml") +
-            " --storage.tsdb.path=" + ShellQuote(dir_ + "/data") +
-            " --web.listen-address=" + address + " --log.level=warn",
-        dir_ + "/prometheus.out", dir_ + "/prometheus.log");
-    WaitUntil([&] {
-      return !prometheus_->Running() ||
-             HttpGet("http://" + address + "/-/ready").status == 200;
-    });
-    if (prometheus_->Running()) prometheus = "http://" + address;
-  }
-  ASSERT_FALSE(prometheus.empty()) << prometheus_->Err();
+  prometheus_ = std::make_unique<PrometheusProcess>(dir_, dir_ + "/prometheus.yml");
+  const std::string prometheus = prometheus_->Url();
+  ASSERT_FALSE(prometheus.empty()) << prometheus_->Log();
 
   // A minute of scrapes of every target. Every query looks back from one moment, 3 s before it
   // is asked: a scrape's samples are stored when it ends (within its 2 s), so all of that moment
@@ -266,10 +254,10 @@ TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
                                   "\"}[10m])", at);
   }
   prometheus_->Stop();
-  serve_->Process().Stop();
+  EXPECT_EQ(serve_->StopHow(), "ended with exit status 0");
   for (const std::string& site : {std::string("bus-5"), std::string("line-3")}) {
     const bool bus = site.rfind("bus", 0) == 0;
-    const std::string port = bus ? sims_[0]->Port() : sims_[1 + 3]->Port();
+    const std::string port = bus ? sims_[0]->PtyPath() : sims_[1 + 3]->PtyPath();
     const std::string text =
         e2e::Run(ShellQuote(BinaryDir() + "/kvtctl") + " --pause 0 --port " + port +
                  " --node " + (bus ? "5" : "1") + " metrics");
@@ -289,10 +277,10 @@ TEST_F(ServePrometheus, EverySiteEveryScrapeOnTheLinesRules) {
   // to the one before, on the silent ones never sooner than a time-out after it.
   for (size_t i = 0; i < sims_.size(); ++i) {
     const bool answers = i <= static_cast<size_t>(kSingleLines);
-    const std::vector<Frame> frames = ParseTrace(sims_[i]->Trace());
+    const std::vector<Frame> frames = ParseTrace(ReadFile(sims_[i]->TracePath()));
     EXPECT_GT(frames.size(), static_cast<size_t>(kScrapes)) << i;
     const std::string wrong = TurnsOutOfOrder(frames, 0.3, answers);
-    EXPECT_EQ(wrong, "") << "line " << i << " (" << sims_[i]->Port() << ")";
+    EXPECT_EQ(wrong, "") << "line " << i << " (" << sims_[i]->PtyPath() << ")";
   }
 }
 

@@ -43,15 +43,6 @@ std::string LastLines(const std::string& text, size_t count) {
   return count == 0 ? text.substr(at + 1) : text;
 }
 
-// Waits until the process behind pidfd has ended, at most timeout; true when it has.
-bool WaitForExit(int pidfd, std::chrono::milliseconds timeout) {
-  pollfd p{pidfd, POLLIN, 0};
-  int ready;
-  while ((ready = poll(&p, 1, static_cast<int>(timeout.count()))) < 0 && errno == EINTR) {
-  }
-  return ready > 0;
-}
-
 }  // namespace
 
 std::string ReadFile(const std::string& path) {
@@ -146,37 +137,18 @@ std::function<bool(const Frame&)> IsRequest(int function, int reg) {
 }
 
 SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
-                       const std::string& switches)
-    : tracePath_(tracePath) {
-  const std::string command = "exec " + ShellQuote(BinaryDir() + "/kvt-sim") + " --pty --trace " +
-                              switches + " >" + ShellQuote(outPath) + " 2>" + ShellQuote(tracePath);
-  KeepChildrenWaitable();
-  pid_ = fork();
-  if (pid_ == 0) {
-    setpgid(0, 0);  // its own group: a signal to the test does not reach it, nor its to us
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // and it ends with the test, however that ends
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return;
-  }
-  // Our child, not yet waited for: its pid cannot have gone to another process.
-  pidfd_ = PidfdOpen(pid_);
-  if (pidfd_ < 0) {
-    ADD_FAILURE() << "pidfd_open of kvt-sim: " << std::strerror(errno);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    return;
-  }
+                       const std::string& switches, const std::string& where)
+    : tracePath_(tracePath),
+      process_("kvt-sim", ShellQuote(BinaryDir() + "/kvt-sim") + " " + where + " --trace " +
+                              switches + " >" + ShellQuote(outPath) + " 2>" +
+                              ShellQuote(tracePath)) {
+  if (!process_.Started()) return;
   WaitUntil(
       [&] {
         ptyPath_ = FirstLine(ReadFile(outPath));
         return !ptyPath_.empty() || !EndedHow().empty();
       },
-      LONG_WAIT, "kvt-sim to print its pty's path");
+      LONG_WAIT, "kvt-sim to print its port");
   struct stat st {};
   if (!ptyPath_.empty() && stat(ptyPath_.c_str(), &st) == 0) ptyDevice_ = st.st_rdev;
   if (ptyPath_.empty()) {
@@ -184,48 +156,15 @@ SimProcess::SimProcess(const std::string& outPath, const std::string& tracePath,
     std::cout << "kvt-sim " << switches << ": " << (ended.empty() ? "no pty path" : ended)
               << "; its standard error:\n"
               << ReadFile(tracePath) << std::flush;
-    if (!ended.empty()) Reap();  // it ended by itself: nothing for Stop to report
+    if (!ended.empty()) process_.Reap();  // it ended by itself: nothing for Stop to report
   }
 }
 
 SimProcess::~SimProcess() { Stop(); }
 
-std::string SimProcess::EndedHow() const {
-  if (pid_ <= 0 || !WaitForExit(pidfd_, std::chrono::milliseconds(0))) return {};
-  siginfo_t info{};
-  // WNOWAIT: looked at, left to be waited for.
-  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return "ended";
-  }
-  if (info.si_code == CLD_EXITED) return "ended with exit status " + std::to_string(info.si_status);
-  return std::string("ended by signal ") + std::to_string(info.si_status) + " (" +
-         strsignal(info.si_status) + ")";
-}
+std::string SimProcess::EndedHow() const { return process_.EndedHow(); }
 
-void SimProcess::Reap() {
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(pidfd_);
-  pidfd_ = -1;
-  pid_ = -1;
-}
-
-void SimProcess::Stop() {
-  if (pid_ <= 0) return;
-  // Only this test stops its simulator: one that has ended already was ended from outside
-  // (another program on the machine) or crashed, and what the test saw since is not the
-  // program's doing.
-  const std::string ended = EndedHow();
-  if (!ended.empty()) {
-    ADD_FAILURE() << "kvt-sim " << ended << " before the test stopped it";
-  } else if (PidfdSignal(pidfd_, SIGTERM) != 0) {
-    ADD_FAILURE() << "cannot stop kvt-sim: " << std::strerror(errno);
-  } else if (!WaitForExit(pidfd_, LONG_WAIT)) {
-    ADD_FAILURE() << "kvt-sim did not end on SIGTERM";
-    PidfdSignal(pidfd_, SIGKILL);
-  }
-  Reap();
-}
+void SimProcess::Stop() { process_.Stop(); }
 
 SimFixture::SimFixture(const std::string& name, const KvtRun& run) {
   dir_ = MakeTempDir(name);
@@ -239,6 +178,7 @@ SimFixture::SimFixture(const std::string& name, const KvtRun& run) {
   });
   try {
     StartSim(run.simSwitches);
+    if (run.inFront) inFront_ = run.inFront(Port());
     tmux_ = std::make_unique<TmuxSession>(name, KvtCommand(run), run.columns, run.rows, run.term);
   } catch (...) {
     // No destructor runs for a constructor that throws: its part of the clean-up here.
@@ -257,11 +197,11 @@ SimFixture::~SimFixture() {
 }
 
 std::string SimFixture::KvtCommand(const KvtRun& run) const {
-  const std::string port = ShellQuote(Port());
+  const std::string port = ShellQuote(inFront_.empty() ? Port() : inFront_);
   const std::string ports =
       run.secondPort ? "KVT_COM1=none KVT_COM2=" + port : "KVT_COM1=" + port + " KVT_COM2=none";
-  return "cd " + ShellQuote(dir_) + " && " + ports + " " + ShellQuote(BinaryDir() + "/kvt") + " " +
-         run.args + "; echo EXIT=$?; exec sleep 600";
+  return "cd " + ShellQuote(dir_) + " && " + ports + " " + run.env + " " +
+         ShellQuote(BinaryDir() + "/kvt") + " " + run.args + "; echo EXIT=$?; exec sleep 600";
 }
 
 bool SimFixture::StartSim(const std::string& switches) {

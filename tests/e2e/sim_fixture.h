@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "screen_cells.h"
 #include "tmux_session.h"
 
@@ -50,15 +51,17 @@ std::string ReadFile(const std::string& path);
 std::string StampText(const std::string& digits);
 
 // kvt-sim --pty --trace [switches]: standard output and the trace (its standard error) go to
-// files; the pty path is the first line of standard output.
+// files; the pty path is the first line of standard output. With where "--tcp 0" in place of
+// "--pty" it serves on a free TCP port, and that line is its tcp:HOST:PORT.
 class SimProcess {
  public:
-  SimProcess(const std::string& outPath, const std::string& tracePath, const std::string& switches);
+  SimProcess(const std::string& outPath, const std::string& tracePath, const std::string& switches,
+             const std::string& where = "--pty");
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
-  // Empty when the simulator did not start.
+  // Empty when the simulator did not start. With --tcp: the port as kvtctl's --port takes it.
   const std::string& PtyPath() const { return ptyPath_; }
   // The pty's device number (st_rdev); 0 when the simulator did not start.
   dev_t PtyDevice() const { return ptyDevice_; }
@@ -71,11 +74,8 @@ class SimProcess {
   std::string EndedHow() const;
 
  private:
-  void Reap();
-
-  pid_t pid_ = -1;
-  int pidfd_ = -1;
   std::string tracePath_;
+  ChildProcess process_;
   std::string ptyPath_;
   dev_t ptyDevice_ = 0;
 };
@@ -87,6 +87,10 @@ struct KvtRun {
   int rows = 25;
   std::string term = "tmux-256color";
   bool secondPort = false;  // the monitor on KVT_COM2, nothing on KVT_COM1
+  // A serial server in front of the simulator: made once the simulator serves, given the port's
+  // link; what it returns is the port the program is given ("rfc2217:127.0.0.1:4001").
+  std::function<std::string(const std::string& link)> inFront;
+  std::string env;  // more of the program's environment: "KVT_TRACE=trace.log"
 };
 
 // The menu bar's titles, their hot letters and the help lines of their items.
@@ -172,6 +176,7 @@ class SimFixture {
   bool ProgramHolds(dev_t device);
 
   std::string dir_;
+  std::string inFront_;  // the port the program is given when a server stands in front
   std::vector<std::unique_ptr<SimProcess>> sims_;  // the stopped ones keep their traces
   SimProcess* sim_ = nullptr;
   dev_t stoppedDevice_ = 0;  // the pty of the simulator stopped last, until a new one starts

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/files_test_support.h"
+#include "pc/host/speaker.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ TEST_F(SetupFilesTest, TypedNames) {
       {" s i te \r", {"site.cfg"}},
       {"a b\r", {"ab.cfg"}},
       {"SITE\r", {"SITE.cfg"}},
-      {"   \r", {}},  // blanks alone would make the hidden ".cfg"
+      {"   \r\x1b", {}},  // blanks alone would make the hidden ".cfg": asked again
+      {"   \rsite\r", {"site.cfg"}},
       {"\r", {}},
       {"site\x1b", {}},
       {"abcdefghij\r", {"abcdefgh.cfg"}},  // the field takes 8 characters
@@ -88,6 +90,30 @@ TEST_F(SetupFilesTest, TypedNames) {
     }
     EXPECT_EQ(PendingKeys(), "f");
   }
+}
+
+// A name of blanks only is refused with the tone; the prompt stays open, its field empty, for
+// another name.
+TEST_F(SetupFilesTest, ANameOfBlanksOnlySoundsTheToneAndAsksAgain) {
+  TempDir fresh;
+  UsePath("", fresh.path() + "/");
+  probe::Start();
+  probe::Type(300, "   \r");
+  uint32_t tones = 0;
+  std::string prompt, field;
+  probe::At(200, [&] { tones = pc::TonesSounded(); });
+  probe::At(800, [&] {
+    EXPECT_EQ(pc::TonesSounded(), tones + 1);
+    EXPECT_TRUE(Entries(fresh.path()).empty()) << "nothing written";
+    prompt = Text(4, 26, 24);
+    field = Text(4, 51, 8);
+  });
+  probe::Type(900, "site\r");
+  SaveSetupCommand();
+  EXPECT_EQ(prompt, "Save current config as >");
+  EXPECT_EQ(field, std::string(8, ' '));
+  EXPECT_EQ(Entries(fresh.path()), std::vector<std::string>{"site.cfg"});
+  EXPECT_EQ(PendingKeys(), "f");
 }
 
 TEST_F(SetupFilesTest, OverwriteOnlyAfterYes) {

@@ -193,6 +193,9 @@ TEST_F(FrameTraceTest, AnEchoAndARetry) {
           TraceFrameText(TraceDirection::RX, "SystemParams", ack.data(), 8),
       Stamp(SentAt(2 * size) + 20) + " SystemParams write: CRC ERROR, retry, OK, " +
           std::to_string(SentAt(2 * size) + 20 - start) + " ms, echo skipped",
+      // How the line behaves is in the trace too, as told.
+      Stamp(SentAt(2 * size) + 20) +
+          " COM1: the adapter echoes what it sends (2-wire RS-485); echo is skipped",
   };
   EXPECT_EQ(TraceLines(), expected);
 }

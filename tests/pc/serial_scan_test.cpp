@@ -1,5 +1,6 @@
 // Finding the port: a device that is not there names the serial ports that are, found in a
-// /dev tree the test makes (by-id names first; USB adapters; built-in ports with a UART only).
+// /dev tree the test makes (by-id names first, then by-path; USB adapters; built-in ports with a
+// UART only).
 #include "pc/serial_scan.h"
 
 #include <fcntl.h>
@@ -98,6 +99,31 @@ TEST(SerialScan, ByIdNamesFirstThenAdaptersThenBuiltInPortsWithAUart) {
   FakeRoot empty;
   EXPECT_TRUE(pc::FindSerialPorts(empty.Path(), probe).empty());
   EXPECT_TRUE(pc::FindSerialPorts(empty.Path() + "/none", probe).empty());
+}
+
+// Two identical adapters: their by-id names are equal, so one link stands for one of them; the
+// by-path names (one per socket) come after the by-id ones and name both. The problem's text
+// names each device once, by its first name.
+TEST(SerialScan, ByPathNamesTellIdenticalAdaptersApart) {
+  FakeRoot root;
+  root.Mkdir("/dev/serial/by-path");
+  root.Adapter(kCh340, "ttyUSB0");
+  root.File("/dev/ttyUSB1");
+  const std::string left = "pci-0000:00:14.0-usb-0:1:1.0-port0";
+  const std::string right = "pci-0000:00:14.0-usb-0:2:1.0-port0";
+  root.Link("/dev/serial/by-path/" + right, "../../ttyUSB1");
+  root.Link("/dev/serial/by-path/" + left, "../../ttyUSB0");
+  root.Link("/dev/serial/by-path/pci-0000:00:14.0-usb-0:3:1.0-port0", "../../ttyUSB9");  // gone
+  const Found found = pc::FindSerialPorts(root.Path(), [](const std::string&) { return false; });
+  const Found expected = {
+      {std::string("/dev/serial/by-id/") + kCh340, "ttyUSB0"},
+      {"/dev/serial/by-path/" + left, "ttyUSB0"},
+      {"/dev/serial/by-path/" + right, "ttyUSB1"},
+  };
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(pc::WithFoundPorts("cannot open /dev/ttyUSB5", found, "/dev/ttyUSB5", 400),
+            std::string("cannot open /dev/ttyUSB5; found /dev/serial/by-id/") + kCh340 +
+                " (ttyUSB0), /dev/serial/by-path/" + right + " (ttyUSB1)");
 }
 
 // The UART type in sysfs tells without opening the device (which a user outside its group may

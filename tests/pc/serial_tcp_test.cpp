@@ -17,73 +17,15 @@
 #include "pc/ports.h"
 #include "pc/safe_point.h"
 #include "pc/serial_ports.h"
+#include "pc/serial_tcp_fixture.h"
+#include "support/loopback_server.h"
 #include "support/test_machine.h"
 
 namespace {
 
-constexpr uint16_t kCom1 = 0x3F8;
-
-// A listening socket on 127.0.0.1 with a port of the kernel's choice.
-int Listen(int* port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    close(fd);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return fd;
-}
-
-// Serves safe points while waiting (two seconds at most) for fd to become readable.
-bool ServeUntilReadable(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) return true;
-    pc::SafePoint();
-  }
-  return false;
-}
-
-std::vector<uint8_t> Receive(int fd, size_t count) {
-  std::vector<uint8_t> got;
-  while (got.size() < count && ServeUntilReadable(fd)) {
-    uint8_t buf[256];
-    const ssize_t n = recv(fd, buf, std::min(sizeof buf, count - got.size()), 0);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-  }
-  return got;
-}
-
-int Accept(int listener) {
-  return ServeUntilReadable(listener) ? accept(listener, nullptr, nullptr) : -1;
-}
-
-class SerialTcpTest : public HeadlessTest {
- protected:
-  static void UseServer(const std::string& portName) {
-    StartHeadless({.com1 = portName});
-    pc::CpuRegisters r;
-    r.ax = 0xE3;
-    pc::SoftwareInterrupt(0x14, r);  // programming the port connects
-  }
-  static std::vector<uint8_t> ReceiveThroughUart(size_t count) {
-    std::vector<uint8_t> got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-      if (pc::InPort(kCom1 + pc::UART_LSR) & pc::LSR_DATA_READY) {
-        got.push_back(pc::InPort(kCom1 + pc::UART_DATA));
-      }
-    }
-    return got;
-  }
-};
+using loopback::Accept;
+using loopback::Listen;
+using loopback::Receive;
 
 TEST_F(SerialTcpTest, BytesBothWaysAndAReconnectAfterTheServerHungUp) {
   int port = 0;
@@ -166,9 +108,17 @@ TEST(PortNames, EachKindAndWhyAValueNamesNoPort) {
       {"/etc/hostname", Kind::DEVICE, "", "", "cannot use /etc/hostname: it is not a serial device"},
       {"/", Kind::DEVICE, "", "", "cannot use /: it is not a serial device"},
       {"SIM", Kind::DEVICE, "", "",
-       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
-      {"rfc2217:gw:4001", Kind::DEVICE, "", "",
-       "rfc2217:gw:4001 is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
+       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, rfc2217:HOST:PORT, "
+       "none)"},
+      {"rfc2217:gw:4001", Kind::RFC2217, "gw", "4001", ""},
+      {"rfc2217:[fe80::1%eth0]:2217", Kind::RFC2217, "fe80::1%eth0", "2217", ""},
+      {"rfc2217:gw", Kind::RFC2217, "gw", "",
+       "rfc2217:gw names no port: give it as rfc2217:HOST:PORT"},
+      {"rfc2217:[::1]:0", Kind::RFC2217, "::1", "0",
+       "rfc2217:[::1]:0: the TCP port must be a number from 1 to 65535"},
+      {"RFC2217:gw:4001", Kind::DEVICE, "", "",
+       "RFC2217:gw:4001 is neither a device nor a port name (sim, tcp:HOST:PORT, "
+       "rfc2217:HOST:PORT, none)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -225,9 +175,12 @@ TEST_F(SerialTcpTest, AServerNamedWithoutAPortIsToldSo) {
 
 namespace {
 
-// A server in telnet mode negotiates options as the connection opens: it is told at once, as
-// the port's trouble; a raw server's left-over bytes are no telnet.
-TEST_F(SerialTcpTest, ATelnetServerIsToldToBeSetToRawTcp) {
+// A server in telnet mode negotiates options as the connection opens: the program answers with
+// its own negotiation at once, before any request, and reports no problem; a raw server's
+// left-over bytes are no telnet and get no answer.
+TEST_F(SerialTcpTest, ATelnetServerIsRecognisedAtConnect) {
+  const std::vector<uint8_t> clientOpening = {0xFF, 0xFB, 0x00, 0xFF, 0xFD, 0x00, 0xFF, 0xFB,
+                                              0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB, 0x2C};
   const struct {
     const char* name;
     std::vector<std::string> sends;  // what the server sends on accept, one send each
@@ -246,15 +199,22 @@ TEST_F(SerialTcpTest, ATelnetServerIsToldToBeSetToRawTcp) {
     UseServer("tcp:127.0.0.1:" + std::to_string(port));
     const int server = Accept(listener);
     ASSERT_GE(server, 0);
+    std::vector<uint8_t> answered;
     for (const std::string& s : c.sends) {
       ASSERT_EQ(send(server, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-      for (int i = 0; i < 20; ++i) pc::SafePoint();
+      const std::vector<uint8_t> got = loopback::ReceiveFor(server, 20);
+      answered.insert(answered.end(), got.begin(), got.end());
     }
-    for (int i = 0; i < 200 && pc::SerialPortProblem(0).empty(); ++i) pc::SafePoint();
-    EXPECT_EQ(pc::SerialPortProblem(0),
-              c.telnet ? "COM1: the server at 127.0.0.1:" + std::to_string(port) +
-                             " speaks telnet: set it to raw TCP"
-                       : "");
+    const std::vector<uint8_t> rest = loopback::ReceiveFor(server, 200);
+    answered.insert(answered.end(), rest.begin(), rest.end());
+    if (c.telnet) {
+      ASSERT_GE(answered.size(), clientOpening.size());
+      EXPECT_EQ(std::vector<uint8_t>(answered.begin(), answered.begin() + clientOpening.size()),
+                clientOpening);
+    } else {
+      EXPECT_EQ(answered, std::vector<uint8_t>{});
+    }
+    EXPECT_EQ(pc::SerialPortProblem(0), "");
     close(server);
     close(listener);
   }

@@ -16,12 +16,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
+#include <cstring>
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "pc/cpu.h"
 #include "pc/host/front_end.h"
 #include "pc/host/terminal_attributes.h"
+#include "pc/host/terminal_cursor.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/video_hardware.h"
 #include "pc/word_wrap.h"
@@ -148,6 +152,8 @@ TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
     // A plain move follows in the same write: it must not act as a drag.
     Send(c.bytes + "\033[<35;30;9M");
     Present();
+    Mouse(3);  // the program reads the pointer where the click is
+    Present();
     EXPECT_EQ(pc::MouseDriver().buttons, c.button);
     Present();
     EXPECT_EQ(pc::MouseDriver().buttons, 0);
@@ -156,6 +162,61 @@ TEST_F(TerminalTest, AClickGivesAPressThenAReleaseAtTwoPolls) {
     EXPECT_EQ(pc::MouseDriver().x, 29 * 8);
     EXPECT_EQ(pc::MouseDriver().y, 8 * 8);
   }
+}
+
+// A terminal that reports a click with no motion before it: the pointer goes to the click's cell
+// alone, and the button follows once the program has read the pointer there, or has looked for
+// keys a few times without reading it, or two seconds later (a program busy with other work), so
+// that what is under the click acts.
+TEST_F(TerminalTest, AClickWithNoMotionBeforeItMovesThePointerFirst) {
+  Start();
+  Send("\033[<35;5;5M");  // a move to row 4, column 4
+  Present();
+  Mouse(3);
+  enum class Program { kReadsThePointer, kLooksForKeys, kBusy };
+  struct Case {
+    const char* name;
+    Program program;
+    uint64_t minPolls, maxPolls;  // polls (virtual milliseconds) before the press is given
+  } cases[] = {
+      {"the program reads the pointer", Program::kReadsThePointer, 0, 1},
+      {"the program looks for keys", Program::kLooksForKeys, 2, 8},
+      {"the program is busy", Program::kBusy, 1900, 2100},
+  };
+  int col = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = std::to_string(col + 1) + ";11";
+    Send("\033[<0;" + at + "M\033[<0;" + at + "m");
+    Present();
+    EXPECT_EQ(pc::MouseDriver().x, col * 8) << "the move comes first";
+    EXPECT_EQ(pc::MouseDriver().y, 10 * 8);
+    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "alone";
+    EXPECT_EQ(pc::MouseDriver().unreportedPresses, 0);
+    if (c.program == Program::kReadsThePointer) Mouse(3);
+    uint64_t polls = 0;
+    while (pc::MouseDriver().buttons == 0 && polls < 3000) {
+      if (c.program == Program::kLooksForKeys) {
+        pc::CpuRegisters r;
+        r.ax = 0x0100;  // is a key there?
+        pc::SoftwareInterrupt(0x16, r);
+      }
+      Present();
+      ++polls;
+    }
+    EXPECT_GE(polls, c.minPolls);
+    EXPECT_LE(polls, c.maxPolls);
+    EXPECT_EQ(pc::MouseDriver().buttons, 1) << "then the press, on the same cell";
+    EXPECT_EQ(pc::MouseDriver().x, col * 8);
+    Present();
+    EXPECT_EQ(pc::MouseDriver().buttons, 0) << "and the release";
+    Mouse(3);
+    col += 20;
+  }
+  // A click on the cell the program last saw the pointer on needs no move first.
+  Send("\033[<0;61;11M");
+  Present();
+  EXPECT_EQ(pc::MouseDriver().buttons, 1);
 }
 
 TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
@@ -187,6 +248,83 @@ TEST_F(TerminalTest, CommonSpellingsOfTheEditingKeysAreThoseKeys) {
     EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 'x');  // and nothing typed from the sequence
     EXPECT_FALSE(pc::KeyInRing());
   }
+}
+
+// Alt+letter as terminals send it: Escape and the letter, or the letter with the eighth bit set
+// where that byte is no character. Both are the PC's Alt+letter: character 0, the letter's scan
+// code. Each case is followed by an "x", which must come as itself.
+TEST_F(TerminalTest, AltLetterIsThePcsAltKeyAndEscapeAloneStaysEscape) {
+  constexpr uint16_t kEscape = 0x011B, kAltD = 0x2000, kAltO = 0x1800, kAltQ = 0x1000;
+  constexpr uint16_t kAltZ = 0x2C00, kD = 0x2064, kOne = 0x0231, kAUmlaut = 0x0084;
+  struct Case {
+    const char* locale;
+    const char* bytes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"C.UTF-8", "\033d", {kAltD}},
+      {"C.UTF-8", "\033D", {kAltD}},
+      {"C.UTF-8", "\033o", {kAltO}},  // ESC O also begins the keypad's sequences
+      {"C.UTF-8", "\033q", {kAltQ}},
+      {"C.UTF-8", "\033z", {kAltZ}},
+      {"C.UTF-8", "\xE4", {kAltD}},  // 'd' | 0x80, not UTF-8
+      {"C.UTF-8", "\xEF", {kAltO}},
+      {"C.UTF-8", "\xC4", {kAltD}},  // 'D' | 0x80
+      {"C.UTF-8", "d", {kD}},
+      {"C.UTF-8", "\u00e4", {kAUmlaut}},  // a typed character stays that character
+      {"C.UTF-8", "\033", {kEscape}},
+      {"C.UTF-8", "\033\033", {kEscape, kEscape}},
+      {"C.UTF-8", "\0331", {kEscape, kOne}},
+      {"C.UTF-8", "\033\u00e4", {kEscape, kAUmlaut}},
+      {"C.UTF-8", "\033[A", {static_cast<uint16_t>(pc::SCAN_UP << 8)}},
+      {"C", "\033d", {kAltD}},
+      {"C", "\xE4", {kAltD}},
+      {"C", "d", {kD}},
+  };
+  const char* started = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.bytes);
+    if (!started || std::strcmp(started, c.locale) != 0) {
+      if (started) {
+        pc::StopMachine();
+        close(master);
+        close(slave);
+      }
+      OpenPty(80, 25);
+      std::string error;
+      ASSERT_TRUE(StartOn("xterm-256color", c.locale, &error)) << error;
+      started = c.locale;
+    }
+    Send(c.bytes);
+    // An Escape alone is known as such once curses has waited its 25 ms for a sequence.
+    const auto sent = std::chrono::steady_clock::now();
+    std::vector<uint16_t> keys;
+    while (keys.size() < c.keys.size() &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(2)) {
+      Present();
+      while (pc::KeyInRing()) keys.push_back(pc::TakeKeyFromRing());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+    EXPECT_EQ(keys, c.keys);
+    Send("x");
+    Present();
+    ASSERT_TRUE(pc::KeyInRing());
+    EXPECT_EQ(pc::TakeKeyFromRing(), 0x2D78);
+    EXPECT_FALSE(pc::KeyInRing());
+  }
+}
+
+// A UTF-8 character whose bytes come in two reads is that character, not an 8-bit Alt+C.
+TEST_F(TerminalTest, AUtf8CharacterSplitAcrossReadsIsThatCharacter) {
+  Start();
+  Send("\xC3");  // the first byte of U+00E9, also 'C' | 0x80
+  Present();
+  Present();
+  EXPECT_FALSE(pc::KeyInRing()) << "its rest may still come";
+  Send("\xA9");
+  Present();
+  ASSERT_TRUE(pc::KeyInRing());
+  EXPECT_EQ(pc::TakeKeyFromRing() & 0xFF, 0x82);
+  EXPECT_FALSE(pc::KeyInRing());
 }
 
 TEST(TerminalGlyphs, WithoutUtf8LinesUseTheTerminalsSetAndTheRestAscii) {
@@ -418,6 +556,96 @@ TEST_F(TerminalTest, AfterAStopTheProgramsMouseModeFollowsCursesOwnAndTheCursorI
   }
 }
 
+void CursorShape(uint16_t lines) {
+  pc::CpuRegisters r;
+  r.ax = 0x0100;
+  r.cx = lines;  // start line in the high byte, end line in the low byte
+  pc::SoftwareInterrupt(0x10, r);
+}
+
+TEST(CursorStyles, FromTheEntryOrTheTerminalsKnownToTakeThem) {
+  const struct {
+    const char* term;
+    const char* ss;
+    const char* se;
+    const char* tmux;
+    const char* vte;
+    bool supported;
+    const char* reset;
+  } cases[] = {
+      {"xterm-256color", "\033[%p1%d q", "\033[2 q", nullptr, nullptr, true, "\033[0 q"},
+      {"tmux-256color", "\033[%p1%d q", "\033[2 q", "/tmp/tmux", nullptr, true, "\033[0 q"},
+      {"foot", nullptr, nullptr, nullptr, nullptr, true, "\033[0 q"},
+      {"xterm-kitty", nullptr, nullptr, nullptr, nullptr, true, "\033[0 q"},
+      {"screen-256color", nullptr, nullptr, "/tmp/tmux", nullptr, true, "\033[0 q"},
+      {"screen-256color", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"sun-color", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"dtterm", nullptr, nullptr, nullptr, "7600", true, "\033[0 q"},
+      {"linux", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"vt100", nullptr, nullptr, nullptr, nullptr, false, ""},
+      {"odd", "\033]50;CursorShape=%p1%d\007", "\033]50;CursorShape=0\007", nullptr, nullptr,
+       true, "\033]50;CursorShape=0\007"},
+      {"odd", "\033]50;CursorShape=%p1%d\007", nullptr, nullptr, nullptr, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    const pc::CursorStyles s = pc::ChooseCursorStyles(c.term, c.ss, c.se, c.tmux, c.vte, nullptr);
+    EXPECT_EQ(s.Supported(), c.supported);
+    EXPECT_EQ(s.reset, c.reset);
+    if (c.supported && !c.ss) {
+      EXPECT_EQ(s.block, "\033[2 q");
+      EXPECT_EQ(s.underline, "\033[4 q");
+    }
+  }
+  EXPECT_TRUE(pc::ChooseCursorStyles("xterm", nullptr, nullptr, nullptr, nullptr, "1").Supported())
+      << "Windows Terminal";
+}
+
+// Insert mode's block and overwrite mode's underline as cursor styles, where the terminal takes
+// them; the terminal's own style back on a stop and at the end.
+TEST_F(TerminalTest, InsertAndOverwriteShowTheirCursorShapes) {
+  Start();
+  HideCursor(false);
+  output.clear();
+  CursorShape(0x0007);  // block: insert
+  Present();
+  EXPECT_NE(output.find("\033[2 q"), std::string::npos) << testing::PrintToString(output);
+  EXPECT_EQ(output.find("\033[?12;25h"), std::string::npos) << "not the very visible cursor";
+  output.clear();
+  CursorShape(0x0607);  // underline: overwrite
+  Present();
+  EXPECT_NE(output.find("\033[4 q"), std::string::npos) << testing::PrintToString(output);
+  output.clear();
+  Present();
+  EXPECT_EQ(output.find(" q"), std::string::npos) << "sent once";
+
+  pc::CurrentFrontEnd()->Suspend();
+  Drain();
+  EXPECT_NE(output.find("\033[0 q"), std::string::npos) << output;
+  output.clear();
+  pc::CurrentFrontEnd()->Resume();
+  Drain();
+  EXPECT_NE(output.find("\033[4 q"), std::string::npos) << "the style again" << output;
+  output.clear();
+  pc::StopMachine();
+  Drain();
+  EXPECT_NE(output.find("\033[0 q"), std::string::npos) << output;
+}
+
+TEST_F(TerminalTest, WithoutCursorStylesTheBlockIsTheVeryVisibleCursor) {
+  OpenPty(80, 25);
+  std::string error;
+  ASSERT_TRUE(StartOn("linux", "C.UTF-8", &error)) << error;
+  HideCursor(false);
+  CursorShape(0x0007);
+  Present();
+  const std::string cvvis = tigetstr("cvvis");
+  EXPECT_NE(output.find(cvvis), std::string::npos) << output;
+  pc::StopMachine();
+  Drain();
+  EXPECT_EQ(output.find(" q"), std::string::npos) << output;
+}
+
 // Ended while stopped (kill sends SIGTERM and SIGCONT to a stopped job): the terminal was given
 // back at the stop, and not a byte more goes to it, for a background process that writes to a
 // terminal may be stopped again.
@@ -478,8 +706,8 @@ TEST_F(TerminalTest, TheLastClearIsInTheTerminalsOwnColours) {
   }
 }
 
-// The keypad's application mode (smkx) is taken back (rmkx) on every signal after which the
-// program gives the terminal back.
+// The keypad's application mode (smkx) is taken back (rmkx), and the cursor style, on every
+// signal after which the program gives the terminal back.
 TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
   for (const int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
@@ -507,6 +735,10 @@ TEST_F(TerminalTest, EverySignalThatRestoresTheTerminalResetsTheKeypadMode) {
     const long keypadOn = LastOf(output, {"\033[?1h\033="});
     ASSERT_GE(keypadOn, 0) << output;
     EXPECT_GT(LastOf(output, {"\033[?1l\033>"}), keypadOn) << output;
+    // And the cursor style the program set gives way to the terminal's own.
+    const long styled = LastOf(output, {"\033[2 q", "\033[4 q"});
+    ASSERT_GE(styled, 0) << output;
+    EXPECT_GT(LastOf(output, {"\033[0 q"}), styled) << output;
     close(master);
     close(slave);
     master = slave = -1;

@@ -426,7 +426,8 @@ TEST(SerialOpenProblemText, NamesTheRemedyForTheUsualCauses) {
        "cannot open /dev/ttyUSB9: No such file or directory; is the adapter plugged in?"},
       // A misspelt port name is not taken for a device in the working directory.
       {"SIM", ENOENT, std::nullopt,
-       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, none)"},
+       "SIM is neither a device nor a port name (sim, tcp:HOST:PORT, rfc2217:HOST:PORT, "
+       "none)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pc::SerialOpenProblemText(c.path, c.error, c.access ? &*c.access : nullptr),

@@ -139,18 +139,32 @@ TEST_F(EditCalibrationTest, OtherLabelsChangeNothingButAsk) {
   }
 }
 
-TEST_F(EditCalibrationTest, FactorFromTheMonitorThatDoesNotFit) {
-  DeviceImage.cal.setCalFactor(GAS_NH3, 1e30f);
-  std::string value, field;
-  KeyScript keys;
-  probe::At(150, [&] { value = Text(kFactorRow, kValueCol, 14); });
-  keys.Down().Enter();
-  probe::At(keys.Next() - 150, [&] { field = Text(kFactorRow, kValueCol, 6); });
-  keys.Type("0.5").Enter().Escape();
-  RunCalibration(keys, "n");
-  EXPECT_EQ(value, std::string(13, '*') + "\xB3") << "kept inside the window";
-  EXPECT_EQ(field, Blanks(6)) << "the field starts empty";
-  EXPECT_FLOAT_EQ(DeviceImage.cal.calFactor(GAS_NH3), 0.5f);
+// A factor wider than its field opens typed in as formatted: the editor keeps what fits.
+TEST_F(EditCalibrationTest, FactorFromTheMonitorWiderThanItsField) {
+  const struct {
+    float factor;
+    const char* shown;  // in the window
+    const char* field;  // when the editor waits for the first key
+    float stored;       // after Enter
+  } cases[] = {
+      {1e30f, "*************", "1*****", 1.0f},
+      {12.5f, "12.5000      ", "1.5000", 1.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    probe::Start();
+    DeviceImage.cal.setCalFactor(GAS_NH3, c.factor);
+    std::string value, field;
+    KeyScript keys;
+    probe::At(150, [&] { value = Text(kFactorRow, kValueCol, 14); });
+    keys.Down().Enter();
+    probe::At(keys.Next() - 150, [&] { field = Text(kFactorRow, kValueCol, 6); });
+    keys.Enter().Escape();
+    RunCalibration(keys, "n");
+    EXPECT_EQ(value, std::string(c.shown) + "\xB3") << "kept inside the window";
+    EXPECT_EQ(field, c.field);
+    EXPECT_FLOAT_EQ(DeviceImage.cal.calFactor(GAS_NH3), c.stored);
+  }
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ const FieldCase kFieldCases[] = {
     {"text always typed in", [](Values& v) { v.text = "KPW700 TAG  "; }, Text12, 13,
      "KPW700 TAG  #", 12, "\b\b\bX\r", 13,
      [](const Values& v) { EXPECT_EQ(v.text, "KPW700 TAX"); }},
-    // Old values that do not fit their fields as typed keys start the field empty.
-    {"real too long for the field", [](Values& v) { v.real = 1e30f; }, Real14, 6, Blanks(6), 0,
-     "\r", EDIT_BELOW_MINIMUM, [](const Values& v) { EXPECT_EQ(v.real, 1e30f); }},
-    {"real with two integer digits", [](Values& v) { v.real = 12.5f; }, Real14, 6, Blanks(6), 0,
-     "0.5\r", 13, [](const Values& v) { EXPECT_FLOAT_EQ(v.real, 0.5f); }},
+    // Old values wider than their fields are typed in as well: the editor keeps what fits.
+    {"real too long for the field", [](Values& v) { v.real = 1e30f; }, Real14, 6, "1#####", 1,
+     "\r", 13, [](const Values& v) { EXPECT_EQ(v.real, 1.0f); }},
+    {"real with two integer digits", [](Values& v) { v.real = 12.5f; }, Real14, 6, "1.5000", 6,
+     "\x1B", EDIT_ABOVE_MAXIMUM, [](const Values& v) { EXPECT_FLOAT_EQ(v.real, 12.5f); }},
     {"real NaN", [](Values& v) { v.real = kNaN; }, Real14, 6, Blanks(6), 0, "\x1B",
      EDIT_BELOW_MINIMUM, [](const Values& v) { EXPECT_TRUE(std::isnan(v.real)); }},
     {"real infinity", [](Values& v) { v.real = kInfinity; }, Real14, 6, Blanks(6), 0, "\x1B",
@@ -99,21 +99,20 @@ const FieldCase kFieldCases[] = {
     {"real minus infinity", [](Values& v) { v.real = -kInfinity; }, Real14, 6, Blanks(6), 0, "\x1B",
      EDIT_BELOW_MINIMUM, [](const Values& v) { EXPECT_EQ(v.real, -kInfinity); }},
     {"unsigned wider than the field", [](Values& v) { v.unsignedValue = 1500; }, Unsigned3, 3,
-     Blanks(3), 0, "\x1B", EDIT_BELOW_MINIMUM,
-     [](const Values& v) { EXPECT_EQ(v.unsignedValue, 1500); }},
-    {"byte wider than the field", [](Values& v) { v.byteValue = 200; }, Byte2, 2, Blanks(2), 0,
-     "7\r", 13, [](const Values& v) { EXPECT_EQ(v.byteValue, 7); }},
-    {"signed wider than the field", [](Values& v) { v.signedValue = 1000; }, Signed3, 3, Blanks(3),
-     0, "\x1B", 27, [](const Values& v) { EXPECT_EQ(v.signedValue, 1000); }},
+     "150", 3, "\r", 13, [](const Values& v) { EXPECT_EQ(v.unsignedValue, 150); }},
+    {"byte wider than the field", [](Values& v) { v.byteValue = 200; }, Byte2, 2, "20", 2,
+     "\b\b7\r", 13, [](const Values& v) { EXPECT_EQ(v.byteValue, 7); }},
+    {"signed wider than the field", [](Values& v) { v.signedValue = 1000; }, Signed3, 3, "100",
+     3, "\x1B", EDIT_ABOVE_MAXIMUM, [](const Values& v) { EXPECT_EQ(v.signedValue, 1000); }},
     {"text without its terminating zero", [](Values& v) { v.text = "ABCDEFGHIJKLM"; }, Text12, 13,
-     Blanks(13), 0, "\x1B", 27, [](const Values& v) { EXPECT_EQ(v.text, "ABCDEFGHIJKLM"); }},
+     "ABCDEFGHIJKL#", 12, "\r", 13, [](const Values& v) { EXPECT_EQ(v.text, "ABCDEFGHIJKL"); }},
     {"text holding an Enter", [](Values& v) { v.text = "AB\rCD"; }, Text12, 13, Blanks(13), 0,
      "\x1B", 27, [](const Values& v) { EXPECT_EQ(v.text, "AB\rCD"); }},
     {"text holding an Escape", [](Values& v) { v.text = "AB\x1B"; }, Text12, 13, Blanks(13), 0,
      "NEW\r", 13, [](const Values& v) { EXPECT_EQ(v.text, "NEW"); }},
 };
 
-TEST_F(FieldHelpersTest, OldValueTypedInOnlyWhenItFitsTheField) {
+TEST_F(FieldHelpersTest, OldValueTypedInTheEditorKeepingWhatFits) {
   for (const FieldCase& c : kFieldCases) {
     SCOPED_TRACE(c.name);
     MarkFieldRow();

@@ -223,6 +223,39 @@ TEST_F(StatusOverviewTest, ZoneLinesAndTheirColours) {
   for (int col = 59; col <= 76; ++col) EXPECT_EQ(Attr(5, col), screen) << col;
 }
 
+// A number wider than its cells is printed as its format prints it where it fits the box, and as
+// '*'s where it does not; a shorter value after it leaves nothing of it behind.
+TEST_F(StatusOverviewTest, SystemValuesWiderThanTheirCells) {
+  const struct {
+    const char* name;
+    void (*set)(float value);
+    float value;
+    int row;
+    const char* shown;  // from column 17 to the box's right border
+  } cases[] = {
+      {"zone hold",
+       [](float v) { DeviceImage.system.setZoneHoldMinutes(static_cast<uint16_t>(v)); }, 1500, 9,
+       "1500 min      "},
+      {"zone hold, normal again",
+       [](float v) { DeviceImage.system.setZoneHoldMinutes(static_cast<uint16_t>(v)); }, 15, 9,
+       "015 min       "},
+      {"loop 2 factor", [](float v) { DeviceImage.system.setLoop2Factor(v); }, 12.5f, 13,
+       "12.5000ma/PPM "},
+      {"loop 2 factor wider than the box", [](float v) { DeviceImage.system.setLoop2Factor(v); },
+       123.5f, 13, "******ma/PPM  "},
+      {"service time",
+       [](float v) { DeviceImage.system.setServiceTimeMinutes(static_cast<uint16_t>(v)); }, 65535,
+       16, "65535 min     "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(c.value);
+    DrawSystemValues();
+    EXPECT_EQ(Text(c.row, 17, 14), c.shown);
+    EXPECT_EQ(Char(c.row, 31), 0xB3) << "the border stays";
+  }
+}
+
 TEST_F(StatusOverviewTest, StatusAndSystemValues) {
   DeviceImage.status.setActiveZone(0);
   DeviceImage.status.setFaultWord(0x1A2);
@@ -293,8 +326,9 @@ TEST_F(StatusOverviewTest, LocationWithoutTerminatingZeroShowsTwelveCharacters) 
   EXPECT_EQ(Text(4, 16, 16), ":NOPQRSTUVWXY  \xB3");
 }
 
-// Images at their worst: every value stays in its cells, and drawing the defaults again leaves
-// no trace of it.
+// Images at their worst: every value stays in its cells (a system value inside the box, where a
+// number wider than its cells may print whole), and drawing the defaults again leaves no trace
+// of it.
 TEST_F(StatusOverviewTest, ValuesAtTheirWorstStayInTheirCells) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -369,9 +403,9 @@ TEST_F(StatusOverviewTest, ValuesAtTheirWorstStayInTheirCells) {
     for (int i = 0; i < width; ++i) cells.insert({row, col + i});
   };
   add(REVISION_VALUE_ROW, REVISION_VALUE_COLUMN, 4);
-  const int systemWidths[] = {13, 3, 6, 3, 13, 7, 6, 13, 7, 13, 9, 2, 8};
+  const int systemRoom = SYSTEM_BOX_COLUMN + SYSTEM_BOX_WIDTH - 1 - SYSTEM_VALUE_COLUMN;
   for (int i = 0; i < 13; ++i) {
-    add(SystemValueRow(SYSTEM_FIELD_LOCATION + i), SYSTEM_VALUE_COLUMN, systemWidths[i]);
+    add(SystemValueRow(SYSTEM_FIELD_LOCATION + i), SYSTEM_VALUE_COLUMN, systemRoom);
   }
   const int statusWidths[] = {14, 14, 2, 2, 14, 4};
   for (int i = 0; i < 6; ++i) add(StatusValueRow(i), StatusValueColumn(i), statusWidths[i]);

@@ -15,6 +15,7 @@
 #include "model/digit_stamp.h"
 #include "pc/dos_files.h"
 #include "pc/dos_files_test_support.h"
+#include "pc/host/speaker.h"
 #include "pc/keyboard.h"
 #include "screens/edit_test_support.h"
 #include "support/probe.h"
@@ -230,9 +231,13 @@ TEST_F(TrendCommandTest, PromptSavesOnlyANameWithCharacters) {
     const char* typed;
     const char* file;  // or null: nothing saved
   };
-  const Case cases[] = {{"\x1b", nullptr},      {"\r", nullptr},
-                        {"   \r", nullptr},     {"AB\x1b", nullptr},
-                        {"A B C\r", "ABC.txt"}, {"TOOLONGNAME\r", "TOOLONGN.txt"}};
+  const Case cases[] = {{"\x1b", nullptr},
+                        {"\r", nullptr},
+                        {"   \r\x1b", nullptr},
+                        {"   \rAB\r", "AB.txt"},
+                        {"AB\x1b", nullptr},
+                        {"A B C\r", "ABC.txt"},
+                        {"TOOLONGNAME\r", "TOOLONGN.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     probe::Start();
@@ -245,6 +250,28 @@ TEST_F(TrendCommandTest, PromptSavesOnlyANameWithCharacters) {
     }
     EXPECT_EQ(KeyAvailable(), 0);
   }
+}
+
+// A name of blanks only is refused with the tone; the prompt stays open, its field empty, for
+// another name.
+TEST_F(TrendCommandTest, ANameOfBlanksOnlySoundsTheToneAndAsksAgain) {
+  BuildTrendLines(NumberedLog(7));
+  probe::Start();
+  probe::Type(100, "  \r");
+  uint32_t tones = 0;
+  std::string prompt, field;
+  probe::At(50, [&] { tones = pc::TonesSounded(); });
+  probe::At(600, [&] {
+    EXPECT_EQ(pc::TonesSounded(), tones + 1);
+    EXPECT_TRUE(Files().empty()) << "nothing written";
+    prompt = Text(4, 26, 20);
+    field = Text(4, 48, 8);
+  });
+  probe::Type(700, "T1\r");
+  SaveTrendPrompt();
+  EXPECT_EQ(prompt, "Save Trend data as >");
+  EXPECT_EQ(field, std::string(8, ' '));
+  EXPECT_EQ(Files(), std::vector<std::string>{"T1.txt"});
 }
 
 // The overwrite and disk-error questions: the old file is replaced only by a whole new one.

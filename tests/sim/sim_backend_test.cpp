@@ -78,6 +78,27 @@ TEST_F(SimBackendTest, SwitchesComeFromTheEnvironment) {
   EXPECT_EQ(monitor->Slave().RequestsSeen(), 1u);
 }
 
+// The built-in monitor may be a bus too: each node answers its own address, the silent ones
+// and the absent ones nothing.
+TEST_F(SimBackendTest, TheBuiltInLineMayHoldSeveralNodes) {
+  setenv("KVT_SIM_OPTIONS", "--nodes 2-4 --silent-nodes 3 --no-pacing", 1);
+  auto backend = sim::MakeSimBackend();
+  ASSERT_TRUE(backend) << sim::SimBackendError();
+  ASSERT_NE(sim::LastSimMonitor(), nullptr);
+  EXPECT_EQ(sim::LastSimMonitor()->Slave().Node(), 2);
+  for (uint8_t node = 1; node <= 5; ++node) {
+    SCOPED_TRACE(int(node));
+    const Bytes request = simtest::Read(BLOCK_MAP[OP_READ_STATUS], 0, node);
+    backend->Write(request.data(), request.size(), 100u * node);
+    uint8_t buffer[64];
+    const size_t got = backend->Read(buffer, sizeof buffer, 100u * node + 50);
+    EXPECT_EQ(got, node == 2 || node == 4 ? 15u : 0u);
+    if (got > 0) {
+      EXPECT_EQ(buffer[0], node);
+    }
+  }
+}
+
 TEST_F(SimBackendTest, UnusableSwitchesGiveNoBackendAndTellWhy) {
   const struct {
     const char* options;
@@ -85,6 +106,8 @@ TEST_F(SimBackendTest, UnusableSwitchesGiveNoBackendAndTellWhy) {
   } cases[] = {{"--frobnicate", "--frobnicate"},
                {"--pty", "kvt-sim only"},
                {"--device /dev/ttyS0", "kvt-sim only"},
+               {"--tcp 4001", "kvt-sim only"},
+               {"--nodes 1-3 --silent-nodes 4", "--silent-nodes"},
                {"--node 300", "--node"},
                {"--load /nonexistent/x.cfg", "/nonexistent/x.cfg"}};
   for (const auto& c : cases) {

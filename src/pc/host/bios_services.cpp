@@ -135,11 +135,15 @@ bool KeyboardBiosService(CpuRegisters& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
-      while (!KeyInRing()) IdleSafePoint();
+      while (!KeyInRing()) {
+        NoteKeyboardLook();
+        IdleSafePoint();
+      }
       r.ax = TakeKeyFromRing();
       return false;
     case 0x01:
     case 0x11:
+      NoteKeyboardLook();
       if (KeyInRing()) {
         r.ax = PeekKeyInRing();
         r.zero = false;
@@ -213,6 +217,8 @@ void MouseDriverService(CpuRegisters& r) {
       gMouse.unreportedPresses = 0;
       r.cx = static_cast<uint16_t>(gMouse.x);
       r.dx = static_cast<uint16_t>(gMouse.y);
+      gMouse.reportedX = gMouse.x;
+      gMouse.reportedY = gMouse.y;
       break;
     case 4:
       gMouse.x = std::clamp<int>(static_cast<int16_t>(r.cx), 0, 639);

@@ -1,6 +1,6 @@
-// The host backends of the virtual UARTs: a tty device, a raw TCP serial server, nothing. They
-// can refuse bytes while the host side is backed up, wait for the descriptor to become writable,
-// and tell what is wrong with the connection.
+// The host backends of the virtual UARTs: a tty device, a TCP serial server (raw or telnet),
+// nothing. They can refuse bytes while the host side is backed up, wait for the descriptor to
+// become writable, and tell what is wrong with the connection.
 #pragma once
 
 #include <sys/types.h>
@@ -37,9 +37,10 @@ std::unique_ptr<SerialBackend> MakeUnusableSerialBackend(const std::string& prob
 // A tty device (a serial port, a USB adapter, a pty), opened when the UART is first programmed.
 std::unique_ptr<SerialBackend> MakeTtySerialBackend(const std::string& path);
 
-// A raw TCP serial server at host:port, connected when the UART is first programmed.
+// A TCP serial server at host:port, connected when the UART is first programmed: raw, or
+// telnet with COM port control (RFC 2217) when rfc2217 is set or the server opens with telnet.
 std::unique_ptr<SerialBackend> MakeTcpSerialBackend(const std::string& host,
-                                                    const std::string& port);
+                                                    const std::string& port, bool rfc2217);
 
 // The backend named by a KVT_COMn value (ParsePortName); a value that can name no port gives a
 // backend whose problem says why. "sim" with no simulator factory installed gives the null

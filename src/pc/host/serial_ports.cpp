@@ -57,10 +57,12 @@ PortName ParsePortName(const std::string& value) {
     name.kind = PortName::Kind::SIM;
     return name;
   }
-  const std::string usage = ": give it as tcp:HOST:PORT";
-  if (value.rfind("tcp:", 0) == 0) {
-    name.kind = PortName::Kind::TCP;
-    const std::string rest = value.substr(4);
+  const bool rfc2217 = value.rfind("rfc2217:", 0) == 0;
+  if (rfc2217 || value.rfind("tcp:", 0) == 0) {
+    name.kind = rfc2217 ? PortName::Kind::RFC2217 : PortName::Kind::TCP;
+    const std::string scheme = rfc2217 ? "rfc2217:" : "tcp:";
+    const std::string usage = ": give it as " + scheme + "HOST:PORT";
+    const std::string rest = value.substr(scheme.size());
     const size_t close = rest.rfind('[', 0) == 0 ? rest.find(']') : std::string::npos;
     bool hasPort = false;
     if (close != std::string::npos) {  // [::1]:4000
@@ -75,7 +77,7 @@ PortName ParsePortName(const std::string& value) {
     }
     // The server as the value names it, without its port.
     const std::string server =
-        "tcp:" + (name.host.find(':') != std::string::npos ? "[" + name.host + "]" : name.host);
+        scheme + (name.host.find(':') != std::string::npos ? "[" + name.host + "]" : name.host);
     const bool digits = !name.port.empty() && name.port.size() <= 5 &&
                         std::all_of(name.port.begin(), name.port.end(),
                                     [](unsigned char c) { return std::isdigit(c); });
@@ -112,7 +114,8 @@ std::unique_ptr<SerialBackend> MakeSerialBackendFor(const std::string& portName)
       }
       return MakeNullSerialBackend();
     case PortName::Kind::TCP:
-      return MakeTcpSerialBackend(name.host, name.port);
+    case PortName::Kind::RFC2217:
+      return MakeTcpSerialBackend(name.host, name.port, name.kind == PortName::Kind::RFC2217);
     case PortName::Kind::DEVICE:
       break;
   }
@@ -151,6 +154,11 @@ bool SerialPortConnected(int port) {
 bool SerialPortOpen(int port) {
   if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return true;
   return gUarts[port]->BackendOpen();
+}
+
+std::vector<LineNote> TakeSerialPortNotes(int port) {
+  if (port < 0 || port >= static_cast<int>(gUarts.size()) || !gUarts[port]) return {};
+  return gUarts[port]->TakeNotes();
 }
 
 bool ConnectSerialBackend(int port, std::unique_ptr<SerialBackend> backend) {

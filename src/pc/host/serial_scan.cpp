@@ -80,16 +80,19 @@ bool BuiltInPortHasUart(const std::string& path) {
 std::vector<FoundSerialPort> FindSerialPorts(const std::string& root, const UartProbe& probe) {
   const std::string base = root == "/" ? std::string() : root;
   std::vector<FoundSerialPort> found;
-  const std::string byId = "/dev/serial/by-id";
-  std::vector<std::string> names = Entries(base + byId);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string link = base + byId + "/" + name;
-    char target[PATH_MAX];
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    struct stat st {};
-    if (n <= 0 || stat(link.c_str(), &st) != 0) continue;  // no link, or one that leads nowhere
-    found.push_back({byId + "/" + name, BaseName(std::string(target, static_cast<size_t>(n)))});
+  // The by-id names stay with the adapter; the by-path names with the socket it is plugged
+  // into, which tells two adapters apart whose by-id names are equal or missing.
+  for (const std::string dir : {"/dev/serial/by-id", "/dev/serial/by-path"}) {
+    std::vector<std::string> names = Entries(base + dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string link = base + dir + "/" + name;
+      char target[PATH_MAX];
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      struct stat st {};
+      if (n <= 0 || stat(link.c_str(), &st) != 0) continue;  // no link, or one that leads nowhere
+      found.push_back({dir + "/" + name, BaseName(std::string(target, static_cast<size_t>(n)))});
+    }
   }
   struct Device {
     int kind;
@@ -117,9 +120,13 @@ std::string WithFoundPorts(const std::string& gist, const std::vector<FoundSeria
   const std::string unusableDevice = BaseName(unusable);
   std::string text = gist + "; found ";
   int named = 0;
+  std::vector<std::string> namedDevices;  // a device is named once, by its first name
   for (const FoundSerialPort& f : found) {
     if (named == 2) break;
     if (f.path == unusable || f.device == unusableDevice) continue;
+    if (std::find(namedDevices.begin(), namedDevices.end(), f.device) != namedDevices.end()) {
+      continue;
+    }
     const std::string plain = "/dev/" + f.device;
     const std::string full = f.path == plain ? plain : f.path + " (" + f.device + ")";
     const std::string separator = named > 0 ? ", " : "";
@@ -127,6 +134,7 @@ std::string WithFoundPorts(const std::string& gist, const std::vector<FoundSeria
       if (text.size() + separator.size() + entry.size() <= room) {
         text += separator + entry;
         ++named;
+        namedDevices.push_back(f.device);
         break;
       }
     }

@@ -429,7 +429,8 @@ std::string SerialOpenProblemText(const std::string& path, int error, const Devi
   // A name that is no path and no file here is more likely a misspelt port name ("SIM") than a
   // device in the working directory.
   if (error == ENOENT && path.find('/') == std::string::npos) {
-    return path + " is neither a device nor a port name (sim, tcp:HOST:PORT, none)";
+    return path +
+           " is neither a device nor a port name (sim, tcp:HOST:PORT, rfc2217:HOST:PORT, none)";
   }
   std::string text = "cannot open " + path + ": " + ErrorText(error);
   switch (error) {

@@ -18,6 +18,7 @@
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/host/terminal_attributes.h"
+#include "pc/host/terminal_cursor.h"
 #include "pc/host/terminal_glyphs.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/video_hardware.h"
@@ -53,6 +54,10 @@ constexpr char kMouseOn[] = "\033[?1003h";
 // The terminal's keypad-local string (rmkx), kept at start for the emergency restore.
 char gKeypadOff[32] = "";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+// The terminal's own cursor style back, kept at start for the emergency restore; sent only while
+// the program's style is in force.
+char gCursorStyleOff[16] = "";
+volatile std::sig_atomic_t gCursorStyled = 0;
 constexpr int kCtrlC = 3, kCtrlZ = 26;
 
 void WriteRaw(int fd, const char* s) {
@@ -80,6 +85,7 @@ void RestoreTerminalModes(int fd) {
   if (!MayWriteToTerminal(fd)) return;
   WriteRaw(fd, kMouseOff);
   WriteRaw(fd, gKeypadOff);
+  if (gCursorStyled) WriteRaw(fd, gCursorStyleOff);
   WriteRaw(fd, "\033[0m\033[?25h\033[?1049l\r\n");
   if (gTermiosSaved && OwnsTerminal(fd)) tcsetattr(fd, TCSANOW, &gSavedTermios);
 }
@@ -118,6 +124,7 @@ class TerminalFrontEnd final : public FrontEnd {
     gTerminalFd = outFd_;
     std::setlocale(LC_ALL, "");
     utf8_ = LocaleIsUtf8();
+    typed_ = TypedBytes(utf8_);
     const char* term = std::getenv("TERM");
     if (!term || !*term) {
       *error = "TERM is not set: kvt cannot tell what terminal this is (try TERM=xterm-256color).";
@@ -152,6 +159,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (Capable(keypad_local) && std::strlen(keypad_local) < sizeof gKeypadOff) {
       std::strcpy(gKeypadOff, keypad_local);
     }
+    ChooseCursorShapes(term);
     raw();
     noecho();
     nonl();
@@ -180,7 +188,14 @@ class TerminalFrontEnd final : public FrontEnd {
 
   int InputFd() const override { return inFd_; }
 
-  int64_t MsUntilDue(uint64_t) const override { return inputLeft_ ? 0 : -1; }
+  int64_t MsUntilDue(uint64_t now) const override {
+    if (ClickHeld()) {
+      if (ProgramSawPointerAt(mouseEvents_.front()) || !ClickMayWait(now)) return 0;
+      return static_cast<int64_t>(moveGivenMs_ + kClickHoldMs - now);
+    }
+    if (inputLeft_) return 0;
+    return typed_.MsUntilSettled(now);
+  }
 
   bool InForeground() const override { return OwnsTerminal(outFd_); }
 
@@ -201,6 +216,7 @@ class TerminalFrontEnd final : public FrontEnd {
     move(0, 0);
     curs_set(1);
     refresh();
+    GiveCursorStyleBack();
     WriteOut(kMouseOff);
     const bool giveSizeBack = resizeAsked_ && LINES == askedRows_ && COLS == askedCols_;
     // curses leaves the cursor on its screen's last row before leaving the alternate screen: with
@@ -217,6 +233,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void Suspend() override {
     if (!screen_) return;
+    GiveCursorStyleBack();
     WriteOut(kMouseOff);
     endwin();
     gTerminalTaken = 0;
@@ -244,7 +261,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (screen_) beep();
   }
 
-  bool PollInput(uint64_t) override {
+  bool PollInput(uint64_t now) override {
     if (!screen_) return false;
     inputLeft_ = false;
     if (pendingRelease_) {
@@ -265,46 +282,52 @@ class TerminalFrontEnd final : public FrontEnd {
         resizeterm(ws.ws_row, ws.ws_col);
       }
     }
-    if (!mouseEvents_.empty() && TakeMouseEvents()) return true;
+    if (!mouseEvents_.empty()) {
+      if (TakeMouseEvents(now)) return true;
+      // A click waits for the program to see the pointer where it is; what came after waits too.
+      if (!mouseEvents_.empty()) return false;
+    }
     bool any = false, dropped = false;
-    wint_t ch = 0;
     for (int guard = 0; guard < 4096; ++guard) {
-      const int r = wget_wch(stdscr, &ch);
+      const int r = wgetch(stdscr);
       if (r == ERR) break;
       any = true;
-      if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+      if (r == KEY_RESIZE) {
         shownValid_ = false;
         continue;
       }
-      if (r != KEY_CODE_YES && ch == kCtrlZ) {
+      if (r == kCtrlZ) {
         RequestSuspend();
         continue;
       }
       if (TooSmall()) {
         // The screen is hidden: nothing typed or clicked may act on it blind.
-        if (r == KEY_CODE_YES && ch == KEY_MOUSE) {
+        if (r == KEY_MOUSE) {
           MEVENT ev{};
           while (getmouse(&ev) == OK) {
           }
           continue;
         }
-        if (r != KEY_CODE_YES && ch == kCtrlC) {
+        if (r == kCtrlC) {
           RequestTermination(SIGINT);
           continue;
         }
         dropped = true;
         continue;
       }
-      if (r == KEY_CODE_YES) {
-        if (ch == KEY_MOUSE) {
-          if (TakeMouseEvents()) break;
+      if (r >= KEY_MIN) {
+        // What was typed before the key is complete.
+        if (!typed_.Flush()) beep();
+        if (r == KEY_MOUSE) {
+          if (TakeMouseEvents(now) || !mouseEvents_.empty()) break;
         } else {
-          PushCursesKey(static_cast<int>(ch));
+          PushCursesKey(r);
         }
-      } else if (!PushCharacterKey(ch)) {
+      } else if (!typed_.Take(static_cast<uint8_t>(r), now)) {
         beep();  // a character that code page 437 has not: refused, as the program refuses keys
       }
     }
+    if (!typed_.Settle(now)) beep();
     if (dropped) beep();
     return any;
   }
@@ -348,13 +371,23 @@ class TerminalFrontEnd final : public FrontEnd {
     const int location = CrtcCursorLocation();
     const bool inside = location >= 0 && location < 80 * 25;
     const bool cursorOn = CursorShown() && inside;
-    const int wantState = cursorOn ? (BlockCursor() ? 2 : 1) : 0;
+    // The block of insert mode: a cursor style where the terminal takes them, else curses'
+    // "very visible" cursor (a block on the Linux console).
+    const int wantState = cursorOn ? (BlockCursor() && !styles_.Supported() ? 2 : 1) : 0;
     const int row = inside ? location / 80 : 0, col = inside ? location % 80 : 0;
     if (row != cursorRow_ || col != cursorCol_) changed = true;
     if (wantState != cursorState_) {
       curs_set(wantState);
       cursorState_ = wantState;
       changed = true;
+    }
+    if (cursorOn && styles_.Supported()) {
+      const int style = BlockCursor() ? kStyleBlock : kStyleUnderline;
+      if (style != cursorStyle_) {
+        WriteOut(style == kStyleBlock ? styles_.block.c_str() : styles_.underline.c_str());
+        cursorStyle_ = style;
+        gCursorStyled = 1;
+      }
     }
     if (!changed) return;
     // The terminal's cursor goes back to the program's, shown or not, after cells were drawn.
@@ -375,12 +408,25 @@ class TerminalFrontEnd final : public FrontEnd {
   bool shownValid_ = false;
   bool tooSmall_ = false;
   int cursorState_ = -1;  // curs_set value last given
+  CursorStyles styles_;
+  static constexpr int kStyleBlock = 1, kStyleUnderline = 2;
+  int cursorStyle_ = -1;  // the style last sent, −1 the terminal's own
   int cursorRow_ = -1, cursorCol_ = -1;
   uint64_t lastPresentMs_ = 0;
   int buttons_ = 0;
   int pendingRelease_ = 0;  // buttons of a click whose release the next poll gives
   bool inputLeft_ = false;  // input was left for the next poll
+  TypedBytes typed_{true};
   std::deque<MEVENT> mouseEvents_;  // taken from curses, not yet given to the driver
+  // The first of mouseEvents_ changes the buttons where the program has not seen the pointer: its
+  // position was given alone at moveGivenMs_, its buttons wait until the program has read it there.
+  bool moveGiven_ = false;
+  uint64_t moveGivenMs_ = 0;
+  uint32_t keyboardLooksAtMove_ = 0;
+  // How long such a click waits at most, and after how many looks for a key without a read of
+  // the pointer it waits no more (a menu reads the pointer after every look).
+  static constexpr uint64_t kClickHoldMs = 2000;
+  static constexpr uint32_t kKeyboardLooksWithoutPointer = 4;
   bool mouseSeen_ = false;
   int pointerRow_ = 0, pointerCol_ = 0;
   bool resizeAsked_ = false;
@@ -408,6 +454,27 @@ class TerminalFrontEnd final : public FrontEnd {
     in_ = out_ = nullptr;
   }
 
+  void ChooseCursorShapes(const char* term) {
+    const auto entryString = [](const char* name) -> const char* {
+      const char* s = tigetstr(name);
+      return Capable(s) ? s : nullptr;
+    };
+    styles_ = ChooseCursorStyles(term, entryString("Ss"), entryString("Se"), std::getenv("TMUX"),
+                                 std::getenv("VTE_VERSION"), std::getenv("WT_SESSION"));
+    if (styles_.reset.size() >= sizeof gCursorStyleOff) styles_ = {};
+    std::strcpy(gCursorStyleOff, styles_.reset.c_str());
+    cursorStyle_ = -1;
+    gCursorStyled = 0;
+  }
+
+  // The terminal's own cursor style back, when the program had set one.
+  void GiveCursorStyleBack() {
+    if (cursorStyle_ < 0) return;
+    WriteOut(styles_.reset.c_str());
+    cursorStyle_ = -1;
+    gCursorStyled = 0;
+  }
+
   // A terminal too small is first asked to become large enough (many honour the request).
   void AskForRoom() {
     if (!TooSmall()) return;
@@ -422,15 +489,34 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   // Takes the mouse events that arrived into the driver in order, up to the first that changes the
-  // buttons: one change per poll, so the program sees every press and every release. true when
-  // events were left for the next poll.
-  bool TakeMouseEvents() {
+  // buttons: one change per poll, so the program sees every press and every release. A button
+  // that changes on a cell the program has not seen the pointer on (a terminal that reports no
+  // motion before a click) comes after the move there has been read, so that a click acts on
+  // what is under it. true when the driver got something and events were left for the next poll;
+  // false with events left while a click waits.
+  bool TakeMouseEvents(uint64_t now) {
     // curses hands out the newest event first.
     const size_t queued = mouseEvents_.size();
     MEVENT ev{};
     while (getmouse(&ev) == OK) mouseEvents_.insert(mouseEvents_.begin() + queued, ev);
     while (!mouseEvents_.empty()) {
       const MEVENT next = mouseEvents_.front();
+      if (ButtonsAfter(next.bstate) != buttons_ && !ProgramSawPointerAt(next)) {
+        const bool firstMove = !moveGiven_;
+        if (firstMove || !DriverPointerAt(next)) {
+          // Given again when the program put the pointer elsewhere before it read it there.
+          GivePointer(next, buttons_);
+          if (firstMove) {
+            moveGivenMs_ = now;
+            keyboardLooksAtMove_ = KeyboardLooks();
+          }
+          moveGiven_ = true;
+          inputLeft_ = true;
+          return true;
+        }
+        if (ClickMayWait(now)) return false;
+      }
+      moveGiven_ = false;
       mouseEvents_.pop_front();
       if (TakeMouseEvent(next)) {
         inputLeft_ = true;
@@ -440,38 +526,65 @@ class TerminalFrontEnd final : public FrontEnd {
     return false;
   }
 
-  // One mouse event into the driver; true when the buttons changed.
-  bool TakeMouseEvent(const MEVENT& ev) {
-    const mmask_t b = ev.bstate;
-    const int before = buttons_;
-    if (b & BUTTON1_PRESSED) buttons_ |= 1;
-    if (b & BUTTON1_RELEASED) buttons_ &= ~1;
-    if (b & BUTTON3_PRESSED) buttons_ |= 2;
-    if (b & BUTTON3_RELEASED) buttons_ &= ~2;
-    // A whole click in one event: the press now, the release at the next poll.
-    constexpr mmask_t kClick1 = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
-    constexpr mmask_t kClick3 = BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
-    if (b & kClick1) pendingRelease_ |= 1;
-    if (b & kClick3) pendingRelease_ |= 2;
-    buttons_ |= pendingRelease_;
-    pointerCol_ = ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x);
-    pointerRow_ = ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y);
-    mouseSeen_ = true;
-    MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL,
-                   buttons_);
-    return buttons_ != before || pendingRelease_ != 0;
+  bool ClickHeld() const { return moveGiven_ && !mouseEvents_.empty(); }
+
+  // A held click waits while the program may still read the pointer: not once it has looked for
+  // keys a few times without reading it (it is waiting on the keyboard alone), and not longer
+  // than kClickHoldMs (it is busy: a transfer, a pause).
+  bool ClickMayWait(uint64_t now) const {
+    return KeyboardLooks() - keyboardLooksAtMove_ < kKeyboardLooksWithoutPointer &&
+           now - moveGivenMs_ < kClickHoldMs;
   }
 
-  // false when the character has no code page 437 glyph: nothing is pushed.
-  static bool PushCharacterKey(wint_t ch) {
-    if (ch == 127) {
-      PushKey(8, SCAN_BACKSPACE);
-      return true;
-    }
-    const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-    if (byte < 0) return false;
-    PushCharacter(static_cast<uint8_t>(byte));
-    return true;
+  static int CellColumn(const MEVENT& ev) { return ev.x < 0 ? 0 : (ev.x > 79 ? 79 : ev.x); }
+  static int CellRow(const MEVENT& ev) { return ev.y < 0 ? 0 : (ev.y > 24 ? 24 : ev.y); }
+
+  static bool OnCell(int x, int y, const MEVENT& ev) {
+    return x >= 0 && x / MOUSE_UNITS_PER_CELL == CellColumn(ev) &&
+           y / MOUSE_UNITS_PER_CELL == CellRow(ev);
+  }
+  // The program's last read of the pointer found it on the event's cell.
+  static bool ProgramSawPointerAt(const MEVENT& ev) {
+    return OnCell(MouseDriver().reportedX, MouseDriver().reportedY, ev);
+  }
+  static bool DriverPointerAt(const MEVENT& ev) {
+    return OnCell(MouseDriver().x, MouseDriver().y, ev);
+  }
+
+  // The buttons held after the event (a whole click counts as pressed: its release comes later).
+  int ButtonsAfter(mmask_t b) const {
+    int held = buttons_;
+    if (b & BUTTON1_PRESSED) held |= 1;
+    if (b & BUTTON1_RELEASED) held &= ~1;
+    if (b & BUTTON3_PRESSED) held |= 2;
+    if (b & BUTTON3_RELEASED) held &= ~2;
+    if (b & kClick1) held |= 1;
+    if (b & kClick3) held |= 2;
+    return held;
+  }
+
+  static constexpr mmask_t kClick1 =
+      BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  static constexpr mmask_t kClick3 =
+      BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
+
+  // The pointer to the event's cell with these buttons.
+  void GivePointer(const MEVENT& ev, int held) {
+    pointerCol_ = CellColumn(ev);
+    pointerRow_ = CellRow(ev);
+    mouseSeen_ = true;
+    MouseHostInput(pointerCol_ * MOUSE_UNITS_PER_CELL, pointerRow_ * MOUSE_UNITS_PER_CELL, held);
+  }
+
+  // One mouse event into the driver; true when the buttons changed.
+  bool TakeMouseEvent(const MEVENT& ev) {
+    const int before = buttons_;
+    buttons_ = ButtonsAfter(ev.bstate);
+    // A whole click in one event: the press now, the release at the next poll.
+    if (ev.bstate & kClick1) pendingRelease_ |= 1;
+    if (ev.bstate & kClick3) pendingRelease_ |= 2;
+    GivePointer(ev, buttons_);
+    return buttons_ != before || pendingRelease_ != 0;
   }
 
   void DrawCell(int row, int col, const CellLook& look) {

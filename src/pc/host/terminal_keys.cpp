@@ -6,7 +6,9 @@
 #include <curses.h>
 
 #include <cstdint>
+#include <cwchar>
 
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 
 namespace pc {
@@ -63,6 +65,94 @@ void PushCursesKey(int key) {
       // Keys with no PC equivalent (F11, F12, keypad extras, …) are dropped.
       break;
   }
+}
+
+namespace {
+
+constexpr uint8_t kEscape = 27;
+
+bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+bool TypedBytes::Take(uint8_t byte, uint64_t nowMs) {
+  if (!utf8_) {
+    const wint_t ch = byte < 0x80 ? byte : btowc(byte);
+    return ch == WEOF ? TakeLoneByte(byte) : TakeCharacter(static_cast<char32_t>(ch));
+  }
+  bool taken = true;
+  if (pending_.empty()) pendingSinceMs_ = nowMs;
+  pending_ += static_cast<char>(byte);
+  for (;;) {
+    char32_t ch = 0;
+    const int length = DecodeUtf8(pending_, &ch);
+    if (length == 0) return taken;  // more of the sequence to come
+    if (length > 0) {
+      pending_.clear();
+      return TakeCharacter(ch) && taken;
+    }
+    // Not UTF-8: the first byte stands alone, the rest is looked at again.
+    taken = TakeLoneByte(static_cast<uint8_t>(pending_[0])) && taken;
+    pending_.erase(0, 1);
+    if (pending_.empty()) return taken;
+  }
+}
+
+bool TypedBytes::Flush() {
+  bool taken = true;
+  for (const char c : pending_) taken = TakeLoneByte(static_cast<uint8_t>(c)) && taken;
+  pending_.clear();
+  if (escape_) {
+    escape_ = false;
+    PushKey(kEscape, SCAN_ESCAPE);
+  }
+  return taken;
+}
+
+bool TypedBytes::Settle(uint64_t nowMs) {
+  if (!pending_.empty() && nowMs - pendingSinceMs_ < kRestOfSequenceMs) return true;
+  return Flush();
+}
+
+int64_t TypedBytes::MsUntilSettled(uint64_t nowMs) const {
+  if (pending_.empty()) return escape_ ? 0 : -1;
+  const uint64_t at = pendingSinceMs_ + kRestOfSequenceMs;
+  return nowMs >= at ? 0 : static_cast<int64_t>(at - nowMs);
+}
+
+bool TypedBytes::TakeCharacter(char32_t ch) {
+  if (escape_) {
+    escape_ = false;
+    if (ch < 0x80 && IsLetter(static_cast<uint8_t>(ch))) {
+      PushAltLetter(static_cast<uint8_t>(ch));
+      return true;
+    }
+    PushKey(kEscape, SCAN_ESCAPE);
+  }
+  if (ch == kEscape) {
+    escape_ = true;
+    return true;
+  }
+  if (ch == 127) {
+    PushKey(8, SCAN_BACKSPACE);
+    return true;
+  }
+  const int byte = UnicodeToCp437(ch);
+  if (byte < 0) return false;
+  PushCharacter(static_cast<uint8_t>(byte));
+  return true;
+}
+
+// A byte that is no character: a letter with the eighth bit set is Alt+letter.
+bool TypedBytes::TakeLoneByte(uint8_t byte) {
+  if (escape_) {
+    escape_ = false;
+    PushKey(kEscape, SCAN_ESCAPE);
+  }
+  const uint8_t low = byte & 0x7F;
+  if (byte < 0x80 || !IsLetter(low)) return false;
+  PushAltLetter(low);
+  return true;
 }
 
 }  // namespace pc

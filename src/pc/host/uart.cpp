@@ -220,6 +220,13 @@ void Uart::TakeProblem() {
   if (problemHook_) problemHook_(problem_);
 }
 
+std::vector<LineNote> Uart::TakeNotes() {
+  if (!backend_) return {};
+  std::vector<LineNote> notes = backend_->TakeNotes();
+  for (LineNote& note : notes) note.text = name_ + ": " + note.text;
+  return notes;
+}
+
 void Uart::Polled(short revents) { descriptorReady_ = revents != 0; }
 
 bool Uart::Service(uint64_t nowMs) {

@@ -77,6 +77,8 @@ class Uart final : public PortDevice, public SafePointClient {
   uint16_t Base() const { return base_; }
   // What is wrong with the backend's connection, "COM1: …", or empty.
   const std::string& Problem() const { return problem_; }
+  // The backend's notes on the line since the last call, each as "COM1: NOTE".
+  std::vector<LineNote> TakeNotes();
 
  private:
   void LoadReceiveBuffer();
