@@ -132,11 +132,16 @@ awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front
   "$out/frontend" >"$out/frontend-rows"
 
 echo
+echo "== a fleet in Prometheus: 500 sites through kvtctl serve every 15 s for 5 minutes, and the"
+echo "   textfile recipe's pass over the same sites"
+run fleet "$here/fleet.sh" "$build" 5
+
+echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
 cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/server" "$out/session" \
-  "$out/live" "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
-  BEGIN { n = split("cpu reaction waits link kvtctl terminal memory start-up", order, " ") }
+  "$out/live" "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/frontend-rows" "$out/fleet" | grep '^RESULT|' | awk -F'|' '
+  BEGIN { n = split("cpu reaction waits link kvtctl fleet terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6
     if (length($2) > w1) w1 = length($2)

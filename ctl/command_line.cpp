@@ -131,6 +131,24 @@ const ValueOption kValueOptions[] = {
        return ParseNodeRange(v, &o.firstNode, &o.lastNode) ? nullptr
                                                            : "needs nodes A-B, 1 <= A <= B <= 247";
      }},
+    {"--listen", TAKES_SERVE,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs ADDRESS:PORT";
+       o.listen = v;
+       return nullptr;
+     }},
+    {"--sites", TAKES_SERVE,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.sitesPath = v;
+       return nullptr;
+     }},
+    {"--web-config", TAKES_SERVE,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name";
+       o.webConfigPath = v;
+       return nullptr;
+     }},
     {"--timeout", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
        return ParseNumber(v, 1, CTL_MAX_TIMEOUT_MS, &o.timeoutMs)
@@ -287,6 +305,9 @@ std::string CheckCommand(const CommandDescription& c, const SortedArguments& sor
   o.command = c.name;
   if (std::string why = TakeOperands(c, sorted.words, o); !why.empty()) return why;
   if (o.json && o.chart) return "--json and --chart exclude each other";
+  if ((c.options & TAKES_SERVE) && o.sitesPath.empty()) {
+    return std::string(c.name) + ": needs --sites FILE";
+  }
   if ((c.options & TAKES_REPORT) && o.outputPath.empty()) {
     return std::string(c.name) + ": -o REPORT.html is needed";
   }

@@ -20,6 +20,9 @@ inline constexpr int CTL_DEFAULT_SCAN_ATTEMPTS = 1;
 // The largest --timeout.
 inline constexpr int CTL_MAX_TIMEOUT_MS = 600000;
 inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
+// serve's default --listen: this machine only, on a port of its own outside the range of
+// Prometheus's exporters (9100-9999, all given out).
+inline constexpr char CTL_DEFAULT_LISTEN[] = "127.0.0.1:10459";
 
 struct CtlOptions {
   std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT, sim
@@ -42,6 +45,9 @@ struct CtlOptions {
   bool chart = false;   // trend: the chart as text
   std::string svgPath;  // trend: the chart as SVG into this file
   int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
+  std::string listen = CTL_DEFAULT_LISTEN;  // serve: the address to listen at
+  std::string sitesPath;                    // serve: the sites file
+  std::string webConfigPath;                // serve: TLS and users, empty: none
 
   std::string outputPath;      // report -o: the HTML page
   std::string asFoundPath;     // report: the setup file of the arrival

@@ -87,6 +87,21 @@ const CommandDescription kCommands[] = {
      "Reads the status and the zones and prints them in the Prometheus text\n"
      "exposition format, for node_exporter's textfile collector.\n",
      0, 0, FirstOperand::ANY, 0, MonitorUse::ALWAYS, RunMetrics},
+    {"serve", "serve --sites FILE [--listen ADDR:PORT] [--web-config FILE]",
+     "every monitor of a sites file for Prometheus",
+     "Serves the monitors of the sites file over HTTP, an exporter of the multi-\n"
+     "target kind: /probe?target=SITE reads the site (status, system and zones, as\n"
+     "metrics does) within the scrape's time-out and answers in the Prometheus text\n"
+     "format, kvt_up 0 when the read failed; /metrics: the exporter's own; /: the\n"
+     "sites and their last probes; /-/healthy. One read at a time on each line, in\n"
+     "the order the probes come; lines in parallel. The sites file has a line per\n"
+     "monitor: NAME PORT [NODE] [pause=MS] [timeout=MS] [attempts=N] [LABEL=VALUE\n"
+     "...]; SIGHUP reads it again. --listen: default 127.0.0.1:10459. --web-config:\n"
+     "TLS and basic-auth users with bcrypt hashes (tls_server_config: cert_file,\n"
+     "key_file; basic_auth_users: USER: HASH). Nothing it serves writes to a\n"
+     "monitor. Each site's settings are its own: --port, --node, --pause, --timeout\n"
+     "and --attempts are not used. Runs until SIGTERM or SIGINT (exit 0).\n",
+     0, 0, FirstOperand::ANY, TAKES_SERVE, MonitorUse::NEVER, RunServe},
     {"report",
      "report -o REPORT.html [--as-found A.cfg] [--as-left B.cfg] [OPTIONS]",
      "the visit's service report as one HTML page",

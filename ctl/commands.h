@@ -22,6 +22,7 @@ enum CommandOption : unsigned {
   TAKES_REPORT = 1u << 8,    // -o, --as-found, --as-left, --technician, --note, --session-log
   TAKES_CSV = 1u << 9,       // --csv FILE
   TAKES_TEMPLATE = 1u << 10,  // --template FILE
+  TAKES_SERVE = 1u << 11,  // --listen, --sites, --web-config
 };
 
 // What the first operand is.
@@ -75,6 +76,8 @@ int RunScan(const CtlOptions& options);
 int RunPorts(const CtlOptions& options);
 int RunMetrics(const CtlOptions& options);
 
+// commands_serve.cpp: the exporter for Prometheus.
+int RunServe(const CtlOptions& options);
 // commands_records.cpp: the records of a visit and of a fleet.
 int RunReport(const CtlOptions& options);
 int RunAudit(const CtlOptions& options);

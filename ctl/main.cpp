@@ -13,6 +13,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/output.h"
+#include "ctl/serve/probe_worker.h"
 #include "ctl/session.h"
 #include "link/frame_trace.h"
 #include "model/one_line_text.h"
@@ -39,6 +40,11 @@ void OpenClosedStandardStreams() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  // serve's workers: kvtctl started again by the server, one read after another (probe_worker.h).
+  if (argc == 2 && std::strcmp(argv[1], "--probe-worker") == 0) {
+    pc::SetSimBackendFactory(sim::MakeSimBackend);
+    return RunProbeWorker(STDIN_FILENO, STDOUT_FILENO);
+  }
   const ParsedCommandLine parsed =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::getenv("KVT_COM1"));
   switch (parsed.action) {

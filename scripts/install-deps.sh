@@ -8,8 +8,8 @@
 #                                  reads that find nothing (make bench)
 # As root it runs apt-get; otherwise it prints the one line to run.
 set -e
-RUN_PACKAGES="build-essential cmake libncurses-dev libtomlplusplus-dev"
-TEST_PACKAGES="pkg-config libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev mandoc man-db bash-completion zsh dpkg-dev lintian chromium poppler-utils tidy prometheus ser2net"
+RUN_PACKAGES="build-essential cmake libncurses-dev libtomlplusplus-dev pkg-config libmicrohttpd-dev libyaml-cpp-dev libcrypt-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux libmodbus-dev socat clang nlohmann-json3-dev libexpat1-dev mandoc man-db bash-completion zsh dpkg-dev lintian chromium poppler-utils tidy prometheus ser2net apache2-utils curl openssl"
 BENCH_PACKAGES="dialog strace mbpoll nano vim less procps htop"
 case "${1:-all}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

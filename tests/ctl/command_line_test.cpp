@@ -194,7 +194,8 @@ TEST(CommandLine, TheTableNamesWhatRunsEachCommand) {
       {"service", RunService, true, true}, {"clock", RunClock, true, true},
       {"ack", RunAck, true, true},         {"scan", RunScan, true, true},
       {"ports", RunPorts, false, false},   {"metrics", RunMetrics, true, true},
-      {"report", RunReport, true, true},   {"audit", RunAudit, false, false},
+      {"serve", RunServe, false, false},   {"report", RunReport, true, true},
+      {"audit", RunAudit, false, false},
   };
   ASSERT_EQ(Commands().size(), std::size(cases));
   size_t helpAt = 0;
@@ -214,6 +215,33 @@ TEST(CommandLine, TheTableNamesWhatRunsEachCommand) {
     helpAt = at;
   }
   EXPECT_EQ(FindCommand("frob"), nullptr);
+}
+
+TEST(CommandLine, ServeTakesItsSitesListenAddressAndWebConfig) {
+  ParsedCommandLine p = ParseCommandLine({"serve", "--sites", "/etc/kvt/sites"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.sitesPath, "/etc/kvt/sites");
+  EXPECT_EQ(p.options.listen, "127.0.0.1:10459");
+  EXPECT_EQ(p.options.webConfigPath, "");
+  p = ParseCommandLine(
+      {"serve", "--sites=s", "--listen", "[::]:9000", "--web-config", "/etc/kvt/web.yml"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.listen, "[::]:9000");
+  EXPECT_EQ(p.options.webConfigPath, "/etc/kvt/web.yml");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refused[] = {
+      {{"serve"}, "kvtctl: serve: needs --sites FILE\n"},
+      {{"serve", "--sites", ""}, "kvtctl: --sites: needs a file name\n"},
+      {{"metrics", "--listen", "1.2.3.4:5"}, "kvtctl: --listen is not an option of metrics\n"},
+      {{"serve", "--sites", "s", "extra"}, "kvtctl: serve: too many arguments\n"},
+  };
+  for (const auto& r : refused) {
+    p = ParseCommandLine(r.args, nullptr);
+    EXPECT_EQ(p.action, CommandLineAction::USAGE);
+    EXPECT_EQ(p.text.substr(0, p.text.find('\n') + 1), r.message);
+  }
 }
 
 // report's and audit's options, what they need and what excludes what.

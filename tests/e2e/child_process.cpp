@@ -64,6 +64,10 @@ std::string ChildProcess::EndedHow() const {
          strsignal(info.si_status) + ")";
 }
 
+bool ChildProcess::Signal(int signal) {
+  return pid_ > 0 && EndedHow().empty() && PidfdSignal(pidfd_, signal) == 0;
+}
+
 void ChildProcess::Reap() {
   if (pid_ <= 0) return;
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

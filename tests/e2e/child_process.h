@@ -24,6 +24,8 @@ class ChildProcess {
   void Stop();
   // Waits for one that ended by itself, without failing the test.
   void Reap();
+  // Sends it signal (SIGHUP: a server reads its files again); false when it has ended.
+  bool Signal(int signal);
 
  private:
   std::string name_;
