@@ -73,7 +73,7 @@ bench: deps
 # install-built installs what is built as it is.
 install:
 	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKVT_TESTS=OFF >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target kvt kvtctl kvt-sim kvt_man_pages
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kvt kvtctl kvtctl-serve kvt-sim kvt_man_pages
 	@$(MAKE) --no-print-directory install-built
 
 install-built:

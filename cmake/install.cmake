@@ -22,7 +22,7 @@ install(CODE [[
 
 # The programs, without their symbols (and so without the build's paths in debug data):
 # `cmake --install --strip` strips them, the package is stripped by CPack.
-install(TARGETS kvt kvtctl kvt-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kvt kvtctl kvtctl-serve kvt-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages live beside the help texts they describe; installed gzipped, as man reads
 # them and Debian wants them.

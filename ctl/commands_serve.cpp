@@ -17,6 +17,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/file_io.h"
 #include "ctl/metrics_text.h"
+#include "ctl/program_beside.h"
 #include "ctl/serve/exporter_stats.h"
 #include "ctl/serve/http_server.h"
 #include "ctl/serve/probe_lines.h"
@@ -178,7 +179,10 @@ int RunServe(const CtlOptions& options) {
   server.gauges.sites = sites.size();
   server.gauges.lastReloadUnix = UnixMs() / 1000;
   server.sites = std::make_shared<const std::vector<Site>>(std::move(sites));
-  server.pool = std::make_unique<WorkerPool>("/proc/self/exe");
+  // The reads run in kvtctl beside this program, which links none of the server's libraries;
+  // this program's own --probe-worker where there is none.
+  const std::string reader = ProgramBeside("kvtctl");
+  server.pool = std::make_unique<WorkerPool>(reader.empty() ? "/proc/self/exe" : reader);
   server.lines = std::make_unique<ProbeLines>(
       [&server](const ProbeRequest& request, uint64_t deadlineMs) {
         return server.pool->Run(request, deadlineMs);

@@ -13,6 +13,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/output.h"
+#include "ctl/program_beside.h"
 #include "ctl/serve/probe_worker.h"
 #include "ctl/session.h"
 #include "link/frame_trace.h"
@@ -40,6 +41,7 @@ void OpenClosedStandardStreams() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  KeepProgramArguments(argv);
   // serve's workers: kvtctl started again by the server, one read after another (probe_worker.h).
   if (argc == 2 && std::strcmp(argv[1], "--probe-worker") == 0) {
     pc::SetSimBackendFactory(sim::MakeSimBackend);

@@ -136,6 +136,7 @@ struct Reception {
   bool maybeEcho = true;
   int idleMs = 0;
   bool expectingMore = false;  // a byte came, and the rest of the frame is on its way
+  bool sleptThroughBytes = false;  // what came during such a sleep is still to be looked at
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
   bool closedSeen = false;
   Frame frame = Frame::UNKNOWN;
@@ -236,6 +237,7 @@ int WaitForMore(Reception& r, int idleLimitMs) {
   const int toCome = r.frame == Frame::OTHER ? 0 : r.expected - r.received;
   if (toCome >= kFewestBytesToSleepFor && r.expectingMore) {
     r.expectingMore = false;  // until a byte comes
+    r.sleptThroughBytes = true;
     // The last one is waited for as it comes, so that a wake-up a little late costs nothing
     // when the response ends.
     return WaitForBytesToCome(toCome - 1);
@@ -254,7 +256,9 @@ void ReceiveBytes(Reception& r) {
   LinkSession& session = r.x.session;
   const int port = session.port;
   const int idleLimitMs = session.Limits().idleLimitMs;
-  while (r.idleMs < idleLimitMs) {
+  // A sleep through bytes on their way may pass the gap's limit; what came meanwhile is read
+  // before the silence is judged.
+  while (r.idleMs < idleLimitMs || r.sleptThroughBytes) {
     if (r.frame == Frame::OTHER && r.idleMs >= kOtherFrameQuietMs) {  // it ended without a CRC
       SkipOtherFrame(r);
     }
@@ -270,6 +274,7 @@ void ReceiveBytes(Reception& r) {
     uint8_t bytes[MODBUS_MAX_RESPONSE_SIZE];
     uint16_t status = SERIAL_OK;
     const int n = SerialReadBytes(port, bytes, wanted, status);
+    r.sleptThroughBytes = false;
     if (status != SERIAL_OK) {
       if (LineClosed(port, &r.closedSeen)) break;  // nothing more comes on this connection
       r.idleMs += WaitForMore(r, idleLimitMs);

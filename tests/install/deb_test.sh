@@ -48,7 +48,7 @@ sort "$work/control/conffiles" 2>/dev/null | diff "$work/etc-files" - >"$work/co
   fail "files under /etc (<) and conffiles (>) differ: $(cat "$work/conffiles-diff")"
 enabled=$(grep -E '\.wants/|/etc/systemd/' "$work/files")
 [ -z "$enabled" ] || fail "enabled units: $enabled"
-for file in /usr/bin/kvt /usr/bin/kvtctl /usr/bin/kvt-sim /usr/share/man/man1/kvtctl.1.gz \
+for file in /usr/bin/kvt /usr/bin/kvtctl /usr/bin/kvtctl-serve /usr/bin/kvt-sim /usr/share/man/man1/kvtctl.1.gz \
     /usr/share/man/man5/kvt-sites.5.gz /usr/share/bash-completion/completions/kvtctl \
     /usr/share/zsh/vendor-completions/_kvtctl /usr/share/doc/kvt/copyright \
     /usr/share/doc/kvt/changelog.gz /usr/share/doc/kvt/README.md; do
@@ -67,7 +67,7 @@ got=$(run_without_trees "$src" "$bin" -- "$root/usr/bin/kvtctl" --version)
 run_without_trees "$src" "$bin" -- "$root/usr/bin/kvt" --help >"$work/kvt-help" 2>&1 ||
   fail "installed kvt --help failed: $(cat "$work/kvt-help")"
 grep -q "KVT_COM1" "$work/kvt-help" || fail "installed kvt --help: $(cat "$work/kvt-help")"
-for program in kvt kvtctl kvt-sim; do
+for program in kvt kvtctl kvtctl-serve kvt-sim; do
   found=$(strings "$root/usr/bin/$program" | grep -F -e "$src" -e "$bin")
   [ -z "$found" ] || fail "$program names the trees: $(echo "$found" | head -5)"
 done

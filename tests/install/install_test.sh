@@ -41,7 +41,7 @@ sort "$work/installed.txt" >"$work/listed"
 diff "$work/listed" "$work/found" >"$work/difference" ||
   fail "the manifest (<) and the files installed (>) differ: $(cat "$work/difference")"
 
-for program in kvt kvtctl kvt-sim; do
+for program in kvt kvtctl kvtctl-serve kvt-sim; do
   path=$root$prefix/bin/$program
   [ -x "$path" ] || continue
   found=$(strings "$path" | grep -F -e "$src" -e "$bin")

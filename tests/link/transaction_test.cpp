@@ -364,14 +364,21 @@ TEST_F(TransactionTest, AResponseAtTheLinesPaceIsTakenInAFewWakeUpsAndAtOnceWhen
     int length;
     uint64_t turnaroundMs;
     uint64_t byteUs;  // the pace of the response's bytes
+    int idleLimitMs = LINK_IDLE_LIMIT_MS;
   } cases[] = {
       {"54 bytes at 19200 baud", 54, 2, 521},
       {"250 bytes at 19200 baud", 250, 2, 521},
       {"a node slow to begin", 54, 300, 521},
       {"a response slower than the line", 54, 2, 3000},
+      // The sleep through the bytes on their way is no gap: a response longer on the wire than
+      // the gap's limit still comes whole.
+      {"250 bytes at 19200 baud with a 100 ms gap limit", 250, 2, 521, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    TransactionLimits limits;
+    limits.idleLimitMs = c.idleLimitMs;
+    session.SetLimits(limits);
     peer = pc::AttachScriptedSerialPeer(0);
     const Bytes response = ReadResponse(Block(c.length));
     std::vector<Chunk> chunks;
