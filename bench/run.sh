@@ -10,6 +10,8 @@ here=$(dirname "$0")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=""
+# The programs measured keep no session log in the home of the user running the benchmarks.
+export KVT_SESSION_LOG=off
 
 # Runs a measuring program, shows its output without the RESULT lines and keeps them all.
 run() {

@@ -260,8 +260,12 @@ std::string SimFixture::KvtCommand(const KvtRun& run) const {
   const std::string port = ShellQuote(Port());
   const std::string ports =
       run.secondPort ? "KVT_COM1=none KVT_COM2=" + port : "KVT_COM1=" + port + " KVT_COM2=none";
-  return "cd " + ShellQuote(dir_) + " && " + ports + " " + ShellQuote(BinaryDir() + "/kvt") + " " +
-         run.args + "; echo EXIT=$?; exec sleep 600";
+  // Unset, the session log goes to its default place (which the test names through env).
+  const std::string unsetLog = run.sessionLog.empty() ? "unset KVT_SESSION_LOG; " : "";
+  const std::string log =
+      run.sessionLog.empty() ? "" : " KVT_SESSION_LOG=" + ShellQuote(run.sessionLog);
+  return "cd " + ShellQuote(dir_) + " && " + unsetLog + ports + log + " " + run.env + " " +
+         ShellQuote(BinaryDir() + "/kvt") + " " + run.args + "; echo EXIT=$?; exec sleep 600";
 }
 
 bool SimFixture::StartSim(const std::string& switches) {

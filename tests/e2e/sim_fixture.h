@@ -87,6 +87,10 @@ struct KvtRun {
   int rows = 25;
   std::string term = "tmux-256color";
   bool secondPort = false;  // the monitor on KVT_COM2, nothing on KVT_COM1
+  // KVT_SESSION_LOG's value ("" leaves it unset: the log goes to its default place); off by
+  // default, so that no test writes the session log of the user running the tests.
+  std::string sessionLog = "off";
+  std::string env;  // more variables for the program, shell words ("XDG_STATE_HOME=\"$PWD\"")
 };
 
 // The menu bar's titles, their hot letters and the help lines of their items.
