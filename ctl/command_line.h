@@ -20,6 +20,9 @@ inline constexpr int CTL_DEFAULT_SCAN_ATTEMPTS = 1;
 // The largest --timeout.
 inline constexpr int CTL_MAX_TIMEOUT_MS = 600000;
 inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
+// watch's period: the default of --every and its limits, in seconds.
+inline constexpr int CTL_DEFAULT_WATCH_SECONDS = 10;
+inline constexpr int CTL_MAX_WATCH_SECONDS = 86400;
 
 struct CtlOptions {
   std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, sim
@@ -27,6 +30,7 @@ struct CtlOptions {
   bool json = false;
   std::string tracePath;  // empty: no trace
   int pauseMs = CTL_DEFAULT_PAUSE_MS;
+  bool pauseGiven = false;  // --pause was given (watch has a default of its own)
   int timeoutMs = 0;  // --timeout: the gap that ends an attempt; 0: the default (scan's its own)
   int attempts = 0;   // --attempts: per request; 0: the default (scan's status reads one)
 
@@ -42,6 +46,9 @@ struct CtlOptions {
   bool chart = false;   // trend: the chart as text
   std::string svgPath;  // trend: the chart as SVG into this file
   int firstNode = CTL_FIRST_NODE, lastNode = CTL_LAST_NODE;  // scan --nodes A-B
+  int everySeconds = CTL_DEFAULT_WATCH_SECONDS;  // watch --every: the period
+  long count = 0;                                // watch --count: periods, 0 for no end
+  std::string csvPath, jsonlPath;                // watch --csv / --jsonl: FILE, "-" standard output
 };
 
 enum class CommandLineAction {

@@ -19,6 +19,7 @@ enum CommandOption : unsigned {
   TAKES_CHART = 1u << 5,
   TAKES_SVG = 1u << 6,
   TAKES_NODES = 1u << 7,
+  TAKES_WATCH = 1u << 8,  // --every, --count, --csv, --jsonl
 };
 
 // What the first operand is.
@@ -70,3 +71,6 @@ int RunAck(const CtlOptions& options);
 int RunScan(const CtlOptions& options);
 int RunPorts(const CtlOptions& options);
 int RunMetrics(const CtlOptions& options);
+
+// commands_watch.cpp: the readings logged every period.
+int RunWatch(const CtlOptions& options);
