@@ -67,14 +67,19 @@ constexpr int kEchoOrResponseQuietMs = 100;
 // the line has been quiet this long.
 constexpr int kOtherFrameQuietMs = 20;
 
-// Waits up to 1 ms for the next byte, ended as soon as bytes arrive; the silence counted in the
-// milliseconds that passed, at least one per empty poll.
-int WaitForNextByte() {
+// Waits up to maxMs (1 ms unless told) for the next byte, ended as soon as bytes arrive; the
+// silence counted in the milliseconds that passed, at least one per empty poll.
+int WaitForNextByte(int maxMs = 1) {
   const uint64_t waitStart = pc::NowMs();
-  pc::WaitForInput(1);
+  pc::WaitForInput(static_cast<uint32_t>(std::max(maxMs, 1)));
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 
+// The line's rate in bytes a second: 19200 baud, 10 bits a byte.
+constexpr int kLineBytesPerSecond = 1920;
+// Before the first byte of an answer nothing but the idle limit is counted: the wait for it may
+// be this long, ended at once by the byte (and a line that closes is seen at the latest then).
+constexpr int kFirstByteWaitMs = 50;
 // Whether the size bytes of a frame that is not the response are a whole frame: its CRC right
 // at a size its function code gives (a read response by its byte count, the length's low byte).
 bool WholeOtherFrame(const uint8_t* frame, int size) {
@@ -119,6 +124,8 @@ struct Reception {
   int matched = 0;   // bytes so far that equal the request's first ones
   bool maybeEcho = true;
   int idleMs = 0;
+  // A wait for the rest of the response just made: silence only if nothing came in it.
+  int unheardMs = 0;
   bool mayBeResponse = false;  // the bytes that may yet be an echo are a whole, right response
   bool closedSeen = false;
   Frame frame = Frame::UNKNOWN;
@@ -210,6 +217,26 @@ bool TakeByte(Reception& r, uint8_t byte) {
   return true;
 }
 
+// Waits for the rest of a response that has begun: the time its missing bytes take on the wire
+// (at least 1 ms, at most what is left of the idle limit), so that a response arriving at the
+// line's rate wakes the program a few times rather than at every byte, and is read as soon as its
+// last byte can have come. The host's buffers hold a whole response meanwhile. The milliseconds
+// that passed.
+int WaitForRestOfResponse(const Reception& r) {
+  const int rest = r.expected - r.received;
+  const int left = std::max(r.x.session.Limits().idleLimitMs - r.idleMs, 1);
+  const int ms = std::clamp(rest * 1000 / kLineBytesPerSecond, 1, left);
+  const uint64_t waitStart = pc::NowMs();
+  pc::DelayGathering(static_cast<uint32_t>(ms));
+  return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
+}
+
+// Whether the bytes still missing belong to the response itself (no echo, no other frame may
+// be coming), so that their wait may take their wire time.
+bool ResponseUnderWay(const Reception& r) {
+  return r.frame != Frame::OTHER && !r.maybeEcho && r.received > 0 && r.received < r.expected;
+}
+
 // Reads bytes until the response is whole, the line has been quiet for the idle limit, or it
 // has closed. The limit is per gap: a response that trickles in without a pause of the idle
 // limit is never cut short. For a silent node the one gap is counted from the request's sending.
@@ -226,10 +253,21 @@ void ReceiveBytes(Reception& r) {
     SerialReadByte(port, byte, status);
     if (status != SERIAL_OK) {
       if (LineClosed(port, &r.closedSeen)) break;  // nothing more comes on this connection
-      r.idleMs += WaitForNextByte();
+      r.idleMs += r.unheardMs;
+      r.unheardMs = 0;
+      if (r.idleMs >= session.Limits().idleLimitMs) break;
+      if (ResponseUnderWay(r)) {
+        r.unheardMs = WaitForRestOfResponse(r);
+      } else if (r.received == 0 && r.matched == 0 && r.frame != Frame::OTHER) {
+        r.idleMs += WaitForNextByte(
+            std::min(kFirstByteWaitMs, session.Limits().idleLimitMs - r.idleMs));
+      } else {
+        r.idleMs += WaitForNextByte();
+      }
       continue;
     }
     r.idleMs = 0;
+    r.unheardMs = 0;
     if (!TakeByte(r, byte)) break;
   }
 }
