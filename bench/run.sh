@@ -36,6 +36,9 @@ live=$!
 # kvtctl's scan of silent nodes waits out 247 time-outs (about 50 s).
 "$build/bench/bench_kvtctl" scan >"$out/scan" 2>&1 &
 scan=$!
+# kvtctl watch --every 1 for 120 s of its hour's goal (the rows a zone scale to the hour).
+"$build/bench/bench_kvtctl" watch 120 >"$out/watch" 2>&1 &
+watch=$!
 
 echo "== idle over 10 s in tmux 80 x 25: kvt at three screens (KVT_COM1=sim) and at its menu on a"
 echo "   kvt-sim pty, beside dialog --menu and a minimal ncursesw program, side by side; over 30 s"
@@ -117,6 +120,11 @@ wait "$scan" || failed="$failed scan"
 sed '/^RESULT|/d' "$out/scan"
 
 echo
+echo "== kvtctl watch --every 1 for 120 s against paced kvt-sim --pty (an hour's goal, scaled)"
+wait "$watch" || failed="$failed watch"
+sed '/^RESULT|/d' "$out/watch"
+
+echo
 echo "== terminal front end: a synthetic full redraw of 80 x 25 and one changed cell (bytes)"
 run frontend "$build/bench/bench_terminal_bytes"
 awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front end alone)|" $4 " B|-|-" }' \
@@ -126,7 +134,7 @@ echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
 cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/session" "$out/live" \
-  "$out/ctlget" "$out/scan" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
+  "$out/ctlget" "$out/scan" "$out/watch" "$out/frontend-rows" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu reaction waits link kvtctl terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6
