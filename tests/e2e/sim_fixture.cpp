@@ -210,6 +210,10 @@ void SimProcess::Reap() {
   pid_ = -1;
 }
 
+bool SimProcess::Pause() { return pid_ > 0 && PidfdSignal(pidfd_, SIGSTOP) == 0; }
+
+bool SimProcess::Resume() { return pid_ > 0 && PidfdSignal(pidfd_, SIGCONT) == 0; }
+
 void SimProcess::Stop() {
   if (pid_ <= 0) return;
   // Only this test stops its simulator: one that has ended already was ended from outside
@@ -220,7 +224,7 @@ void SimProcess::Stop() {
     ADD_FAILURE() << "kvt-sim " << ended << " before the test stopped it";
   } else if (PidfdSignal(pidfd_, SIGTERM) != 0) {
     ADD_FAILURE() << "cannot stop kvt-sim: " << std::strerror(errno);
-  } else if (!WaitForExit(pidfd_, LONG_WAIT)) {
+  } else if (PidfdSignal(pidfd_, SIGCONT), !WaitForExit(pidfd_, LONG_WAIT)) {  // a paused one too
     ADD_FAILURE() << "kvt-sim did not end on SIGTERM";
     PidfdSignal(pidfd_, SIGKILL);
   }

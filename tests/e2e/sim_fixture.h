@@ -67,6 +67,9 @@ class SimProcess {
   // child's pidfd: they reach this simulator or nothing. A simulator that has ended before
   // (killed from outside, crashed) fails the test.
   void Stop();
+  // SIGSTOP / SIGCONT: the simulator stops answering with its pty open, and answers again.
+  bool Pause();
+  bool Resume();
   // How the simulator ended ("ended by signal 9 (Killed)"); empty while it runs or once stopped.
   std::string EndedHow() const;
 
