@@ -1,10 +1,12 @@
 // kvtctl watch against kvt-sim on a pty: rows every second while the monitor answers, an error
-// row for each second it does not (stopped, its pty open), rows again once it answers, no period
-// missing; SIGTERM ends it after the current period.
+// row for each second it does not (stopped with its pty open, or its port gone), rows again once
+// it answers, no period missing; SIGTERM or SIGINT end it after the current period.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -81,73 +83,125 @@ bool EndsWith(const std::string& kinds, const std::string& before, char kind, si
   return run >= count && kinds.substr(0, kinds.size() - run).find(before) != std::string::npos;
 }
 
+// kvtctl watch running in the background on port, its rows in dir/rows.csv; the test signals
+// it. Whatever fails, it ends and its thread is joined.
+class BackgroundWatch {
+ public:
+  BackgroundWatch(const std::string& dir, const std::string& port) : dir_(dir) {
+    // The shell writes its pid, then becomes kvtctl: the pid signalled is kvtctl's.
+    thread_ = std::thread([this, port] {
+      result_ = RunKvtctl(dir_, "--port " + ShellQuote(port) +
+                                    " watch --every 1 --timeout 300 --csv rows.csv",
+                          "echo $$ >kvtctl.pid; exec");
+    });
+  }
+  ~BackgroundWatch() { End(SIGKILL); }
+  BackgroundWatch(const BackgroundWatch&) = delete;
+  BackgroundWatch& operator=(const BackgroundWatch&) = delete;
+
+  std::string RowsPath() const { return dir_ + "/rows.csv"; }
+  Periods Read() const { return ReadPeriods(RowsPath()); }
+  std::string Report() const { return ReadFile(RowsPath()); }
+  // Waits until the periods end in count of kind after the pattern before them.
+  bool WaitForEnd(const std::string& before, char kind, size_t count) const {
+    return WaitUntil([&] { return EndsWith(Read().Kinds(), before, kind, count); }, LONG_WAIT,
+                     "rows ending " + before + "…" + std::string(count, kind));
+  }
+  // Signals kvtctl and waits for its end; its result.
+  const CtlResult& End(int signal) {
+    if (thread_.joinable()) {
+      if (WaitUntil([&] { return !ReadFile(dir_ + "/kvtctl.pid").empty(); })) {
+        const int pidfd = PidfdOpen(static_cast<pid_t>(std::stol(ReadFile(dir_ + "/kvtctl.pid"))));
+        if (pidfd >= 0) {
+          PidfdSignal(pidfd, signal);
+          close(pidfd);
+        }
+      }
+      thread_.join();
+    }
+    return result_;
+  }
+
+ private:
+  std::string dir_;
+  std::thread thread_;
+  CtlResult result_;
+};
+
+// What every watch run must show at its end: a header, one period a second with none missing,
+// each period whole (its zones, or one error row); the kinds in order.
+std::string CheckPeriods(const BackgroundWatch& watch) {
+  const Periods periods = watch.Read();
+  EXPECT_TRUE(periods.header);
+  EXPECT_TRUE(periods.Consecutive()) << watch.Report();
+  const std::string kinds = periods.Kinds();
+  EXPECT_EQ(kinds.find('?'), std::string::npos) << kinds << "\n" << watch.Report();
+  // Answers, then none, then answers: "D…DE…ED…D".
+  const size_t firstError = kinds.find('E'), lastError = kinds.rfind('E');
+  EXPECT_NE(firstError, std::string::npos) << kinds;
+  if (firstError != std::string::npos) {
+    EXPECT_EQ(kinds.substr(firstError, lastError - firstError + 1).find('D'), std::string::npos)
+        << kinds;
+  }
+  EXPECT_EQ(ReadFile(watch.RowsPath()).back(), '\n') << "each period written whole";
+  return kinds;
+}
+
 TEST(KvtctlWatch, RowsGoOnAcrossAMonitorThatStopsAnsweringAndComesBack) {
   const std::string dir = MakeTempDir("ctl-watch");
   {
     CtlSim sim(dir);
     ASSERT_TRUE(sim.Started());
-    const std::string rows = dir + "/rows.csv";
-    CtlResult result;
-    // The shell writes its pid, then becomes kvtctl: the pid the test signals is kvtctl's.
-    std::thread run([&] {
-      result = RunKvtctl(dir,
-                         "--port " + ShellQuote(sim.Port()) +
-                             " watch --every 1 --timeout 300 --csv rows.csv",
-                         "echo $$ >kvtctl.pid; exec");
-    });
-    int pidfd = -1;
-    bool stopped = false;
-    // Whatever fails, kvtctl ends and its thread is joined.
-    const auto end = [&](int signal) {
-      if (pidfd < 0 && !ReadFile(dir + "/kvtctl.pid").empty()) {
-        pidfd = PidfdOpen(static_cast<pid_t>(std::stol(ReadFile(dir + "/kvtctl.pid"))));
-      }
-      if (pidfd >= 0) PidfdSignal(pidfd, signal);
-      if (run.joinable()) run.join();
-      if (pidfd >= 0) close(pidfd);
-      pidfd = -1;
-    };
-    struct Guard {
-      std::function<void()> atEnd;
-      ~Guard() { atEnd(); }
-    } guard{[&] {
-      if (stopped) sim.Resume();
-      end(SIGKILL);
-    }};
-    const auto report = [&] { return ReadFile(rows) + "\n" + ReadFile(dir + "/kvtctl.pid"); };
-    ASSERT_TRUE(WaitUntil([&] { return EndsWith(ReadPeriods(rows).Kinds(), "", 'D', 2); }))
-        << report();
-    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir + "/kvtctl.pid").empty(); }));
-    pidfd = PidfdOpen(static_cast<pid_t>(std::stol(ReadFile(dir + "/kvtctl.pid"))));
-    ASSERT_GE(pidfd, 0);
+    BackgroundWatch watch(dir, sim.Port());
+    ASSERT_TRUE(watch.WaitForEnd("", 'D', 2)) << watch.Report();
     ASSERT_TRUE(sim.Pause());
-    stopped = true;
-    ASSERT_TRUE(WaitUntil([&] { return EndsWith(ReadPeriods(rows).Kinds(), "DD", 'E', 2); }))
-        << report();
+    const bool errors = watch.WaitForEnd("DD", 'E', 2);
     ASSERT_TRUE(sim.Resume());
-    stopped = false;
-    ASSERT_TRUE(WaitUntil([&] { return EndsWith(ReadPeriods(rows).Kinds(), "DDE", 'D', 2); }))
-        << report();
+    ASSERT_TRUE(errors) << watch.Report();
+    ASSERT_TRUE(watch.WaitForEnd("DDE", 'D', 2)) << watch.Report();
     // SIGTERM: the period under way is finished, then it ends.
-    end(SIGTERM);
+    const CtlResult result = watch.End(SIGTERM);
     EXPECT_EQ(result.status, 0) << result.err;
-    const Periods periods = ReadPeriods(rows);
-    EXPECT_TRUE(periods.header);
-    EXPECT_TRUE(periods.Consecutive()) << report();
-    const std::string kinds = periods.Kinds();
-    EXPECT_EQ(kinds.find('?'), std::string::npos) << kinds << "\n" << report();
-    // Answers, then silence, then answers: "D…DE…ED…D", the errors the link's time-out.
-    const size_t firstError = kinds.find('E'), lastError = kinds.rfind('E');
-    ASSERT_NE(firstError, std::string::npos);
-    EXPECT_EQ(kinds.substr(firstError, lastError - firstError + 1).find('D'), std::string::npos)
-        << kinds;
-    for (const auto& [at, period] : periods.rows) {
-      if (periods.Kind(period) == 'E') {
+    CheckPeriods(watch);
+    for (const auto& [at, period] : watch.Read().rows) {
+      if (Periods().Kind(period) == 'E') {
         EXPECT_EQ(period[0][13], "TIME OUT ERROR");
       }
     }
-    const std::string text = ReadFile(rows);
-    EXPECT_EQ(text.back(), '\n') << "each period written whole";
+  }
+  RemoveTempDir(dir);
+}
+
+// The port goes away (the simulator ends, its pty with it, the port's name leads nowhere) and
+// another comes under the same name: the rows say why each read failed, then go on.
+TEST(KvtctlWatch, RowsGoOnAcrossThePortsLossAndReturn) {
+  const std::string dir = MakeTempDir("ctl-watchport");
+  {
+    const std::string port = dir + "/port";
+    auto first = std::make_unique<CtlSim>(dir);
+    ASSERT_TRUE(first->Started());
+    ASSERT_EQ(symlink(first->Port().c_str(), port.c_str()), 0);
+    BackgroundWatch watch(dir, port);
+    ASSERT_TRUE(watch.WaitForEnd("", 'D', 2)) << watch.Report();
+    first->Stop();
+    ASSERT_EQ(unlink(port.c_str()), 0);
+    ASSERT_TRUE(watch.WaitForEnd("DD", 'E', 2)) << watch.Report();
+    CtlSim second(dir);
+    ASSERT_TRUE(second.Started());
+    const std::string next = dir + "/port.next";
+    ASSERT_EQ(symlink(second.Port().c_str(), next.c_str()), 0);
+    ASSERT_EQ(rename(next.c_str(), port.c_str()), 0);
+    ASSERT_TRUE(watch.WaitForEnd("DDE", 'D', 2)) << watch.Report();
+    EXPECT_EQ(watch.End(SIGINT).status, 0);
+    CheckPeriods(watch);
+    bool toldWhy = false;
+    for (const auto& [at, period] : watch.Read().rows) {
+      if (Periods().Kind(period) != 'E') continue;
+      EXPECT_EQ(period[0][13].rfind("TIME OUT ERROR: COM1: ", 0), 0u) << period[0][13];
+      toldWhy = toldWhy || period[0][13].find("cannot open " + port + ": No such file or directory") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(toldWhy) << watch.Report();
   }
   RemoveTempDir(dir);
 }
