@@ -70,9 +70,9 @@ class QuietReporter final : public LinkReporter {
  public:
   void TransferStarting() override { TakeTroubleOffForTransfer(); }
 
-  void Failed(const char* text, int port) override {
+  // The live overview's reads: their loss and return go into the session log, not each failure.
+  void Failed(const char*, int port) override {
     const std::string problem = pc::SerialPortProblem(port);
-    LogLinkError(text, problem);
     if (problem.empty()) return;
     ShowPortTrouble(problem);
     KeepPortTroubleUntilKey();
