@@ -206,4 +206,32 @@ TEST(KvtctlWatch, RowsGoOnAcrossThePortsLossAndReturn) {
   RemoveTempDir(dir);
 }
 
+// On a terminal, with the rows in a file: one line on standard error shows the last read, in
+// place; SIGINT ends watching after the period, the line cleared, exit 0.
+TEST(KvtctlWatch, ATerminalShowsTheLastReadOnOneLine) {
+  const std::string dir = MakeTempDir("ctl-watchtty");
+  {
+    CtlSim sim(dir);
+    ASSERT_TRUE(sim.Started());
+    TmuxSession t("watchtty",
+                  "cd " + ShellQuote(dir) + " && " + ShellQuote(BinaryDir() + "/kvtctl") +
+                      " --port " + ShellQuote(sim.Port()) +
+                      " watch --every 1 --csv rows.csv; echo EXIT=$?; exec sleep 600");
+    const std::string shown = "node 1: 8 zones -> rows.csv";
+    ASSERT_TRUE(t.WaitFor(shown)) << t.ScreenText();
+    // The line is rewritten in place: one period after the other, still one line.
+    ASSERT_TRUE(WaitUntil([&] { return ReadPeriods(dir + "/rows.csv").rows.size() >= 3; }));
+    const std::string screen = t.ScreenText();
+    size_t lines = 0;
+    for (size_t at = screen.find(shown); at != std::string::npos; at = screen.find(shown, at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << screen;
+    ASSERT_TRUE(t.SignalChild("kvtctl", SIGINT));
+    ASSERT_TRUE(t.WaitFor("EXIT=0")) << t.ScreenText();
+    EXPECT_EQ(t.ScreenText().find(shown), std::string::npos) << "the line cleared at the end";
+  }
+  RemoveTempDir(dir);
+}
+
 }  // namespace
