@@ -80,6 +80,7 @@ constexpr int kLineBytesPerSecond = 1920;
 // Before the first byte of an answer nothing but the idle limit is counted: the wait for it may
 // be this long, ended at once by the byte (and a line that closes is seen at the latest then).
 constexpr int kFirstByteWaitMs = 50;
+
 // Whether the size bytes of a frame that is not the response are a whole frame: its CRC right
 // at a size its function code gives (a read response by its byte count, the length's low byte).
 bool WholeOtherFrame(const uint8_t* frame, int size) {
