@@ -77,6 +77,8 @@ int WaitForNextByte(int maxMs = 1) {
 
 // The line's rate in bytes a second: 19200 baud, 10 bits a byte.
 constexpr int kLineBytesPerSecond = 1920;
+// The bytes at a response's end that are waited for one by one.
+constexpr int kLastBytesAwaited = 2;
 // Before the first byte of an answer nothing but the idle limit is counted: the wait for it may
 // be this long, ended at once by the byte (and a line that closes is seen at the latest then).
 constexpr int kFirstByteWaitMs = 50;
@@ -218,17 +220,17 @@ bool TakeByte(Reception& r, uint8_t byte) {
   return true;
 }
 
-// Waits for the rest of a response that has begun: the time its missing bytes take on the wire
-// (at least 1 ms, at most what is left of the idle limit), so that a response arriving at the
-// line's rate wakes the program a few times rather than at every byte, and is read as soon as its
-// last byte can have come. The host's buffers hold a whole response meanwhile. The milliseconds
-// that passed.
+// Waits for the rest of a response that has begun: the time its missing bytes but the last two
+// take on the wire (at most what is left of the idle limit), so that a response arriving at the
+// line's rate wakes the program a few times rather than at every byte; the last bytes are
+// waited for as any byte is, so that the end is seen as soon as it comes. The host's buffers
+// hold a whole response meanwhile. The milliseconds that passed.
 int WaitForRestOfResponse(const Reception& r) {
-  const int rest = r.expected - r.received;
+  const int ms = (r.expected - r.received - kLastBytesAwaited) * 1000 / kLineBytesPerSecond;
+  if (ms < 2) return WaitForNextByte();
   const int left = std::max(r.x.session.Limits().idleLimitMs - r.idleMs, 1);
-  const int ms = std::clamp(rest * 1000 / kLineBytesPerSecond, 1, left);
   const uint64_t waitStart = pc::NowMs();
-  pc::DelayGathering(static_cast<uint32_t>(ms));
+  pc::DelayGathering(static_cast<uint32_t>(std::min(ms, left)));
   return static_cast<int>(std::max<uint64_t>(pc::NowMs() - waitStart, 1));
 }
 
