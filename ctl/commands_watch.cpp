@@ -143,7 +143,9 @@ int RunWatch(const CtlOptions& options) {
   const int64_t utcStart = pc::UtcMs();
   const int64_t firstUtc = (utcStart + 999) / 1000 * 1000;
   const uint64_t firstMs = pc::NowMs() + static_cast<uint64_t>(firstUtc - utcStart);
-  int code = EXIT_DONE;
+  // A file that cannot be written is told before the first read.
+  int code = output.Prepare(firstUtc, pc::NowMs());
+  if (code != EXIT_DONE) return code;
   for (long k = 0; options.count == 0 || k < options.count; ++k) {
     const uint64_t dueMs = firstMs + static_cast<uint64_t>(k) * periodMs;
     const int64_t utc = firstUtc + k * static_cast<int64_t>(periodMs);

@@ -82,6 +82,12 @@ int WatchOutput::Open(const std::string& name) {
   return EXIT_DONE;
 }
 
+int WatchOutput::Prepare(int64_t utcMs, uint64_t nowMs) {
+  if (pattern_ == kStandardOutput || fd_ >= 0) return EXIT_DONE;
+  lastSyncMs_ = nowMs;
+  return Open(NameAt(utcMs));
+}
+
 int WatchOutput::Write(int64_t utcMs, uint64_t nowMs, const std::string& rows) {
   if (pattern_ == kStandardOutput) {
     name_ = pattern_;

@@ -19,6 +19,9 @@ class WatchOutput {
 
   // The file's name at utcMs; "-" for standard output.
   std::string NameAt(int64_t utcMs) const;
+  // Opens (makes) the file of utcMs before any rows, so that a name that cannot be written is
+  // told at once. EXIT_DONE or EXIT_FILE (told).
+  int Prepare(int64_t utcMs, uint64_t nowMs);
   // Appends the rows of a period at utcMs (its nowMs on the program's clock, for the syncs).
   // EXIT_DONE, or EXIT_FILE with "kvtctl: FILE: REASON" on standard error (nothing is told when
   // the reader of standard output has gone: OutputReaderGone()).

@@ -412,6 +412,18 @@ TEST_F(SessionCommandsTest, WatchTellsAPeriodThatASlowReadRanInto) {
   EXPECT_EQ(run.requests[4].atMs - run.requests[0].atMs, 3000u) << "back on the clock";
 }
 
+// A file that cannot be made is told before the monitor is asked anything.
+TEST_F(SessionCommandsTest, WatchTellsAFileThatCannotBeWrittenBeforeTheFirstRead) {
+  const CommandRun run =
+      RunCommand({"watch", "--count", "1", "--csv", "/nonexistent-kvt-dir/%F.csv"}, {});
+  EXPECT_EQ(run.code, 4);
+  EXPECT_EQ(run.err.rfind("kvtctl: /nonexistent-kvt-dir/2003-11-28.csv: No such file or directory\n", 0),
+            0u)
+      << run.err;
+  EXPECT_TRUE(run.requests.empty());
+  EXPECT_EQ(run.out, "");
+}
+
 // A period as JSON Lines: one object a line, every member in each, null where a row has none;
 // a failed read as the last period gives exit code 3.
 TEST_F(SessionCommandsTest, WatchWritesJsonLines) {
