@@ -11,6 +11,12 @@
 //                       the wake-ups of `status` waiting out a silent line (two attempts of 10 s).
 //   bench_kvtctl audit  `kvtctl audit` of 500 setup files against a template of a rule of each
 //                       kind on the system, the zones, a gas and the calibration: under 2 s.
+//   bench_kvtctl watch [SECONDS]
+//                       `kvtctl watch --every 1` for SECONDS (default 120) against paced
+//                       kvt-sim, the rows in a CSV file: a row per zone every period, none
+//                       missing; each period's first request (kvtctl's --trace, in a second run
+//                       beside it) at most 100 ms after its time; kvtctl's CPU time (the run
+//                       without the trace) under 0.1 % of the time it ran.
 // Prints what it measures, then one RESULT line per row of the performance table.
 #include <fcntl.h>
 #include <poll.h>
@@ -23,7 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -258,6 +268,152 @@ int RunScan() {
   return code == 3 && silentOk && wakes <= kSilentWakeLimit ? 0 : 1;
 }
 
+// Milliseconds since 1970 of "YYYY-MM-DD HH:MM:SS.mmm" in local time (the trace's) or of
+// "YYYY-MM-DDTHH:MM:SSZ" (the rows'); -1 when it is neither.
+int64_t EpochMs(const std::string& text) {
+  tm t{};
+  int ms = 0;
+  char sep = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &sep,
+                  &t.tm_hour, &t.tm_min, &t.tm_sec) != 7) {
+    return -1;
+  }
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  if (sep == 'T') return static_cast<int64_t>(timegm(&t)) * 1000;
+  if (text.size() > 23 && text[19] == '.') ms = std::atoi(text.substr(20, 3).c_str());
+  t.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&t)) * 1000 + ms;
+}
+
+// One watch run against a simulator of its own: its rows, its CPU time, and (with a trace)
+// each period's first request against the period's time.
+struct WatchRun {
+  std::map<int, int> zoneRows;  // zone: rows
+  std::set<int64_t> periods;
+  int errors = 0, headers = 0;
+  bool exited = false;
+  double cpuS = 0, wallS = 0;
+  std::vector<double> lateMs;
+};
+
+WatchRun Watch(int seconds, bool traced, const std::string& dir) {
+  WatchRun run;
+  bench::Child sim({KVT_SIM_BINARY, "--pty"});
+  const std::string pty = sim.FirstLine(5000);
+  if (pty.empty()) return run;
+  const std::string trace = dir + "/trace", rows = dir + "/rows.csv";
+  std::vector<std::string> args = {"--port", pty};
+  if (traced) args.insert(args.end(), {"--trace", trace});
+  args.insert(args.end(), {"watch", "--every", "1", "--count", std::to_string(seconds), "--csv", rows});
+  const auto t0 = Clock::now();
+  const pid_t pid = StartKvtctl(args);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  run.wallS = MsSince(t0) / 1000;
+  run.cpuS = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::ifstream in(rows);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
+    if (!fields.empty() && fields[0] == "time") {
+      ++run.headers;
+      continue;
+    }
+    if (fields.size() < 5) continue;
+    run.periods.insert(EpochMs(fields[0]));
+    if (fields[4].empty()) {
+      ++run.errors;
+    } else {
+      ++run.zoneRows[std::atoi(fields[4].c_str())];
+    }
+  }
+  if (!traced) return run;
+  std::ifstream traceIn(trace);
+  auto next = run.periods.begin();
+  for (std::string line; std::getline(traceIn, line) && next != run.periods.end();) {
+    if (line.find(" TX ") == std::string::npos) continue;
+    const int64_t at = EpochMs(line);
+    if (at < *next) continue;
+    run.lateMs.push_back(static_cast<double>(at - *next));
+    ++next;
+  }
+  return run;
+}
+
+// Whether the run has a row for each zone in each of the seconds, a second apart, and no other.
+bool RowsWhole(const WatchRun& run, int seconds, std::string* measured) {
+  int fewest = run.zoneRows.empty() ? 0 : seconds, most = 0;
+  for (const auto& [zone, count] : run.zoneRows) {
+    fewest = std::min(fewest, count);
+    most = std::max(most, count);
+  }
+  const bool consecutive = !run.periods.empty() &&
+                           *run.periods.rbegin() - *run.periods.begin() ==
+                               int64_t{seconds - 1} * 1000;
+  *measured = bench::Format("%d-%d of %d (%zu zones, %d errors)", fewest, most, seconds,
+                            run.zoneRows.size(), run.errors);
+  std::printf("watch: %d s, %zu zones, %d..%d rows a zone, %d error rows, %zu periods%s\n",
+              seconds, run.zoneRows.size(), fewest, most, run.errors, run.periods.size(),
+              consecutive ? " a second apart" : " NOT a second apart");
+  return run.exited && run.headers == 1 && run.errors == 0 && fewest == seconds &&
+         most == seconds && consecutive && static_cast<int>(run.periods.size()) == seconds;
+}
+
+// Two runs side by side, each against its own paced simulator: one without a trace for the CPU
+// time, one with kvtctl's --trace for the times of the requests.
+int RunWatch(int seconds) {
+  const std::string what =
+      bench::Format("watch --every 1, %d s of the hour's goal (paced kvt-sim)", seconds);
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("kvtctl-watch-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir + "/plain");
+  std::filesystem::create_directories(dir + "/traced");
+  WatchRun plain, traced;
+  const pid_t other = fork();
+  if (other == 0) {
+    // The traced run in a child of its own; its findings come back as a file.
+    traced = Watch(seconds, true, dir + "/traced");
+    std::ofstream out(dir + "/traced/late");
+    for (double ms : traced.lateMs) out << ms << "\n";
+    std::string measured;
+    out.close();
+    _exit(RowsWhole(traced, seconds, &measured) ? 0 : 1);
+  }
+  plain = Watch(seconds, false, dir + "/plain");
+  int status = 0;
+  while (waitpid(other, &status, 0) < 0) {
+  }
+  const bool tracedWhole = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<double> late;
+  std::ifstream lateIn(dir + "/traced/late");
+  for (double ms; lateIn >> ms;) late.push_back(ms);
+  std::string measured;
+  const bool rowsOk = RowsWhole(plain, seconds, &measured);
+  const double cpuPercent = plain.wallS > 0 ? 100 * plain.cpuS / plain.wallS : 100;
+  const bool everyPeriod = tracedWhole && static_cast<int>(late.size()) == seconds;
+  std::printf("watch: each period's first request after its time: median %.0f ms, max %.0f ms\n",
+              bench::Median(late), bench::Max(late));
+  std::printf("watch: kvtctl CPU %.3f s in %.1f s: %.4f %% (without --trace)\n", plain.cpuS,
+              plain.wallS, cpuPercent);
+  bench::Row("kvtctl", what + ": rows a zone", measured,
+             bench::Format("%d, none missing (3600 in 1 h)", seconds), rowsOk);
+  bench::Row("kvtctl", what + ": latest period start (--trace)",
+             everyPeriod ? bench::Format("%.0f ms (median %.0f)", bench::Max(late),
+                                         bench::Median(late))
+                         : "failed",
+             "<= 100 ms", everyPeriod && bench::Max(late) <= 100);
+  bench::Row("kvtctl", what + ": CPU", bench::Format("%.3f %%", cpuPercent), "< 0.1 %",
+             cpuPercent < 0.1);
+  std::filesystem::remove_all(dir);
+  return rowsOk && everyPeriod ? 0 : 1;
+}
+
 }  // namespace
 
 constexpr int kAuditFiles = 500;
@@ -321,6 +477,7 @@ int main(int argc, char** argv) {
   if (mode == "get") return RunGet();
   if (mode == "scan") return RunScan();
   if (mode == "audit") return RunAudit();
-  std::fprintf(stderr, "usage: bench_kvtctl get|scan|audit\n");
+  if (mode == "watch") return RunWatch(argc > 2 ? std::max(2, std::atoi(argv[2])) : 120);
+  std::fprintf(stderr, "usage: bench_kvtctl get|scan|audit|watch [SECONDS]\n");
   return 2;
 }

@@ -10,6 +10,8 @@ here=$(dirname "$0")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=""
+# The programs measured keep no session log in the home of the user running the benchmarks.
+export KVT_SESSION_LOG=off
 
 # Runs a measuring program, shows its output without the RESULT lines and keeps them all.
 run() {
@@ -34,6 +36,9 @@ live=$!
 # kvtctl's scan of silent nodes waits out 247 time-outs (about 50 s).
 "$build/bench/bench_kvtctl" scan >"$out/scan" 2>&1 &
 scan=$!
+# kvtctl watch --every 1 for 120 s of its hour's goal (the rows a zone scale to the hour).
+"$build/bench/bench_kvtctl" watch 120 >"$out/watch" 2>&1 &
+watch=$!
 
 echo "== idle over 60 s in tmux 80 x 25: kvt at four screens (KVT_COM1=sim) and at its menu on a"
 echo "   kvt-sim pty, beside dialog --menu, nano, vim, less, top, htop and a minimal ncursesw"
@@ -126,6 +131,11 @@ wait "$scan" || failed="$failed scan"
 sed '/^RESULT|/d' "$out/scan"
 
 echo
+echo "== kvtctl watch --every 1 for 120 s against paced kvt-sim --pty (an hour's goal, scaled)"
+wait "$watch" || failed="$failed watch"
+sed '/^RESULT|/d' "$out/watch"
+
+echo
 echo "== terminal front end: a synthetic full redraw of 80 x 25 and one changed cell (bytes)"
 run frontend "$build/bench/bench_terminal_bytes"
 awk '/^one changed cell/ { print "RESULT|terminal|bytes: one changed cell (front end alone)|" $4 " B|-|-" }' \
@@ -140,7 +150,8 @@ echo
 cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "== performance table (${cpu_model:-unknown processor}, $(nproc) cores, $(uname -sr), $(date '+%Y-%m-%d %H:%M'))"
 cat "$out/idle-rows" "$out/reaction" "$out/waits" "$out/link" "$out/server" "$out/session" \
-  "$out/live" "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/frontend-rows" "$out/fleet" | grep '^RESULT|' | awk -F'|' '
+  "$out/live" "$out/ctlget" "$out/ctlaudit" "$out/scan" "$out/watch" \
+  "$out/frontend-rows" "$out/fleet" | grep '^RESULT|' | awk -F'|' '
   BEGIN { n = split("cpu reaction waits link kvtctl fleet terminal memory start-up", order, " ") }
   {
     rows++; group[rows] = $2; what[rows] = $3; got[rows] = $4; goal[rows] = $5; verdict[rows] = $6

@@ -123,6 +123,7 @@ const ValueOption kValueOptions[] = {
      }},
     {"--pause", 0,
      [](const std::string& v, CtlOptions& o) -> const char* {
+       o.pauseGiven = true;
        return ParseNumber(v, 0, 600000, &o.pauseMs) ? nullptr
                                                     : "needs milliseconds from 0 to 600000";
      }},
@@ -147,6 +148,25 @@ const ValueOption kValueOptions[] = {
      [](const std::string& v, CtlOptions& o) -> const char* {
        if (v.empty()) return "needs a file name";
        o.webConfigPath = v;
+       return nullptr;
+     }},
+    {"--every", TAKES_WATCH,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       return ParseNumber(v, 1, CTL_MAX_WATCH_SECONDS, &o.everySeconds)
+                  ? nullptr
+                  : "needs seconds from 1 to 86400";
+     }},
+    {"--count", TAKES_WATCH,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       int count = 0;
+       if (!ParseNumber(v, 1, 1000000000, &count)) return "needs a number of periods, 1 or more";
+       o.count = count;
+       return nullptr;
+     }},
+    {"--jsonl", TAKES_WATCH,
+     [](const std::string& v, CtlOptions& o) -> const char* {
+       if (v.empty()) return "needs a file name (- for standard output)";
+       o.jsonlPath = v;
        return nullptr;
      }},
     {"--timeout", 0,
@@ -315,6 +335,7 @@ std::string CheckCommand(const CommandDescription& c, const SortedArguments& sor
     return std::string(c.name) + ": --template TEMPLATE.toml is needed";
   }
   if (o.csvPath == "-" && o.json) return "--csv - and --json both write standard output";
+  if (!o.csvPath.empty() && !o.jsonlPath.empty()) return "--csv and --jsonl exclude each other";
   if (o.svgPath == "-" && (o.json || o.chart)) {
     return std::string("--svg - and ") + (o.json ? "--json" : "--chart") +
            " both write standard output";

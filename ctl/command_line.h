@@ -23,6 +23,9 @@ inline constexpr int CTL_FIRST_NODE = 1, CTL_LAST_NODE = 247;
 // serve's default --listen: this machine only, on a port of its own outside the range of
 // Prometheus's exporters (9100-9999, all given out).
 inline constexpr char CTL_DEFAULT_LISTEN[] = "127.0.0.1:10459";
+// watch's period: the default of --every and its limits, in seconds.
+inline constexpr int CTL_DEFAULT_WATCH_SECONDS = 10;
+inline constexpr int CTL_MAX_WATCH_SECONDS = 86400;
 
 struct CtlOptions {
   std::string port;  // as KVT_COM1 takes it: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT, sim
@@ -30,6 +33,7 @@ struct CtlOptions {
   bool json = false;
   std::string tracePath;  // empty: no trace
   int pauseMs = CTL_DEFAULT_PAUSE_MS;
+  bool pauseGiven = false;  // --pause was given (watch has a default of its own)
   int timeoutMs = 0;  // --timeout: the gap that ends an attempt; 0: the default (scan's its own)
   int attempts = 0;   // --attempts: per request; 0: the default (scan's status reads one)
 
@@ -57,6 +61,9 @@ struct CtlOptions {
   std::string sessionLogPath;  // report: kvt's session log
   std::string csvPath;         // report: the changes, audit: the violations, as CSV ("-": out)
   std::string templatePath;    // audit: the company's template
+  int everySeconds = CTL_DEFAULT_WATCH_SECONDS;  // watch --every: the period
+  long count = 0;                                // watch --count: periods, 0 for no end
+  std::string jsonlPath;                         // watch --jsonl: FILE, "-" standard output
 };
 
 enum class CommandLineAction {

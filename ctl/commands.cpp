@@ -133,6 +133,24 @@ const CommandDescription kCommands[] = {
      "file cannot be read (a template's error names its line).\n",
      1, 1000000, FirstOperand::ANY, TAKES_JSON | TAKES_CSV | TAKES_TEMPLATE, MonitorUse::NEVER,
      RunAudit},
+    {"watch", "watch [--every SECONDS] [--count N] [--csv FILE | --jsonl FILE]",
+     "status and zones logged every period",
+     "Reads the status and the zones every SECONDS (1-86400, default 10) and appends\n"
+     "one row per configured zone: time (UTC), port, node, site, zone, location, gas,\n"
+     "ppm, alarmState, flow, mode, state, faultWord, error. A read that fails is one\n"
+     "row with the error, and watching goes on (the port may go and come back); a\n"
+     "period that a slow read ran into is a row with the error \"MISSED\". Periods\n"
+     "keep to the clock from the first, at a whole second. --csv FILE writes CSV\n"
+     "(the header at the top of each new file), --jsonl FILE a JSON object a line;\n"
+     "FILE may hold strftime fields of the UTC time (log/%F.csv: a file a day) and\n"
+     "- is standard output, which takes CSV without either. Each period's rows are\n"
+     "written whole; the file is synced at least once a minute. --count N ends after\n"
+     "N periods; SIGINT or SIGTERM end it after the current period (exit 0). Each\n"
+     "read waits --timeout (default half the period, at most 2000) once (--attempts\n"
+     "1) and the zones follow the status at once unless --pause is given. While\n"
+     "standard error is a terminal and the rows go to a file, a line there shows the\n"
+     "last read.\n",
+     0, 0, FirstOperand::ANY, TAKES_WATCH | TAKES_CSV, MonitorUse::ALWAYS, RunWatch},
 };
 
 }  // namespace

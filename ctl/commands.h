@@ -23,6 +23,7 @@ enum CommandOption : unsigned {
   TAKES_CSV = 1u << 9,       // --csv FILE
   TAKES_TEMPLATE = 1u << 10,  // --template FILE
   TAKES_SERVE = 1u << 11,  // --listen, --sites, --web-config
+  TAKES_WATCH = 1u << 12,  // --every, --count, --jsonl (and --csv, TAKES_CSV)
 };
 
 // What the first operand is.
@@ -81,3 +82,4 @@ int RunServe(const CtlOptions& options);
 // commands_records.cpp: the records of a visit and of a fleet.
 int RunReport(const CtlOptions& options);
 int RunAudit(const CtlOptions& options);
+  TAKES_WATCH = 1u << 12,  // --every, --count, --jsonl (and --csv, TAKES_CSV)

@@ -1,19 +1,22 @@
 #include "ctl/csv_text.h"
 
-std::string CsvRecord(const std::vector<std::string>& cells) {
-  std::string record;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const std::string& cell = cells[i];
-    if (i > 0) record += ',';
-    const bool quoted = cell.find_first_of(",\"\r\n") != std::string::npos ||
-                        (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
-    if (!quoted) {
-      record += cell;
-      continue;
-    }
-    record += '"';
-    for (char c : cell) record += c == '"' ? std::string("\"\"") : std::string(1, c);
-    record += '"';
+std::string CsvField(std::string_view text) {
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quoted) return std::string(text);
+  std::string field = "\"";
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
   }
-  return record + "\r\n";
+  return field + "\"";
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += CsvField(fields[i]);
+  }
+  return line + "\n";
 }

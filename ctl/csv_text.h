@@ -1,9 +1,13 @@
-// Comma-separated values as spreadsheets read them (RFC 4180).
+// CSV text as RFC 4180 writes it, with LF line ends (as Unix tools and spreadsheets alike read
+// them): fields separated by commas; a field that holds a comma, a double quote, a line end or
+// a blank at either end is quoted, its double quotes doubled.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// One record: each cell as it is, or in double quotes (quotes doubled) when it holds a comma, a
-// quote, a line break or a blank at either end; ended by CRLF.
-std::string CsvRecord(const std::vector<std::string>& cells);
+// One field, quoted when it must be.
+std::string CsvField(std::string_view text);
+// The fields as one line, with its line end.
+std::string CsvLine(const std::vector<std::string>& fields);

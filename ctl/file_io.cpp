@@ -13,15 +13,12 @@
 #include "pc/dos_files.h"
 #include "pc/whole_file.h"
 
-namespace {
-
 int FileFailure(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "kvtctl: %s: %s\n", OneLineText(path).c_str(), reason.c_str());
   return EXIT_FILE;
 }
 
-constexpr char kPlantedLink[] =
-    "a symbolic link of another user in a directory that anybody may write; not followed";
+namespace {
 
 // The reason of a failed file call: the host's words when a host error was behind it, else the
 // DOS error's.
@@ -62,7 +59,7 @@ std::string DirectoryOf(const std::string& path) {
 
 int CheckFileMayBeWritten(const std::string& path, bool replace) {
   if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
-  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, kPlantedLink);
+  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, PLANTED_LINK_TEXT);
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0) {
     struct stat st {};
@@ -102,7 +99,7 @@ int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool
 
 int ReadWholeFile(const std::string& path, size_t maxSize, std::string* bytes) {
   if (path.empty()) return FileFailure(path, std::strerror(ENOENT));
-  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, kPlantedLink);
+  if (!pc::HostPathLinksMayBeFollowed(path)) return FileFailure(path, PLANTED_LINK_TEXT);
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileFailure(path, std::strerror(errno));
   struct stat st {};

@@ -16,6 +16,11 @@
 // file in DIR: Permission denied", the planted link, or the system's reason. Asked before a
 // command reads the monitor, so that no transfer is spent on a file that would not be written.
 int CheckFileMayBeWritten(const std::string& path, bool replace);
+// "kvtctl: PATH: REASON" on standard error (the path's control characters escaped); EXIT_FILE.
+int FileFailure(const std::string& path, const std::string& reason);
+// The reason a planted link is not followed.
+inline constexpr char PLANTED_LINK_TEXT[] =
+    "a symbolic link of another user in a directory that anybody may write; not followed";
 // Writes the bytes under path (pc::WriteWholeHostFile) after CheckFileMayBeWritten. EXIT_DONE, or EXIT_FILE with "kvtctl: PATH: REASON" on standard error
 // and the old file (or none) left as it was.
 int WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool replace);

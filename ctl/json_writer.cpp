@@ -6,6 +6,7 @@
 #include "ctl/field_text.h"
 
 void JsonWriter::NewLine() {
+  if (oneLine_) return;
   *out_ += '\n';
   out_->append(static_cast<size_t>(2 * depth_), ' ');
 }
@@ -54,7 +55,7 @@ void JsonWriter::EndArray() {
 void JsonWriter::Key(std::string_view name) {
   BeforeValue();
   WriteEscaped(name);
-  *out_ += ": ";
+  *out_ += oneLine_ ? ":" : ": ";
   afterKey_ = true;
 }
 

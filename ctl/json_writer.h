@@ -1,6 +1,7 @@
 // A JSON document written as it is built, for kvtctl's --json output: objects and arrays
-// indented by two blanks, texts escaped, numbers that JSON cannot hold (NaN, infinities) as
-// null. The caller nests Begin/End in order; a key goes before each member of an object.
+// indented by two blanks (or all on one line, for JSON Lines), texts escaped, numbers that JSON
+// cannot hold (NaN, infinities) as null. The caller nests Begin/End in order; a key goes before
+// each member of an object.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::string* out) : out_(out) {}
+  enum class Layout { INDENTED, ONE_LINE };
+  explicit JsonWriter(std::string* out, Layout layout = Layout::INDENTED)
+      : out_(out), oneLine_(layout == Layout::ONE_LINE) {}
 
   void BeginObject();
   void EndObject();
@@ -45,6 +48,7 @@ class JsonWriter {
   void WriteEscaped(std::string_view text);
 
   std::string* out_;
+  bool oneLine_;
   int depth_ = 0;
   bool first_ = true;      // no member or element yet in the open object or array
   bool afterKey_ = false;  // a key has been written, its value comes next

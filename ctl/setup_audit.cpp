@@ -417,10 +417,10 @@ std::string ViolationsJson(const std::vector<FileViolation>& violations, int fil
 }
 
 std::string ViolationsCsv(const std::vector<FileViolation>& violations) {
-  std::string csv = CsvRecord({"file", "where", "field", "value", "rule", "template_line"});
+  std::string csv = CsvLine({"file", "where", "field", "value", "rule", "template_line"});
   for (const FileViolation& v : violations) {
     const Violation& w = v.violation;
-    csv += CsvRecord({v.file, w.where, w.field, w.value, w.rule, std::to_string(w.line)});
+    csv += CsvLine({v.file, w.where, w.field, w.value, w.rule, std::to_string(w.line)});
   }
   return csv;
 }

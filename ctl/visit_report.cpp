@@ -282,9 +282,9 @@ std::string VisitReportHtml(const VisitRecord& r) {
 }
 
 std::string DifferencesCsv(const std::vector<FieldDifference>& differences) {
-  std::string csv = CsvRecord({"where", "name", "label", "before", "after", "unit"});
+  std::string csv = CsvLine({"where", "name", "label", "before", "after", "unit"});
   for (const FieldDifference& d : differences) {
-    csv += CsvRecord({d.where, d.name, d.label, d.before, d.after, d.unit});
+    csv += CsvLine({d.where, d.name, d.label, d.before, d.after, d.unit});
   }
   return csv;
 }

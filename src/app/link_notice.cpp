@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/port_trouble.h"
+#include "files/session_log.h"
 #include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "link/link_reporter.h"
@@ -25,6 +26,13 @@ void TakeTroubleOffForTransfer() {
   if (ShownPortTrouble() != gNote) TakePortTroubleOff();
 }
 
+// Every failed transfer goes into the session log, with why the port is silent when the host
+// knows.
+void LogLinkError(const char* text, const std::string& problem) {
+  LogSessionOperation(LinkNode(), "Link error",
+                      problem.empty() ? std::string(text) : std::string(text) + ": " + problem);
+}
+
 void ShowNote(const std::string& text) {
   gNote = text;
   ShowPortTrouble(text);
@@ -45,6 +53,7 @@ class LinkNotice final : public LinkReporter {
     // Why the port is silent, when the host knows: it stays after the notice, until the next
     // transfer or key.
     const std::string problem = pc::SerialPortProblem(port);
+    LogLinkError(text, problem);
     if (window && !problem.empty()) ShowPortTrouble(problem);
     AlertTone();
     pc::Delay(kNoticeShowMs);
@@ -61,6 +70,7 @@ class QuietReporter final : public LinkReporter {
  public:
   void TransferStarting() override { TakeTroubleOffForTransfer(); }
 
+  // The live overview's reads: their loss and return go into the session log, not each failure.
   void Failed(const char*, int port) override {
     const std::string problem = pc::SerialPortProblem(port);
     if (problem.empty()) return;

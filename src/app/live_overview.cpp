@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "app/link_notice.h"
+#include "files/session_log.h"
 #include "link/block_transfers.h"
 #include "link/modbus_transaction.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
 #include "pc/clock.h"
 #include "pc/safe_point.h"
+#include "pc/serial_ports.h"
 #include "screens/status_overview.h"
 #include "tui/menus/menu_bar.h"
 #include "tui/screen/color_scheme.h"
@@ -23,6 +26,9 @@ namespace {
 uint64_t gPeriodMs = 0;
 uint64_t gNextReadMs = 0;  // NowMs() from which the next read may start
 bool gReading = false;
+// The last live read came through (none yet counts as one): the session log gets a line when the
+// reads are lost and when they come back, not one each period.
+bool gLastReadDone = true;
 
 // A live read waits at most 2 s for the monitor's next byte and makes one attempt: a monitor
 // that has gone silent holds the menu 2 s a period, not the link's two attempts of 10 s each.
@@ -57,8 +63,18 @@ void ReadAndShow() {
     LinkSession& link = KvtLink();
     const TransactionLimits normal = link.Limits();
     link.SetLimits(kLiveReadLimits);
-    read = ReadStatus() == LINK_OK && ReadZones() == LINK_OK;
+    LinkResult result = ReadStatus();
+    if (result == LINK_OK) result = ReadZones();
+    read = result == LINK_OK;
     link.SetLimits(normal);
+    if (read != gLastReadDone) {
+      std::string outcome = read ? std::string("OK") : LinkFailureText(result);
+      if (const std::string problem = pc::SerialPortProblem(link.port); !read && !problem.empty()) {
+        outcome += ": " + problem;
+      }
+      LogSessionOperation(LinkNode(), "Live overview", outcome);
+    }
+    gLastReadDone = read;
   }
   bool rose = false;
   if (read) {
@@ -106,6 +122,7 @@ void StartLiveOverview(int seconds) {
   gPeriodMs = static_cast<uint64_t>(seconds) * 1000;
   gNextReadMs = 0;
   gReading = false;
+  gLastReadDone = true;
   SetMenuWaitHooks({LiveWait, LiveCommandDone});
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "files/session_log.h"
 #include "link/block_transfers.h"
 #include "link/frame_trace.h"
 #include "pc/serial_backend.h"
@@ -38,5 +39,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The session log (KVT_SESSION_LOG, else the user's state directory); a line it cannot write
+  // is told in the trace alone.
+  StartSessionLog();
+  SetSessionLogFailureHook([](const std::string& reason) { KvtLink().trace.Line(reason); });
   return RunProgram(argc, argv);
 }

@@ -72,7 +72,10 @@ void PrintUsage() {
       "nothing connected. Defaults: /dev/ttyS0 and /dev/ttyS1.\n"
       "NO_COLOR set and not empty gives the monochrome colours, as the switch m does.\n"
       "KVT_TRACE=FILE appends every frame on the line and every transaction's outcome\n"
-      "to FILE.\n");
+      "to FILE.\n"
+      "Each operation on the monitor or a file adds a line to the session log,\n"
+      "$XDG_STATE_HOME/kvt/session.log (default ~/.local/state/kvt/session.log);\n"
+      "KVT_SESSION_LOG=FILE moves it, KVT_SESSION_LOG=off turns it off.\n");
 }
 
 // The machine as kvt's environment names its ports: KVT_COM1 and KVT_COM2 (unset: the

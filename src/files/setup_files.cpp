@@ -1,15 +1,18 @@
 #include "files/setup_files.h"
 
 #include <cstring>
+#include <string>
 
 #include "files/current_path.h"
 #include "files/directory_view.h"
 #include "files/file_name_prompt.h"
 #include "files/file_questions.h"
 #include "files/screen_redraw.h"
+#include "files/session_log.h"
 #include "model/device_image.h"
 #include "model/setup_file_codec.h"
 #include "model/setup_file_layout.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/safe_point.h"
 #include "program_menus/menu_titles.h"
@@ -18,12 +21,21 @@ namespace {
 
 constexpr uint32_t kCommandPauseMs = 200;
 
+// The session log's line of a file command: the node of the image, the file's name on the disk.
+void LogFileOperation(const char* command, const std::string& path, const char* result) {
+  LogSessionOperation(DeviceImage.system.nodeAddress(),
+                      std::string(command) + " " + pc::Cp437ToUtf8(path), result);
+}
+
 }  // namespace
 
 int SaveSetupFile(const char* baseName) {
   uint8_t bytes[SETUP_FILE_SIZE];
   SetupFileFromImage(DeviceImage, bytes);
-  return SaveWholeFile(BuildPath(baseName, ".cfg"), bytes, sizeof bytes);
+  const std::string path = BuildPath(baseName, ".cfg");
+  const int saved = SaveWholeFile(path.c_str(), bytes, sizeof bytes);
+  LogFileOperation("Save Setup", path, saved ? "OK" : "NOT SAVED");
+  return saved;
 }
 
 void SaveSetupCommand() {
@@ -53,7 +65,9 @@ void OpenSetupCommand() {
   std::strcpy(pattern, BuildPath("*", ".cfg"));
   char chosen[DIRECTORY_NAME_SIZE];
   if (DirectoryView(3, 30, pattern, chosen)) {
-    LoadSetupFile(chosen);
+    const std::string path = BuildPath(chosen, "");
+    const int error = LoadSetupFile(chosen);
+    LogFileOperation("Open Setup", path, error == pc::DOS_OK ? "OK" : "NOT READ");
     RedrawScreen();
   }
   ReopenMenu(MENU_FILE);

@@ -1,5 +1,6 @@
 #include "pc/clock.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace pc {
@@ -57,6 +58,21 @@ DateTime Now() {
   t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   t.weekday = local.tm_wday;
   return t;
+}
+
+int64_t UtcMs() {
+  if (gVirtual) return gVirtualEpochMs + static_cast<int64_t>(gVirtualMs);
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string UtcIsoText(int64_t utcMs) {
+  const DateTime t = DateTimeOfCivilMs(utcMs);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  return text;
 }
 
 uint32_t MsOfDay(const DateTime& t) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "calendar/calendar.h"
 
@@ -23,6 +24,11 @@ uint64_t NowMs();
 uint64_t NowUs();
 // The local date and time now.
 DateTime Now();
+// Milliseconds since 1970 in UTC now, for records kept beside the program's own clock: the host's
+// real time; on the virtual clock its local time read as UTC.
+int64_t UtcMs();
+// Milliseconds since 1970 in UTC as an ISO 8601 time to the second: "2027-01-02T13:40:50Z".
+std::string UtcIsoText(int64_t utcMs);
 
 // Virtual clock only: sets the date and time (the millisecond counter goes on).
 void SetVirtualDateTime(const DateTime& at);

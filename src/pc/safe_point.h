@@ -79,6 +79,11 @@ void EndClockWait();
 // Waits ms milliseconds, serving every safe point's work meanwhile (interrupts keep arriving).
 void Delay(uint32_t ms);
 
+// Waits ms milliseconds without waking for what arrives meanwhile (a serial byte, a key): it is
+// taken in at the end, in one go, from the host's buffers. For the rest of a response known to be
+// on its way, which would otherwise wake the program at each byte. On the virtual clock: Delay.
+void DelayGathering(uint32_t ms);
+
 // Waits like Delay, at most maxMs milliseconds, but ends at the first safe point at which a client
 // took something in (a UART received bytes), so a caller polling for them sees them at once.
 void WaitForInput(uint32_t maxMs);

@@ -1,11 +1,15 @@
 #include "screens/device_commands.h"
 
 #include <cstring>
+#include <string>
 
+#include "files/session_log.h"
+#include "link/block_transfers.h"
 #include "link/device_command_steps.h"
 #include "model/clock_set.h"
 #include "screens/edit_zones.h"
 #include "screens/field_helpers.h"
+#include "screens/session_records.h"
 #include "screens/status_overview.h"
 #include "tui/datetime/date_format.h"
 
@@ -32,10 +36,27 @@ void RedrawOverview() {
 }
 
 // Runs the command's steps with the zone from the chooser; true (and the command's notice shown)
-// when they went through. A failed transfer has shown its own notice.
-bool RunCommand(DeviceCommand command, DeviceCommandRun run = {}) {
-  run.chooseZone = ChooseZone;
-  if (RunDeviceCommand(command, run).outcome != COMMAND_DONE) return false;
+// when they went through. A failed transfer has shown its own notice. The session log gets the
+// command by its name (with the zone chosen) and its outcome, unless no zone was chosen.
+bool RunCommand(DeviceCommand command, const char* name, DeviceCommandRun run = {}) {
+  int chosen = -1;
+  run.chooseZone = [&chosen] { return chosen = ChooseZone(); };
+  const DeviceCommandResult result = RunDeviceCommand(command, run);
+  const std::string operation =
+      chosen >= 0 ? std::string(name) + " zone " + std::to_string(chosen + 1) : name;
+  switch (result.outcome) {
+    case COMMAND_NO_ZONE:
+      return false;
+    case COMMAND_NOTHING_TO_DO:
+      LogSessionOperation(LinkNode(), operation, "NOTHING TO DO");
+      return false;
+    case COMMAND_LINK_FAILED:
+      LogLinkOperation(operation, result.link);
+      return false;
+    case COMMAND_DONE:
+      break;
+  }
+  LogLinkOperation(operation, LINK_OK);
   ShowCommandNotice(DeviceCommandRecipeOf(command).notice);
   return true;
 }
@@ -43,20 +64,20 @@ bool RunCommand(DeviceCommand command, DeviceCommandRun run = {}) {
 }  // namespace
 
 void ZoneHoldCommand() {
-  if (RunCommand(COMMAND_ZONE_HOLD)) RedrawOverview();
+  if (RunCommand(COMMAND_ZONE_HOLD, "Zone Hold")) RedrawOverview();
 }
 
 // The status block goes as last read or edited: no read first.
 void ReleaseHoldCommand() {
-  if (RunCommand(COMMAND_RELEASE_HOLD)) RedrawOverview();
+  if (RunCommand(COMMAND_RELEASE_HOLD, "Release Hold")) RedrawOverview();
 }
 
 void EnterServiceCommand() {
-  if (RunCommand(COMMAND_ENTER_SERVICE)) DrawStatusValues();
+  if (RunCommand(COMMAND_ENTER_SERVICE, "Enter Service Mode")) DrawStatusValues();
 }
 
 void ReleaseServiceCommand() {
-  if (RunCommand(COMMAND_RELEASE_SERVICE)) DrawStatusValues();
+  if (RunCommand(COMMAND_RELEASE_SERVICE, "Release Service Mode")) DrawStatusValues();
 }
 
 void SetClockCommand() {
@@ -64,9 +85,9 @@ void SetClockCommand() {
   char time[DATE_TIME_TEXT_SIZE] = {};
   DeviceCommandRun run;
   if (!ReadClockTexts(date, time) || !ClockSetFromTexts(date, time, &run.clock)) return;
-  RunCommand(COMMAND_SET_CLOCK, run);
+  RunCommand(COMMAND_SET_CLOCK, "Set KVT clock", run);
 }
 
 void AckAlarmCommand() {
-  if (RunCommand(COMMAND_ACK_ALARM)) RedrawOverview();
+  if (RunCommand(COMMAND_ACK_ALARM, "Ack Alarm")) RedrawOverview();
 }

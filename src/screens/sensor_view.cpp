@@ -8,6 +8,7 @@
 #include "model/sensor_texts.h"
 #include "program_menus/menu_titles.h"
 #include "screens/log_views.h"
+#include "screens/session_records.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/keyboard.h"
 #include "tui/screen/text_output.h"
@@ -47,7 +48,10 @@ void SensorsCommand() {
       DrawReadings();
       const int key = ReadViewKey();
       if (key == KEYCODE_ESCAPE) break;
-      if (key == KEYCODE_ENTER && ReadSensorData() != LINK_OK) break;
+      if (key != KEYCODE_ENTER) continue;
+      const LinkResult result = ReadSensorData();
+      LogLinkOperation("Sensors", result);
+      if (result != LINK_OK) break;
     }
     CloseWindow(window);
   }

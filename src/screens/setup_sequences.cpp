@@ -8,6 +8,7 @@
 #include "pc/safe_point.h"
 #include "program_menus/menu_titles.h"
 #include "screens/field_helpers.h"
+#include "screens/session_records.h"
 #include "screens/status_overview.h"
 #include "tui/screen/color_scheme.h"
 #include "tui/screen/text_output.h"
@@ -24,23 +25,26 @@ void PutProgress(const char* text, int row, int col) {
   PutText(text, WindowColors.fg, WindowColors.bg, row, col);
 }
 
-// Runs the steps in the progress window until the first that fails.
-void RunSteps(std::span<const SetupStep> steps) {
+// Runs the steps in the progress window until the first that fails; its result, or LINK_OK.
+LinkResult RunSteps(std::span<const SetupStep> steps) {
   const int bottom = kFirstStepRow + static_cast<int>(steps.size());
   Window* window = OpenWindow(kWindowTop, kWindowLeft, bottom, kWindowRight, FRAME_SINGLE,
                               WindowColors.fg, WindowColors.bg, WindowColors.fg, WindowColors.bg);
   // Without the window (no memory) the lines are not written: nothing would give back the
   // screen under them.
   int row = kFirstStepRow;
+  LinkResult result = LINK_OK;
   for (const SetupStep& step : steps) {
     if (window) PutProgress(step.message, row, kMessageColumn);
     if (step.waitMs > 0) pc::Delay(static_cast<uint32_t>(step.waitMs));
-    if (step.operation(KvtLink()) != LINK_OK) break;
+    result = step.operation(KvtLink());
+    if (result != LINK_OK) break;
     if (window) PutProgress("OK", row, kOkColumn);
     ++row;
   }
   pc::Delay(kCloseWaitMs);
   CloseWindow(window);
+  return result;
 }
 
 // 1 when every block the steps write is known, or the user chose to send the built-in defaults
@@ -58,13 +62,13 @@ int SendConfirmed(std::span<const SetupStep> steps) {
 }  // namespace
 
 void GetSetup() {
-  RunSteps(GetSetupSteps());
+  LogLinkOperation("Get Setup", RunSteps(GetSetupSteps()));
   DrawSystemValues();
   DrawZoneTable();
   DrawStatusValues();
 }
 
 void SendSetup() {
-  if (SendConfirmed(SendSetupSteps())) RunSteps(SendSetupSteps());
+  if (SendConfirmed(SendSetupSteps())) LogLinkOperation("Send Setup", RunSteps(SendSetupSteps()));
   ReopenMenu(MENU_KVT);
 }

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/current_path.h"
 #include "files/file_name_prompt.h"
 #include "files/file_questions.h"
+#include "files/session_log.h"
 #include "link/block_transfers.h"
 #include "model/device_image.h"
 #include "model/digit_stamp.h"
+#include "pc/cp437.h"
 #include "screens/edit_zones.h"
+#include "screens/session_records.h"
 #include "screens/trend_chart.h"
 #include "tui/entry/cursor_shape.h"
 #include "tui/entry/field_editor.h"
@@ -33,7 +37,9 @@ void BuildTrendLines(const TrendLog& log) { FormatTrendLines(log, TrendLines); }
 void GetTrendCommand() {
   const int zone = ChooseZone();
   if (zone < 0) return;
-  if (ReadTrendLog(zone) != LINK_OK) return;
+  const LinkResult result = ReadTrendLog(zone);
+  LogLinkOperation("Get Trend data zone " + std::to_string(zone + 1), result);
+  if (result != LINK_OK) return;
   BuildTrendLines(DeviceImage.trendLog);
   const char* items[TREND_SAMPLE_COUNT];
   for (int i = 0; i < TREND_SAMPLE_COUNT; ++i) items[i] = TrendLines[i];
@@ -53,5 +59,9 @@ void SaveTrendPrompt() {
 int SaveTrendFile(const char* baseName) {
   char image[TREND_FILE_SIZE];
   TrendFileImage(TrendLines, image);
-  return SaveWholeFile(BuildPath(baseName, ".txt"), image, sizeof image);
+  const std::string path = BuildPath(baseName, ".txt");
+  const int saved = SaveWholeFile(path.c_str(), image, sizeof image);
+  LogSessionOperation(LinkNode(), "Save Trend data " + pc::Cp437ToUtf8(path),
+                      saved ? "OK" : "NOT SAVED");
+  return saved;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,9 +14,11 @@
 
 #include "app/menu_table.h"
 #include "app/startup.h"
+#include "files/session_log.h"
 #include "command_line/switches.h"
 #include "model/device_image.h"
 #include "model/enumerations.h"
+#include "pc/dos_files_test_support.h"
 #include "pc/host/serial_hardware.h"
 #include "pc/host/serial_host.h"
 #include "pc/host/speaker.h"
@@ -343,11 +347,24 @@ TEST_F(LiveOverviewTest, AFailedReadIsLostWithoutANoticeAndTheNextGoodOneIsLiveA
   });
   probe::At(9800, [&] { at30s = Text(LIVE_MARKER_ROW, LIVE_MARKER_COLUMN, 6); });
   probe::Type(10000, "\x1B");
+  dos_files_test::TempDir dir;
+  setenv("KVT_SESSION_LOG", (dir / "log").c_str(), 1);
+  StartSessionLog();
+  unsetenv("KVT_SESSION_LOG");
   StartLiveOverview(3);
   RunMenu();
+  StopSessionLog();
 
   EXPECT_EQ(at2s, LIVE_MARKER);
   EXPECT_EQ(at24s, LOST_MARKER);
+  // The session log: the reads lost, and back; not a line a read.
+  const std::string log = dos_files_test::ReadFile(dir / "log");
+  const size_t lostLine = log.find("\tnode 1\tLive overview\tTIME OUT ERROR\n");
+  const size_t backLine = log.find("\tnode 1\tLive overview\tOK\n");
+  EXPECT_NE(lostLine, std::string::npos) << log;
+  EXPECT_NE(backLine, std::string::npos) << log;
+  EXPECT_LT(lostLine, backLine) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
   EXPECT_EQ(at30s, LIVE_MARKER);
   EXPECT_EQ(lost.appearances, 1);
   EXPECT_NEAR(static_cast<double>(lost.firstMs - t0_), 5000, 50)

@@ -113,6 +113,24 @@ TEST(CommandLine, TheCommandsOwnOptionsAndOperands) {
   p = ParseCommandLine({"diff", "a.cfg", "--all"}, nullptr);
   ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
   EXPECT_TRUE(p.options.all);
+  p = ParseCommandLine({"watch"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.everySeconds, 10);
+  EXPECT_EQ(p.options.count, 0);
+  EXPECT_TRUE(p.options.csvPath.empty() && p.options.jsonlPath.empty());
+  EXPECT_FALSE(p.options.pauseGiven) << "watch's own pause";
+  p = ParseCommandLine({"watch", "--every=1", "--count", "3600", "--jsonl", "log/%F.jsonl",
+                        "--pause", "1000"},
+                       nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.everySeconds, 1);
+  EXPECT_EQ(p.options.count, 3600);
+  EXPECT_EQ(p.options.jsonlPath, "log/%F.jsonl");
+  EXPECT_TRUE(p.options.pauseGiven);
+  p = ParseCommandLine({"watch", "--every", "86400", "--csv", "-"}, nullptr);
+  ASSERT_EQ(p.action, CommandLineAction::RUN) << p.text;
+  EXPECT_EQ(p.options.everySeconds, 86400);
+  EXPECT_EQ(p.options.csvPath, "-");
 }
 
 // Wrong command lines: the message on the first line, the usage under it.
@@ -154,6 +172,14 @@ TEST(CommandLine, UsageErrors) {
       {{"--attempts", "9", "release"}, "--attempts: needs a number from 1 to 8"},
       {{"--attempts=-1", "release"}, "--attempts: needs a number from 1 to 8"},
       {{"release", "--attempts"}, "--attempts: needs a value"},
+      {{"watch", "--every", "0"}, "--every: needs seconds from 1 to 86400"},
+      {{"watch", "--every", "86401"}, "--every: needs seconds from 1 to 86400"},
+      {{"watch", "--count", "0"}, "--count: needs a number of periods, 1 or more"},
+      {{"watch", "--csv="}, "--csv: needs a file name (- for standard output)"},
+      {{"watch", "--csv", "a", "--jsonl", "b"}, "--csv and --jsonl exclude each other"},
+      {{"watch", "now"}, "watch: too many arguments"},
+      {{"status", "--every", "5"}, "--every is not an option of status"},
+      {{"metrics", "--csv", "m.csv"}, "--csv is not an option of metrics"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -196,6 +222,7 @@ TEST(CommandLine, TheTableNamesWhatRunsEachCommand) {
       {"ports", RunPorts, false, false},   {"metrics", RunMetrics, true, true},
       {"serve", RunServe, false, false},   {"report", RunReport, true, true},
       {"audit", RunAudit, false, false},
+      {"watch", RunWatch, true, true},
   };
   ASSERT_EQ(Commands().size(), std::size(cases));
   size_t helpAt = 0;

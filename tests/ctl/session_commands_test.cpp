@@ -3,6 +3,7 @@
 // scan against answers that come late.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,8 @@
 #include "link/block_transfers_test_support.h"
 #include "link/device_command_steps.h"
 #include "link/modbus_transaction.h"
+#include "model/enumerations.h"
+#include "model/gas_table.h"
 
 namespace {
 
@@ -312,6 +315,137 @@ TEST_F(SessionCommandsTest, ScanListsANodeWhoseSystemBlockWasNotRead) {
                 "3     system block not read: TIME OUT ERROR  -         -\n");
     }
   }
+}
+
+// watch's monitor: two zones at a site whose name needs quoting in CSV.
+Bytes WatchSystem() {
+  Bytes system(54, 0);
+  system[8] = 1;
+  system[25] = 2;
+  std::memcpy(system.data() + 9, "SITE, NORTH", 11);
+  return system;
+}
+
+Bytes WatchZones() {
+  Bytes zones(ZONES_SIZE, 0);
+  std::memcpy(zones.data(), "ZONE A", 6);
+  std::memcpy(zones.data() + ZONE_PARAMS_SIZE, "ZONE B", 6);
+  zones[13] = 1;  // zone A has flow
+  zones[14] = GAS_NH3;
+  return zones;
+}
+
+Reply Answered(const Bytes& block) { return {kRead, {{10, ReadResponse(block, 1)}}}; }
+Reply Silent() { return {kRead, {}}; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+constexpr char kWatchHeader[] =
+    "time,port,node,site,zone,location,gas,ppm,alarmState,flow,mode,state,faultWord,error";
+
+// Four periods: a read, a silent status (its row the error), the system read again and the zones,
+// another read; each period's first request a second after the one before, whatever the failure
+// took, and no failure line on standard error.
+TEST_F(SessionCommandsTest, WatchWritesEachPeriodsRowsAndAFailedReadAsARowOnTheClock) {
+  const Bytes system = WatchSystem(), status(STATUS_BLOCK_SIZE, 0), zones = WatchZones();
+  const CommandRun run =
+      RunCommand({"watch", "--every", "1", "--count", "4"},
+                 {Answered(system), Answered(status), Answered(zones), Silent(),
+                  Answered(system), Answered(status), Answered(zones), Answered(status),
+                  Answered(zones)});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 8u) << run.out;
+  EXPECT_EQ(lines[0], kWatchHeader);
+  const std::string zoneA = ",sim,1,\"SITE, NORTH\",1,ZONE A,NH3,0,NO ALARM,OK,SCANNING,";
+  const std::string zoneB = ",sim,1,\"SITE, NORTH\",2,ZONE B,R11,0,NO ALARM,NO FLOW,SCANNING,";
+  const char* const times[] = {"2003-11-28T09:05:08Z", "2003-11-28T09:05:09Z",
+                               "2003-11-28T09:05:10Z", "2003-11-28T09:05:11Z"};
+  for (int period : {0, 2, 3}) {
+    const size_t first = period == 0 ? 1 : 2 * static_cast<size_t>(period);
+    EXPECT_EQ(lines[first].rfind(times[period] + zoneA, 0), 0u) << lines[first];
+    EXPECT_EQ(lines[first + 1].rfind(times[period] + zoneB, 0), 0u) << lines[first + 1];
+    EXPECT_EQ(lines[first].substr(lines[first].size() - 3), ",0,") << "fault word 0, no error";
+  }
+  EXPECT_EQ(lines[3], std::string(times[1]) + ",sim,1,,,,,,,,,,,TIME OUT ERROR");
+  // The periods' first requests: system, status (silent), system again, status.
+  ASSERT_EQ(run.requests.size(), 9u);
+  const size_t periodStarts[] = {0, 3, 4, 7};
+  const uint16_t registers[] = {16, 17, 16, 17};
+  for (size_t i = 0; i < 4; ++i) {
+    const Request& r = run.requests[periodStarts[i]];
+    EXPECT_EQ(r.reg, registers[i]) << i;
+    EXPECT_EQ(r.atMs - run.requests[0].atMs, 1000 * i) << i;
+  }
+}
+
+// A read that runs past the next period's end: that period is a MISSED row, the one after it is
+// read at once, late, and the periods after keep to the clock.
+TEST_F(SessionCommandsTest, WatchTellsAPeriodThatASlowReadRanInto) {
+  const Bytes system = WatchSystem(), status(STATUS_BLOCK_SIZE, 0), zones = WatchZones();
+  const CommandRun run = RunCommand(
+      {"watch", "--every", "1", "--count", "4", "--timeout", "2500"},
+      {Silent(), Answered(system), Answered(status), Answered(zones), Answered(status),
+       Answered(zones)});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[1], "2003-11-28T09:05:08Z,sim,1,,,,,,,,,,,TIME OUT ERROR");
+  EXPECT_EQ(lines[2],
+            "2003-11-28T09:05:09Z,sim,1,,,,,,,,,,,MISSED: the read before ran into this period");
+  EXPECT_EQ(lines[3].rfind("2003-11-28T09:05:10Z,sim,1,", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[5].rfind("2003-11-28T09:05:11Z,sim,1,", 0), 0u) << lines[5];
+  ASSERT_EQ(run.requests.size(), 6u);
+  const uint64_t late = run.requests[1].atMs - run.requests[0].atMs;
+  EXPECT_GE(late, 2500u) << "right after the time-out";
+  EXPECT_LT(late, 2600u);
+  EXPECT_EQ(run.requests[4].atMs - run.requests[0].atMs, 3000u) << "back on the clock";
+}
+
+// A file that cannot be made is told before the monitor is asked anything.
+TEST_F(SessionCommandsTest, WatchTellsAFileThatCannotBeWrittenBeforeTheFirstRead) {
+  const CommandRun run =
+      RunCommand({"watch", "--count", "1", "--csv", "/nonexistent-kvt-dir/%F.csv"}, {});
+  EXPECT_EQ(run.code, 4);
+  EXPECT_EQ(run.err.rfind("kvtctl: /nonexistent-kvt-dir/2003-11-28.csv: No such file or directory\n", 0),
+            0u)
+      << run.err;
+  EXPECT_TRUE(run.requests.empty());
+  EXPECT_EQ(run.out, "");
+}
+
+// A period as JSON Lines: one object a line, every member in each, null where a row has none;
+// a failed read as the last period gives exit code 3.
+TEST_F(SessionCommandsTest, WatchWritesJsonLines) {
+  const Bytes system = WatchSystem(), status(STATUS_BLOCK_SIZE, 0), zones = WatchZones();
+  const CommandRun run =
+      RunCommand({"watch", "--every", "2", "--count", "2", "--jsonl", "-"},
+                 {Answered(system), Answered(status), Answered(zones), Silent()});
+  EXPECT_EQ(run.code, 3);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(nlohmann::json::parse(lines[1]), nlohmann::json::parse(R"({
+    "time": "2003-11-28T09:05:08Z", "port": "sim", "node": 1, "site": "SITE, NORTH",
+    "zone": 2, "location": "ZONE B", "gas": "R11", "ppm": 0, "alarmState": "NO ALARM",
+    "alarmStateValue": 0, "flow": "NO FLOW", "mode": "SCANNING", "modeValue": 0,
+    "state": ")" + std::string(MonitorStateText(0)) + R"(", "stateValue": 0, "faultWord": 0,
+    "error": null})"));
+  const nlohmann::json failed = nlohmann::json::parse(lines[2]);
+  EXPECT_EQ(failed["time"], "2003-11-28T09:05:10Z");
+  EXPECT_EQ(failed["error"], "TIME OUT ERROR");
+  EXPECT_TRUE(failed["zone"].is_null() && failed["ppm"].is_null() && failed["site"].is_null());
+  EXPECT_EQ(failed.size(), nlohmann::json::parse(lines[1]).size());
+  for (const std::string& line : lines) EXPECT_EQ(line.find(": "), std::string::npos) << line;
 }
 
 // kvtctl shows the words of the device commands' steps while each request runs, and its own for

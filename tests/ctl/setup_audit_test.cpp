@@ -148,8 +148,8 @@ TEST(SetupAudit, JsonAndCsvOfTheViolations) {
   std::vector<FileViolation> violations;
   for (const Violation& v : AuditSetup(rules, Fleet())) violations.push_back({"a, \"b\".cfg", v});
   EXPECT_EQ(ViolationsCsv(violations),
-            "file,where,field,value,rule,template_line\r\n"
-            "\"a, \"\"b\"\".cfg\",zone 3,leakLevelPpm,30 PPM,at most 25,2\r\n");
+            "file,where,field,value,rule,template_line\n"
+            "\"a, \"\"b\"\".cfg\",zone 3,leakLevelPpm,30 PPM,at most 25,2\n");
   EXPECT_EQ(ViolationsJson(violations, 2),
             "{\n  \"files\": 2,\n  \"violations\": [\n    {\n      \"file\": \"a, \\\"b\\\".cfg\",\n"
             "      \"where\": \"zone 3\",\n      \"field\": \"leakLevelPpm\",\n"

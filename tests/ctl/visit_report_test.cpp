@@ -140,13 +140,13 @@ TEST(VisitReport, TheChangesAsCsv) {
   const VisitRecord r = Visit();
   std::vector<FieldDifference> d = SetupDifferences(r.asFound, r.asLeft, DiffScope::Setup);
   EXPECT_EQ(DifferencesCsv(d),
-            "where,name,label,before,after,unit\r\n"
-            "system,zoneHoldMinutes,ZONE HOLD,20,30,min\r\n" +
-                CsvRecord({"zone 2", "location", "LOCATION", FieldTextUtf8(r.asFound.zones[1].location()),
+            "where,name,label,before,after,unit\n"
+            "system,zoneHoldMinutes,ZONE HOLD,20,30,min\n" +
+                CsvLine({"zone 2", "location", "LOCATION", FieldTextUtf8(r.asFound.zones[1].location()),
                            "STORE ROOM", ""}) +
-                "calibration,calFactor[8],NH3 CAL FACTOR,1.25,0.95,\r\n");
-  EXPECT_EQ(CsvRecord({"a,b", "say \"hi\"", " pad", "two\nlines", "plain"}),
-            "\"a,b\",\"say \"\"hi\"\"\",\" pad\",\"two\nlines\",plain\r\n");
+                "calibration,calFactor[8],NH3 CAL FACTOR,1.25,0.95,\n");
+  EXPECT_EQ(CsvLine({"a,b", "say \"hi\"", " pad", "two\nlines", "plain"}),
+            "\"a,b\",\"say \"\"hi\"\"\",\" pad\",\"two\nlines\",plain\n");
 }
 
 // The visit's lines: those at or after its start, in the log's order.

@@ -86,7 +86,7 @@ void ChildProcess::Stop() {
     ADD_FAILURE() << name_ << " " << ended << " before the test stopped it";
   } else if (PidfdSignal(pidfd_, SIGTERM) != 0) {
     ADD_FAILURE() << "cannot stop " << name_ << ": " << std::strerror(errno);
-  } else if (!WaitForExit(pidfd_, LONG_WAIT)) {
+  } else if (PidfdSignal(pidfd_, SIGCONT), !WaitForExit(pidfd_, LONG_WAIT)) {  // a paused one too
     ADD_FAILURE() << name_ << " did not end on SIGTERM";
     PidfdSignal(pidfd_, SIGKILL);
   }

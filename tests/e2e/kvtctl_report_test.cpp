@@ -240,8 +240,8 @@ TEST(KvtctlAudit, ViolationsExitCodesAndOutputs) {
   r = RunKvtctl(dir, "audit --template company.toml a.cfg b.cfg --csv -");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out,
-            "file,where,field,value,rule,template_line\r\n"
-            "b.cfg,zone 3,leakLevelPpm,40 PPM,at most 25,3\r\n");
+            "file,where,field,value,rule,template_line\n"
+            "b.cfg,zone 3,leakLevelPpm,40 PPM,at most 25,3\n");
   r = RunKvtctl(dir, "audit --template company.toml b.cfg --json --csv v.csv");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("\"templateLine\": 3"), std::string::npos) << r.out;

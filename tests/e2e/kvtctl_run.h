@@ -37,6 +37,9 @@ class CtlSim {
   // The simulator's trace as it wrote it, lines of bytes it dropped too.
   std::string TraceText() const;
   void Stop() { sim_.Stop(); }
+  // It stops answering (SIGSTOP), its pty still open; and answers again.
+  bool Pause() { return sim_.Pause(); }
+  bool Resume() { return sim_.Resume(); }
 
  private:
   static std::string NextTag(const std::string& dir);

@@ -166,6 +166,10 @@ std::string SimProcess::EndedHow() const { return process_.EndedHow(); }
 
 void SimProcess::Stop() { process_.Stop(); }
 
+bool SimProcess::Pause() { return process_.Signal(SIGSTOP); }
+
+bool SimProcess::Resume() { return process_.Signal(SIGCONT); }
+
 SimFixture::SimFixture(const std::string& name, const KvtRun& run) {
   dir_ = MakeTempDir(name);
   AddWaitReport(this, [this] {
@@ -200,7 +204,11 @@ std::string SimFixture::KvtCommand(const KvtRun& run) const {
   const std::string port = ShellQuote(inFront_.empty() ? Port() : inFront_);
   const std::string ports =
       run.secondPort ? "KVT_COM1=none KVT_COM2=" + port : "KVT_COM1=" + port + " KVT_COM2=none";
-  return "cd " + ShellQuote(dir_) + " && " + ports + " " + run.env + " " +
+  // Unset, the session log goes to its default place (which the test names through env).
+  const std::string unsetLog = run.sessionLog.empty() ? "unset KVT_SESSION_LOG; " : "";
+  const std::string log =
+      run.sessionLog.empty() ? "" : " KVT_SESSION_LOG=" + ShellQuote(run.sessionLog);
+  return "cd " + ShellQuote(dir_) + " && " + unsetLog + ports + log + " " + run.env + " " +
          ShellQuote(BinaryDir() + "/kvt") + " " + run.args + "; echo EXIT=$?; exec sleep 600";
 }
 

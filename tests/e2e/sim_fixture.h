@@ -70,6 +70,9 @@ class SimProcess {
   // child's pidfd: they reach this simulator or nothing. A simulator that has ended before
   // (killed from outside, crashed) fails the test.
   void Stop();
+  // SIGSTOP / SIGCONT: the simulator stops answering with its pty open, and answers again.
+  bool Pause();
+  bool Resume();
   // How the simulator ended ("ended by signal 9 (Killed)"); empty while it runs or once stopped.
   std::string EndedHow() const;
 
@@ -90,7 +93,10 @@ struct KvtRun {
   // A serial server in front of the simulator: made once the simulator serves, given the port's
   // link; what it returns is the port the program is given ("rfc2217:127.0.0.1:4001").
   std::function<std::string(const std::string& link)> inFront;
-  std::string env;  // more of the program's environment: "KVT_TRACE=trace.log"
+  // KVT_SESSION_LOG's value ("" leaves it unset: the log goes to its default place); off by
+  // default, so that no test writes the session log of the user running the tests.
+  std::string sessionLog = "off";
+  std::string env;  // more variables for the program, shell words ("XDG_STATE_HOME=\"$PWD\"")
 };
 
 // The menu bar's titles, their hot letters and the help lines of their items.

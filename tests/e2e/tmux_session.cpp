@@ -27,9 +27,12 @@ namespace e2e {
 namespace {
 
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
-// Unsets the variables of the user's environment that would change what the program does.
+// Unsets the variables of the user's environment that would change what the program does, and
+// keeps the programs from writing a session log in the home of whoever runs the tests (a test of
+// the log names its own).
 const std::string UNSET_VARIABLES =
-    "unset $(env | sed -n 's/^\\(KVT_[A-Za-z0-9_]*\\)=.*/\\1/p') NO_COLOR LC_ALL LC_CTYPE; ";
+    "unset $(env | sed -n 's/^\\(KVT_[A-Za-z0-9_]*\\)=.*/\\1/p') NO_COLOR LC_ALL LC_CTYPE; "
+    "export KVT_SESSION_LOG=off; ";
 
 struct Finished {
   int status = -1;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "edit_test_support.h"
+#include "files/session_log.h"
+#include "pc/dos_files_test_support.h"
 #include "pc/clock.h"
 #include "tui/screen/text_output.h"
 
@@ -44,19 +48,24 @@ struct StatusCommandCase {
   uint8_t mode, state, activeZone;  // state and zone 0xFF: as read
   const char* notice;
   std::string modeShown, stateShown, zoneShown;
+  const char* logged;  // its line in the session log, after the time
 };
 
 const StatusCommandCase kStatusCommands[] = {
     {"Zone Hold on zone 5", ZoneHoldCommand, true, [](KeyScript& k) { k.Down(5).Enter(); }, 24,
-     MODE_HOLDING, 0xFF, 4, "HOLDING ZONE", "HOLDING       ", "SAMPLING      ", "05"},
+     MODE_HOLDING, 0xFF, 4, "HOLDING ZONE", "HOLDING       ", "SAMPLING      ", "05",
+     "node 1\tZone Hold zone 5\tOK"},
     {"Zone Hold on zone 16", ZoneHoldCommand, true, [](KeyScript& k) { k.Up().Enter(); }, 24,
-     MODE_HOLDING, 0xFF, 15, "HOLDING ZONE", "HOLDING       ", "SAMPLING      ", "16"},
+     MODE_HOLDING, 0xFF, 15, "HOLDING ZONE", "HOLDING       ", "SAMPLING      ", "16",
+     "node 1\tZone Hold zone 16\tOK"},
     {"Release Hold", ReleaseHoldCommand, false, nullptr, 23, MODE_SCANNING, 0xFF, 0xFF,
-     "HOLD RELEASED", "SCANNING      ", "SAMPLING      ", "03"},
+     "HOLD RELEASED", "SCANNING      ", "SAMPLING      ", "03", "node 1\tRelease Hold\tOK"},
     {"Enter Service Mode", EnterServiceCommand, true, nullptr, 27, MODE_SERVICE, STATE_IDLE, 0xFF,
-     "SERVICE MODE ENTERED", "SERVICE       ", "IDLE          ", "01"},
+     "SERVICE MODE ENTERED", "SERVICE       ", "IDLE          ", "01",
+     "node 1\tEnter Service Mode\tOK"},
     {"Release Service Mode", ReleaseServiceCommand, true, nullptr, 28, MODE_SCANNING, STATE_PURGING,
-     0xFF, "SERVICE MODE RELEASED", "SCANNING      ", "PURGING       ", "01"},
+     0xFF, "SERVICE MODE RELEASED", "SCANNING      ", "PURGING       ", "01",
+     "node 1\tRelease Service Mode\tOK"},
 };
 
 TEST_F(DeviceCommandsTest, StatusCommandsWriteTheBlockWithTheirFieldsChanged) {
@@ -81,7 +90,14 @@ TEST_F(DeviceCommandsTest, StatusCommandsWriteTheBlockWithTheirFieldsChanged) {
     TextWatch notice(9, 31, c.notice);
     KeyScript keys;
     if (c.keys) c.keys(keys);
+    dos_files_test::TempDir dir;
+    setenv("KVT_SESSION_LOG", (dir / "log").c_str(), 1);
+    StartSessionLog();
+    unsetenv("KVT_SESSION_LOG");
     c.command();
+    StopSessionLog();
+    const std::string log = dos_files_test::ReadFile(dir / "log");
+    EXPECT_EQ(log.substr(std::min<size_t>(log.size(), 21)), std::string(c.logged) + "\n") << log;
 
     Bytes frames = WriteRequest(1, c.reg, expected.bytes, 10);
     if (c.readsFirst) frames = Frames({ReadRequest(1, 17, 10), frames});

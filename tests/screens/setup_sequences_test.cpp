@@ -9,6 +9,7 @@
 
 #include "edit_test_support.h"
 #include "files/current_path.h"
+#include "files/session_log.h"
 #include "files/setup_files.h"
 #include "link/block_transfers_test_support.h"
 #include "model/gas_table.h"
@@ -283,6 +284,44 @@ TEST_F(SetupSequencesTest, SendSetupStopsAtTheFirstFailedWrite) {
   EXPECT_EQ(Inside(cal.lastScreen, 5), std::string(kSendMessages[1]) + " ");
   EXPECT_EQ(Inside(cal.lastScreen, 6), std::string(26, ' '));
   EXPECT_EQ(ReadKey(KEYS_ALL), 'k') << "the menu opens again after a failure too";
+}
+
+// The session log takes each sequence with its outcome, and the link error of the failed block
+// with it; the node is the one the link addressed.
+TEST_F(SetupSequencesTest, EachSequenceAndItsLinkErrorGoIntoTheSessionLog) {
+  dos_files_test::TempDir dir;
+  const std::string log = dir / "session.log";
+  setenv("KVT_SESSION_LOG", log.c_str(), 1);
+  StartSessionLog();
+  unsetenv("KVT_SESSION_LOG");
+  const std::vector<Bytes> blocks = MonitorBlocks();
+  AnswerReads(blocks, 3);
+  GetSetup();
+  SetupBlocksRead();
+  peer->ClearSent();
+  AnswerAt(63, WriteResponse(16, 54));
+  Bytes wrong = WriteResponse(20, 174);
+  wrong[7] ^= 0xFF;  // CRC
+  AnswerAt(63 + 183, wrong);
+  AnswerAt(63 + 183 + 183, wrong);
+  SendSetup();
+  StopSessionLog();
+
+  const std::vector<std::string> fields = {
+      "node 3\tLink error\tTIME OUT ERROR", "node 3\tGet Setup\tTIME OUT ERROR",
+      "node 3\tLink error\tCRC ERROR", "node 3\tSend Setup\tCRC ERROR"};
+  const std::string text = dos_files_test::ReadFile(log);
+  std::vector<std::string> got;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with a newline";
+    const std::string line = text.substr(at, end - at);
+    ASSERT_GT(line.size(), 21u);
+    EXPECT_EQ(line[20], '\t') << line;
+    got.push_back(line.substr(21));
+    at = end + 1;
+  }
+  EXPECT_EQ(got, fields);
 }
 
 TEST_F(SetupSequencesTest, WithoutMemoryForTheWindowTheBlocksStillMoveAndNothingIsLeftBehind) {

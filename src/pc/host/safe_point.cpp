@@ -1,6 +1,7 @@
 #include "pc/safe_point.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -404,5 +405,20 @@ void WaitForBytesDue(uint32_t us) {
 }
 
 void WaitForInput(uint32_t maxMs) { WaitServing(maxMs, true); }
+
+void DelayGathering(uint32_t ms) {
+  if (gDepth > 0) return;
+  if (OnVirtualClock()) {
+    Delay(ms);
+    return;
+  }
+  ClientsBeforeWait();
+  // A signal ends the sleep early; the safe point after it checks for termination.
+  const timespec sleep{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  nanosleep(&sleep, nullptr);
+  gPolledByWait = false;
+  DoWork(true);
+  NoteActivity();
+}
 
 }  // namespace pc
