@@ -82,4 +82,5 @@ int RunServe(const CtlOptions& options);
 // commands_records.cpp: the records of a visit and of a fleet.
 int RunReport(const CtlOptions& options);
 int RunAudit(const CtlOptions& options);
-  TAKES_WATCH = 1u << 12,  // --every, --count, --jsonl (and --csv, TAKES_CSV)
+// commands_watch.cpp: the continuous log.
+int RunWatch(const CtlOptions& options);

@@ -175,7 +175,7 @@ TEST(CommandLine, UsageErrors) {
       {{"watch", "--every", "0"}, "--every: needs seconds from 1 to 86400"},
       {{"watch", "--every", "86401"}, "--every: needs seconds from 1 to 86400"},
       {{"watch", "--count", "0"}, "--count: needs a number of periods, 1 or more"},
-      {{"watch", "--csv="}, "--csv: needs a file name (- for standard output)"},
+      {{"watch", "--csv="}, "--csv: needs a file name"},
       {{"watch", "--csv", "a", "--jsonl", "b"}, "--csv and --jsonl exclude each other"},
       {{"watch", "now"}, "watch: too many arguments"},
       {{"status", "--every", "5"}, "--every is not an option of status"},
