@@ -12,7 +12,7 @@
 #                   listed in build/installed_files.txt (CMake's install_manifest.txt of it)
 #   make install-built  the same, of what is built, without building
 #   make uninstall  remove the files of build/installed_files.txt (below DESTDIR when given)
-#   make deb        build the Debian package build/deb/kvt_VERSION_ARCH.deb and check it with
+#   make deb        build the Debian package build-deb/deb/kvt_VERSION_ARCH.deb and check it with
 #                   lintian
 
 JOBS ?= $(shell nproc)
