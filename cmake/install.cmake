@@ -76,7 +76,15 @@ endfunction()
 # package's conffiles (cmake/package.cmake lists every file installed there), and `make install`
 # leaves a file already there as it is, so an upgrade keeps the operator's.
 if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/kvtctl-serve.service)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/kvtctl-serve.service DESTINATION ${KVT_SYSTEMD_UNIT_DIR})
+  # The unit names kvtctl and the sites file where this install puts them (/usr/bin and
+  # /etc/kvt for the package, PREFIX/bin and PREFIX/etc/kvt for make install).
+  install(CODE "
+    file(READ \"${CMAKE_SOURCE_DIR}/packaging/kvtctl-serve.service\" unit)
+    string(REPLACE \"/usr/bin/kvtctl \" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kvtctl \" unit \"\${unit}\")
+    string(REPLACE \"/etc/kvt/\" \"\${KVT_CONFIG_DIR}/\" unit \"\${unit}\")
+    file(WRITE \"${CMAKE_BINARY_DIR}/unit/kvtctl-serve.service\" \"\${unit}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KVT_SYSTEMD_UNIT_DIR}\" TYPE FILE
+         FILES \"${CMAKE_BINARY_DIR}/unit/kvtctl-serve.service\")")
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/sites.example
                 ${CMAKE_SOURCE_DIR}/packaging/web-config.example.yml
           DESTINATION ${KVT_DOC_DIR}/examples)
