@@ -18,6 +18,11 @@ HOME=$work ZDOTDIR=$work zpty shell zsh -f -i
 zpty -w shell "PROMPT=''; RPROMPT=''; fpath=($work/fpath \$fpath); PATH=$bin:\$PATH; cd $work/files"
 zpty -w shell 'autoload -Uz compinit; compinit -u -D'
 zpty -w shell "compadd() { local -a hits; builtin compadd -O hits \"\$@\"; print -l -- \$hits >>$work/hits; builtin compadd \"\$@\" }"
+# Ctrl+T completes the line, empties it and then prints the marker: the marker comes once the
+# completion is over, and no key waits behind the TAB meanwhile (typeahead can cut a completion
+# short).
+zpty -w shell 'kvt-complete() { zle complete-word; BUFFER=""; print -n -- "<""done>" >/dev/tty }'
+zpty -w shell 'zle -N kvt-complete; bindkey "^T" kvt-complete'
 zpty -w shell 'print -- "<""ready>"'
 zpty -r shell out '*<ready>*' || { print "the shell did not start"; exit 1 }
 
@@ -26,8 +31,7 @@ ports=(${(f)"$($bin/kvtctl ports 2>/dev/null | awk 'NR > 1 { print $1 }')"})
 expect() {
   local line=$1 want=${(j: :)${(o)${=2}}} got out
   : >$work/hits
-  # TAB completes; Ctrl+U drops the line; the marker says the completion is over.
-  zpty -n -w shell "$line"$'\t\x15print -- "<""done>"\n'
+  zpty -n -w shell "$line"$'\x14'
   zpty -r shell out '*<done>*' || { print "no answer to '$line'"; failed=1; return }
   got=${(j: :)${(ou)${(f)"$(<$work/hits)"}}}
   if [[ $got != $want ]]; then
