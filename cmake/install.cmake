@@ -45,6 +45,10 @@ foreach(page ${KVT_MAN_PAGES})
   install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_target(kvt_man_pages ALL DEPENDS ${KVT_GZIPPED_PAGES})
+# kvtctl-serve is kvtctl serve's exporter: its page is kvtctl's.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+file(CREATE_LINK kvtctl.1.gz ${CMAKE_BINARY_DIR}/man/kvtctl-serve.1.gz SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/man/kvtctl-serve.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/ctl/completion/kvtctl.bash
         DESTINATION ${KVT_BASH_COMPLETION_DIR} RENAME kvtctl)

@@ -36,7 +36,7 @@ done
 [ -f "$src/LICENSE" ] && { [ -f "$root$prefix/share/doc/kvt/LICENSE" ] || fail "no LICENSE"; }
 
 # The manifest names exactly the files installed.
-(cd "$root" && find . -type f ! -name other-tool | sed 's|^\.||' | sort) >"$work/found"
+(cd "$root" && find . \( -type f -o -type l \) ! -name other-tool | sed 's|^\.||' | sort) >"$work/found"
 sort "$work/installed.txt" >"$work/listed"
 diff "$work/listed" "$work/found" >"$work/difference" ||
   fail "the manifest (<) and the files installed (>) differ: $(cat "$work/difference")"
@@ -48,7 +48,7 @@ for program in kvt kvtctl kvtctl-serve kvt-sim; do
   [ -z "$found" ] || fail "$program names the trees: $(echo "$found" | head -5)"
   version=$(run_without_trees "$src" "$bin" -- "$path" --version)
   case $version in
-    "$program "*" (revision "*")") ;;
+    "${program%-serve} "*" (revision "*")") ;;  # kvtctl-serve is kvtctl serve
     *) fail "$program --version without the trees: '$version'" ;;
   esac
 done
