@@ -14,15 +14,15 @@ namespace sim {
 namespace {
 
 // The host and port of "[HOST:]PORT"; brackets around an IPv6 host are taken off.
-void SplitHostPort(const std::string& spec, std::string* host, std::string* port) {
-  const size_t colon = spec.rfind(':');
+void SplitHostPort(const std::string& address, std::string* host, std::string* port) {
+  const size_t colon = address.rfind(':');
   if (colon == std::string::npos) {
     *host = "127.0.0.1";
-    *port = spec;
+    *port = address;
     return;
   }
-  *host = spec.substr(0, colon);
-  *port = spec.substr(colon + 1);
+  *host = address.substr(0, colon);
+  *port = address.substr(colon + 1);
   if (host->size() >= 2 && host->front() == '[' && host->back() == ']') {
     *host = host->substr(1, host->size() - 2);
   }
@@ -49,10 +49,10 @@ std::string BoundName(int fd) {
 
 }  // namespace
 
-bool OpenTcpListener(const std::string& spec, int* listener, std::string* name,
+bool OpenTcpListener(const std::string& address, int* listener, std::string* name,
                      std::string* error) {
   std::string host, port;
-  SplitHostPort(spec, &host, &port);
+  SplitHostPort(address, &host, &port);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -60,7 +60,7 @@ bool OpenTcpListener(const std::string& spec, int* listener, std::string* name,
   addrinfo* found = nullptr;
   const int looked = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
   if (looked != 0) {
-    *error = "--tcp " + spec + ": " + gai_strerror(looked);
+    *error = "--tcp " + address + ": " + gai_strerror(looked);
     return false;
   }
   int fd = -1;
@@ -80,7 +80,7 @@ bool OpenTcpListener(const std::string& spec, int* listener, std::string* name,
   }
   freeaddrinfo(found);
   if (fd < 0) {
-    *error = "--tcp " + spec + ": " + why;
+    *error = "--tcp " + address + ": " + why;
     return false;
   }
   *listener = fd;

@@ -130,11 +130,11 @@ TEST(SimOptions, TheNodesOfTheLine) {
 }
 
 TEST(SimOptions, TheTcpPort) {
-  for (const std::string spec : {"4001", "0", "127.0.0.1:4001", "localhost:0", "[::1]:4001"}) {
+  for (const std::string address : {"4001", "0", "127.0.0.1:4001", "localhost:0", "[::1]:4001"}) {
     sim::SimOptions o;
     std::string error;
-    ASSERT_TRUE(sim::ParseSimOptions({"--tcp", spec, "--nodes", "1-8"}, &o, &error)) << error;
-    EXPECT_EQ(o.tcp, spec);
+    ASSERT_TRUE(sim::ParseSimOptions({"--tcp", address, "--nodes", "1-8"}, &o, &error)) << error;
+    EXPECT_EQ(o.tcp, address);
     EXPECT_FALSE(o.pty);
   }
 }
